@@ -1,0 +1,98 @@
+#include "common/text_file.h"
+
+#include "common/app_error.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+TextFileContent decodeText(const QByteArray &bytes) {
+  TextFileContent out;
+  QStringConverter::Encoding enc;
+  qsizetype skip = 0;
+  if (bytes.startsWith("\xEF\xBB\xBF")) {
+    out.encoding = TextEncoding::Utf8;
+    enc = QStringConverter::Utf8;
+    skip = 3;
+  } else if (bytes.startsWith("\xFF\xFE")) {
+    out.encoding = TextEncoding::Utf16LE;
+    enc = QStringConverter::Utf16LE;
+    skip = 2;
+  } else if (bytes.startsWith("\xFE\xFF")) {
+    out.encoding = TextEncoding::Utf16BE;
+    enc = QStringConverter::Utf16BE;
+    skip = 2;
+  } else {
+    QStringDecoder gb("GB18030");
+    out.text = gb(bytes);
+    return out;
+  }
+  out.hadByteOrderMark = true;
+  QStringDecoder decoder(enc, QStringConverter::Flag::Stateless);
+  out.text = decoder(QByteArrayView(bytes).sliced(skip));
+  return out;
+}
+
+QByteArray encodeText(const QString &text, TextEncoding encoding, bool byteOrderMark) {
+  switch (encoding) {
+  case TextEncoding::Gb18030: {
+    QStringEncoder gb("GB18030");
+    return gb(text);
+  }
+  case TextEncoding::Utf8: {
+    QByteArray out = byteOrderMark ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    return out + text.toUtf8();
+  }
+  case TextEncoding::Utf16LE:
+  case TextEncoding::Utf16BE: {
+    const bool le = encoding == TextEncoding::Utf16LE;
+    QStringEncoder enc(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    QByteArray out = byteOrderMark ? QByteArray(le ? "\xFF\xFE" : "\xFE\xFF", 2) : QByteArray();
+    return out + QByteArray(enc(text));
+  }
+  }
+  return {};
+}
+
+TextFileContent readTextFile(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw AppError(QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString()));
+  return decodeText(file.readAll());
+}
+
+QStringList splitLines(const QString &text) {
+  QStringList lines;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      lines.append(text.mid(start, i - start));
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+        ++i;
+      start = i + 1;
+    }
+  }
+  if (start < text.size())
+    lines.append(text.mid(start));
+  return lines;
+}
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+  if (file.write(bytes) != bytes.size() || !file.commit())
+    throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+}
+
+void writeTextFile(const QString &path, const QStringList &lines, TextEncoding encoding,
+                   bool byteOrderMark) {
+  QString text;
+  for (const QString &line : lines) {
+    text += line;
+    text += QStringLiteral("\r\n");
+  }
+  writeFileAtomically(path, encodeText(text, encoding, byteOrderMark && encoding != TextEncoding::Gb18030));
+}

@@ -1,0 +1,122 @@
+#include "common/app_error.h"
+#include "evaluator/formula_evaluator.h"
+#include "test_registry.h"
+
+#include <QTest>
+#include <cmath>
+
+class TestFormulaEvaluator : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void values_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("sample formula P=5 t=5") << "2011*(1+0.811*(10g5))/(5+8)^(0.711)" << 508.6610;
+    QTest::newRow("-2^2 is 0-2^2") << "-2^2" << -4.0;
+    QTest::newRow("+3") << "+3" << 3.0;
+    QTest::newRow("2^3^2 left-associative") << "2^3^2" << 64.0;
+    QTest::newRow("8-3-2") << "8-3-2" << 3.0;
+    QTest::newRow("8/4/2") << "8/4/2" << 1.0;
+    QTest::newRow("5/0 gives 0") << "5/0" << 0.0;
+    QTest::newRow("5/(3-3) gives 0") << "5/(3-3)" << 0.0;
+    QTest::newRow("2+3) unmatched close ignored") << "2+3)" << 5.0;
+    QTest::newRow("2*∏") << QStringLiteral("2*∏") << 6.2831852;
+    QTest::newRow("eg(2.71828)") << "eg(2.71828)" << 1.0;
+    QTest::newRow("10g100") << "10g100" << 2.0;
+    QTest::newRow("1 0 0 spaces inside a token") << "1 0 0" << 100.0;
+    QTest::newRow("2(3) two operands no operator") << "2(3)" << 0.0;
+    QTest::newRow("7.5 single number") << "7.5" << 7.5;
+    QTest::newRow("e single constant") << "e" << 2.71828;
+    QTest::newRow("1e5 is a number") << "1e5" << 100000.0;
+    QTest::newRow("5. and .5") << "5.+.5" << 5.5;
+    QTest::newRow("3*10g5: g binds tighter") << "3*10g5" << 3 * std::log10(5.0);
+    QTest::newRow("() gives 0") << "()" << 0.0;
+    QTest::newRow("precedence 2+3*4") << "2+3*4" << 14.0;
+    QTest::newRow("parentheses (2+3)*4") << "(2+3)*4" << 20.0;
+    QTest::newRow("power before product 2*3^2") << "2*3^2" << 18.0;
+    QTest::newRow("interval variable 167A") << "167*(56.414+21.398*(eg(5-0.509)))" << 0.0;
+    QTest::newRow("negative base integral power") << "(0-2)^3" << -8.0;
+    QTest::newRow("tiny literal underflows to 0") << "0." + QString(400, u'0') + "1+1" << 1.0;
+  }
+  void values() {
+    QFETCH(QString, expression);
+    QFETCH(double, expected);
+    TFormula f;
+    const double value = f.Calc(expression);
+    if (QByteArray(QTest::currentDataTag()) == "interval variable 167A") {
+      // 167 × (56.414 + 21.398 × ln 4.491), with the evaluator's e = 2.71828.
+      const double lnE = std::log(2.71828);
+      QCOMPARE_LT(std::fabs(value - 167 * (56.414 + 21.398 * std::log(4.491) / lnE)), 1e-9);
+      return;
+    }
+    if (QByteArray(QTest::currentDataTag()) == "sample formula P=5 t=5") {
+      QVERIFY2(std::fabs(value - 508.66) < 0.01, qPrintable(QString::number(value, 'g', 17)));
+      return;
+    }
+    QVERIFY2(std::fabs(value - expected) <= 1e-12 * std::max(1.0, std::fabs(expected)),
+             qPrintable(QString::number(value, 'g', 17)));
+  }
+
+  void errors_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("message");
+    const QString unknown = QStringLiteral("出错：无法识别的数值!");
+    const QString unbalanced = QStringLiteral("出错：Unbalanced stack or queue operation");
+    QTest::newRow("empty text, not prefixed") << "" << QStringLiteral("无效的表达式");
+    QTest::newRow("leading space then minus") << " -3" << unbalanced;
+    QTest::newRow("(2+3 leftover parenthesis") << "(2+3" << unknown;
+    QTest::newRow("2∏ is one token") << QStringLiteral("2∏") << unknown;
+    QTest::newRow("2e is no number") << "2e" << unknown;
+    QTest::newRow("1,5 is no number") << "1,5" << unknown;
+    QTest::newRow("letter left in") << "2*t" << unknown;
+    QTest::newRow("missing operand 2+") << "2+" << unbalanced;
+    QTest::newRow("missing operand 2/") << "2/" << unbalanced;
+    QTest::newRow("sign after operator 2^-3") << "2^-3" << unbalanced;
+    QTest::newRow("sign after parenthesis (-3)") << "(-3)" << unbalanced;
+    QTest::newRow("lone point") << "." << unknown;
+    QTest::newRow("log of zero") << "10g0" << QStringLiteral("出错：Invalid floating point operation");
+    QTest::newRow("log of negative") << "10g(0-5)" << QStringLiteral("出错：Invalid floating point operation");
+    QTest::newRow("log to base 1") << "1g5" << QStringLiteral("出错：Floating point division by zero");
+    QTest::newRow("negative base fractional exponent")
+        << "(0-8)^0.5" << QStringLiteral("出错：Invalid floating point operation");
+    QTest::newRow("zero to a negative power") << "0^(0-1)" << QStringLiteral("出错：Floating point division by zero");
+    QTest::newRow("power overflow") << "10^400" << QStringLiteral("出错：Floating point overflow");
+    QTest::newRow("product overflow") << "1e300*1e300" << QStringLiteral("出错：Floating point overflow");
+    QTest::newRow("literal overflow") << "1e999" << QStringLiteral("出错：Floating point overflow");
+  }
+  void errors() {
+    QFETCH(QString, expression);
+    QFETCH(QString, message);
+    TFormula f;
+    try {
+      const double v = f.Calc(expression);
+      QFAIL(qPrintable(QStringLiteral("no error, value %1").arg(v)));
+    } catch (const AppError &e) {
+      QCOMPARE(e.message(), message);
+    }
+  }
+
+  // Hostile texts end in one of the messages, never in a crash, a hang or a non-finite value.
+  void hostileTexts_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::newRow("deep nesting") << QString(100000, u'(') + "1" + QString(100000, u')');
+    QTest::newRow("thousands of operators") << QString("1+").repeated(50000) + "1";
+    QTest::newRow("thousands of powers") << QString("2^").repeated(20000) + "2";
+    QTest::newRow("only operators") << QString("+-*/^g").repeated(1000);
+    QTest::newRow("huge number") << QString(5000, u'9');
+    QTest::newRow("control characters") << QString::fromUtf8("\x01\x02\t\n");
+  }
+  void hostileTexts() {
+    QFETCH(QString, expression);
+    TFormula f;
+    try {
+      const double v = f.Calc(expression);
+      QVERIFY(std::isfinite(v));
+    } catch (const AppError &e) {
+      QVERIFY(e.message().startsWith(QStringLiteral("出错：")));
+    }
+  }
+};
+
+LINSUAN_TEST(TestFormulaEvaluator)
+#include "test_formula_evaluator.moc"

@@ -82,8 +82,9 @@ void FormulaDatabase::open(const QString &path, const QByteArray &password) {
     close();
     throw AppError(message);
   }
-  // The key must come before anything reads a page.
-  if (sqlite3_key(m_db, password.constData(), static_cast<int>(password.size())) != SQLITE_OK) {
+  // The key must come before anything reads a page. An empty password opens a plain file (the
+  // small catalogues the tests build).
+  if (!password.isEmpty() && sqlite3_key(m_db, password.constData(), static_cast<int>(password.size())) != SQLITE_OK) {
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     close();
     throw AppError(message);

@@ -1,0 +1,202 @@
+// Reading the custom formula file: encodings, strict "|" splitting with quoted fields, the kinds
+// of line and the hidden-id line.
+#include "catalogue/custom_formula_file.h"
+
+#include "common/app_error.h"
+#include "test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+void writeBytes(const QString &path, const QByteArray &bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray gb18030(const QString &text) {
+  QStringEncoder encoder("GB18030");
+  return encoder(text);
+}
+} // namespace
+
+class TestCustomFormulaFile : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void split_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("fields");
+
+    QTest::newRow("empty text has no fields") << QString() << QStringList();
+    QTest::newRow("one field") << u"0"_s << QStringList{u"0"_s};
+    QTest::newRow("blanks belong to the fields")
+        << u"1 |广东 省| 广州"_s << QStringList{u"1 "_s, u"广东 省"_s, u" 广州"_s};
+    QTest::newRow("empty fields between delimiters")
+        << u"a||b"_s << QStringList{u"a"_s, QString(), u"b"_s};
+    QTest::newRow("a trailing delimiter ends with an empty field")
+        << u"0|12|"_s << QStringList{u"0"_s, u"12"_s, QString()};
+    QTest::newRow("a leading delimiter starts with an empty field")
+        << u"|x"_s << QStringList{QString(), u"x"_s};
+    QTest::newRow("a quoted field keeps its delimiter")
+        << u"1|\"a|b\"|c"_s << QStringList{u"1"_s, u"a|b"_s, u"c"_s};
+    QTest::newRow("two quotes inside stand for one")
+        << u"\"say \"\"hi\"\"\"|x"_s << QStringList{u"say \"hi\""_s, u"x"_s};
+    QTest::newRow("text after the closing quote stays in the field")
+        << u"\"ab\"cd|x"_s << QStringList{u"abcd"_s, u"x"_s};
+    QTest::newRow("an unclosed quote runs to the end")
+        << u"1|\"a|b|c"_s << QStringList{u"1"_s, u"a|b|c"_s};
+    QTest::newRow("a quote inside a field is an ordinary character")
+        << u"a\"b|c"_s << QStringList{u"a\"b"_s, u"c"_s};
+    QTest::newRow("a blank before the quote makes it unquoted")
+        << u"1| \"a|b\""_s << QStringList{u"1"_s, u" \"a"_s, u"b\""_s};
+    QTest::newRow("an empty quoted field") << u"\"\"|x"_s << QStringList{QString(), u"x"_s};
+  }
+
+  void split() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, fields);
+    QCOMPARE(SplitStrict(text), fields);
+  }
+
+  void lineKinds_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("fields");
+
+    const int skipped = int(CustomFormulaLine::Kind::Skipped);
+    const int hidden = int(CustomFormulaLine::Kind::HiddenIds);
+    const int formula = int(CustomFormulaLine::Kind::Formula);
+    QTest::newRow("empty line") << QString() << skipped << QStringList();
+    QTest::newRow("blank line") << u"  \t "_s << skipped << QStringList();
+    QTest::newRow("comment") << u"// 1|广东|广州"_s << skipped << QStringList();
+    QTest::newRow("indented comment") << u"   //x"_s << skipped << QStringList();
+    QTest::newRow("a single slash is no comment")
+        << u"/x|a"_s << formula << QStringList{u"/x"_s, u"a"_s};
+    QTest::newRow("hidden-id line, fields trimmed")
+        << u" 0 | 12 |34"_s << hidden << QStringList{u"0"_s, u"12"_s, u"34"_s};
+    QTest::newRow("hidden-id line without ids") << u"0"_s << hidden << QStringList{u"0"_s};
+    QTest::newRow("00 is a formula id, not the hidden-id line")
+        << u"00|5"_s << formula << QStringList{u"00"_s, u"5"_s};
+    QTest::newRow("formula line, fields trimmed")
+        << u" 50001 | 广东 | 广州 |4369| 2001 |0.811||8|0.711 "_s << formula
+        << QStringList{u"50001"_s, u"广东"_s, u"广州"_s, u"4369"_s, u"2001"_s,
+                       u"0.811"_s, QString(), u"8"_s,    u"0.711"_s};
+  }
+
+  void lineKinds() {
+    QFETCH(QString, line);
+    QFETCH(int, kind);
+    QFETCH(QStringList, fields);
+
+    const CustomFormulaLine parsed(line, 3);
+    QCOMPARE(int(parsed.kind()), kind);
+    QCOMPARE(parsed.fieldCount(), fields.size());
+    for (int i = 0; i < fields.size(); ++i)
+      QCOMPARE(parsed.field(i), fields[i]);
+  }
+
+  void missingFieldAndBadTypeThrow() {
+    const CustomFormulaLine shortLine(u"50001|广东|广州|4369|2001"_s, 7);
+    QCOMPARE(shortLine.type(), 4369);
+    try {
+      shortLine.requireFormulaFields();
+      QFAIL("a line of five fields passed as a formula line");
+    } catch (const AppError &e) {
+      QVERIFY2(e.message().contains(u"第7行"_s), qPrintable(e.message()));
+      QVERIFY2(e.message().contains(u"50001|广东|广州|4369|2001"_s), qPrintable(e.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(AppError, CustomFormulaLine(u"50001"_s).province());
+
+    for (const QString &type : {u"q"_s, u"43.5"_s, QString(), u"99999999999"_s}) {
+      const CustomFormulaLine line(u"1|广东|广州|"_s + type + u"|2001|0.811||8|0.711"_s, 2);
+      try {
+        line.type();
+        QFAIL(qPrintable(u"type \"%1\" was read as an integer"_s.arg(type)));
+      } catch (const AppError &e) {
+        QVERIFY2(e.message().contains(u"第2行"_s), qPrintable(e.message()));
+      }
+    }
+    QCOMPARE(CustomFormulaLine(u"1|a|b|-17|x|x|x|x|x"_s).type(), -17);
+  }
+
+  void hiddenIdsComeFromTheFirstHiddenLineOnly() {
+    const QStringList lines{u"// 0|1"_s, QString(), u"50001|广东|广州|17|1|0||1|1"_s,
+                            u" 0| 12 |34|"_s, u"0|56"_s};
+    QCOMPARE(HiddenFormulaIds(lines), (QStringList{u"12"_s, u"34"_s, QString()}));
+    QCOMPARE(HiddenFormulaIds({u"1|x"_s}), QStringList());
+  }
+
+  void load_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<bool>("byteOrderMark");
+
+    const QString text = u"// 自定义\r\n0|12\r\n50001|广东|广州|4369|2001|0.811||8|0.711\r\n"_s;
+    QTest::newRow("GBK without a mark") << gb18030(text) << int(TextEncoding::Gb18030) << false;
+    QTest::newRow("UTF-8 with a mark")
+        << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << int(TextEncoding::Utf8) << true;
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    QTest::newRow("UTF-16 LE with a mark") << QByteArray("\xFF\xFE", 2) + QByteArray(utf16(text))
+                                           << int(TextEncoding::Utf16LE) << true;
+  }
+
+  void load() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    QFETCH(bool, byteOrderMark);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(CustomFormulaFileBaseName);
+    writeBytes(path, bytes);
+    CustomFormulaList list;
+    list.lines = {u"stale"_s};
+    QVERIFY(LoadCustomFormulaList(path, list));
+    QCOMPARE(list.lines, (QStringList{u"// 自定义"_s, u"0|12"_s,
+                                      u"50001|广东|广州|4369|2001|0.811||8|0.711"_s}));
+    QCOMPARE(int(list.encoding), encoding);
+    QCOMPARE(list.byteOrderMark, byteOrderMark);
+
+    // Written back in the encoding it was read in, comments untouched.
+    list.lines.append(u"50002|广东|深圳|17|1|0||1|1"_s);
+    SaveCustomFormulaList(path, list);
+    CustomFormulaList again;
+    QVERIFY(LoadCustomFormulaList(path, again));
+    QCOMPARE(again.lines, list.lines);
+    QCOMPARE(int(again.encoding), encoding);
+    QCOMPARE(again.byteOrderMark, byteOrderMark);
+  }
+
+  void missingFileLeavesTheListAsItWas() {
+    QTemporaryDir dir;
+    CustomFormulaList list;
+    list.lines = {u"50001|广东|广州|17|1|0||1|1"_s};
+    QVERIFY(!LoadCustomFormulaList(dir.filePath(CustomFormulaFileBaseName), list));
+    QCOMPARE(list.lines, QStringList{u"50001|广东|广州|17|1|0||1|1"_s});
+
+    // A new file is written in GB18030 without a mark, CR LF after every line.
+    CustomFormulaList fresh;
+    fresh.lines = {u"50001|广东|广州|17|1|0||1|1"_s};
+    const QString path = dir.filePath(CustomFormulaFileBaseName);
+    SaveCustomFormulaList(path, fresh);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), gb18030(u"50001|广东|广州|17|1|0||1|1\r\n"_s));
+  }
+
+  void aFolderOfThatNameCountsAsMissing() {
+    QTemporaryDir dir;
+    CustomFormulaList list;
+    QVERIFY(QDir(dir.path()).mkdir(CustomFormulaFileBaseName));
+    QVERIFY(!LoadCustomFormulaList(dir.filePath(CustomFormulaFileBaseName), list));
+  }
+};
+
+LINSUAN_TEST(TestCustomFormulaFile)
+#include "test_custom_formula_file.moc"

@@ -1,0 +1,20 @@
+#pragma once
+// CalcDesignFlow: the sizing after the intensity for the roof types and the outdoor estimate —
+// standpipe (Table_G), suspended pipe (fill 0.8), outfall pipe or ditch — and the sizing part of
+// the calculation text. A size that cannot be found is no error: the text says so with its "×"
+// lines. Database errors propagate as AppError.
+#include "common/number_format.h"
+#include "engine/storm_calc_state.h"
+
+class FormulaDatabase;
+
+struct DesignFlowContext {
+  FormulaDatabase &database;
+  QString exeFolder;         // where the custom pipe file lives
+  TextWidthMeasurer measure; // the memo font's text width, for the aligned result lines
+};
+
+void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowContext &context);
+
+// Plugs the sizing into an engine as its last step; the context must outlive the engine.
+void InstallDesignFlow(StormEngine &engine, const DesignFlowContext &context);

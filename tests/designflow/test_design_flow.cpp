@@ -1,0 +1,208 @@
+#include "catalogue/formula_database.h"
+#include "common/text_file.h"
+#include "designflow/design_flow.h"
+#include "engine/unit_conversion.h"
+#include "test_catalogue.h"
+#include "test_registry.h"
+#include "test_support.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString sp(int n) { return QString(n, u' '); }
+
+// q = 508.6626 L/(s·ha), k = 1, ψ = 1, F = 500 m², n = 1 → Q = 25.43313 L/s. The expected
+// diameters, capacities and depths below were worked out by hand from Manning's formula.
+TAllData baseData(const QString &material, double area = 500) {
+  TAllData d;
+  d.A_重现期 = 5;
+  d.A_降雨历时 = 5;
+  d.A_汇水面积 = area;
+  d.A_综合径流系数 = 1;
+  d.A_管道数量 = 1;
+  d.A_流量校正系数 = 1;
+  d.A_管道材质 = material;
+  d.A_按内径计算 = false;
+  d.A_横管坡度 = 10;
+  d.A_悬吊管坡度 = 10;
+  d.A_暴雨强度_LSha = 508.6626;
+  ConvertIntensityUnits(d.A_暴雨强度_LSha, d.A_暴雨强度_MmMin, d.A_暴雨强度_MmH);
+  d.A_总雨水流量_ls = d.A_流量校正系数 * d.A_综合径流系数 * d.A_暴雨强度_LSha * area / 10000;
+  ConvertFlowUnits(d.A_总雨水流量_ls, d.A_总雨水流量_m3s, d.A_总雨水流量_m3h);
+  d.A_雨水流量_ls = d.A_总雨水流量_ls / d.A_管道数量;
+  ConvertFlowUnits(d.A_雨水流量_ls, d.A_雨水流量_m3s, d.A_雨水流量_m3h);
+  d.A_明沟宽_m = 0.4;
+  d.A_明沟粗糙系数 = 0.013;
+  d.A_明沟边坡系数 = 2;
+  return d;
+}
+
+const QString flowSection = QStringLiteral("\r\n[流量计算]\r\n"
+                                           "      暴雨强度 q = 508.663(L/S.ha) = 183(mm/H)\r\n"
+                                           "      总雨水流量Q = K*ψ*q*F/10000\r\n"
+                                           "      = 1*1*508.663*500/10000 = 25.43(L/s)\r\n"
+                                           "      单雨水管(沟)流量 = Q/n = 25.43/1 = 25.43(L/s)\r\n"
+                                           "\r\n");
+
+QString pipeParameters(const QString &material, bool multi) {
+  QString s = QStringLiteral("其中：\r\n"
+                             "        重现期 P = 5年            降雨历时 t = 5分钟\r\n"
+                             "        汇水面积 F = 500m2    综合径流系数ψ = 1 \r\n"
+                             "        坡度 = 10‰          管道数量 n = 1\r\n"
+                             "        按内径计算 = 否\r\n"
+                             "        管道材质 = ") +
+              material + QStringLiteral("\r\n        流量校正系数 k = 1\r\n");
+  if (multi)
+    s += QStringLiteral("      悬吊管坡度 = 10‰\r\n");
+  return s;
+}
+
+} // namespace
+
+class TestDesignFlow : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_dir;
+  QString m_exeFolder;
+  FormulaDatabase m_db;
+
+private Q_SLOTS:
+  void initTestCase() {
+    TestCatalogue::Catalogue cat;
+    cat.pipe << PipeRow{QStringLiteral("PVC-U排水管"), QStringLiteral("塑料管"),
+                        QStringLiteral("100|150|200|300"), QStringLiteral("94|141|188|282"),
+                        QStringLiteral("De"), 0.013};
+    cat.tableG << StandpipeRow{QStringLiteral("塑料管"), 12.8, QStringLiteral("110"), QStringLiteral("De")}
+               << StandpipeRow{QStringLiteral("塑料管"), 35.5, QStringLiteral("160"), QStringLiteral("De")};
+    m_db.open(TestCatalogue::writeDatabase(m_dir.filePath("storm.db"), cat), {});
+    m_exeFolder = m_dir.path() + u'/';
+    // A material that exists only in the user's pipe file.
+    writeTextFile(m_exeFolder + QStringLiteral("自定义管道.ini"),
+                  {QStringLiteral("[自制管]"), QStringLiteral("Diamter=100|150|200|300"),
+                   QStringLiteral("InnerDiamter=94|141|188|282"), QStringLiteral("Prefix=DN"),
+                   QStringLiteral("CrudeRadio=0.013"), QStringLiteral("PipeType=塑料管")});
+  }
+
+  void wholeText_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("material");
+    QTest::addColumn<double>("area");
+    QTest::addColumn<QString>("expected");
+
+    // De200 full at 10‰ carries 32.80 L/s at 1.04 m/s; De160 is the first standpipe ≥ 25.43 L/s.
+    const QString outfall = QStringLiteral("  最小管径 = De200") + sp(7) +
+                            QStringLiteral("排水能力 = 32.8(L/s)") + sp(5) +
+                            QStringLiteral("流速 = 1.04(m/s)\r\n\r\n");
+    const QString standpipe = QStringLiteral("[立管计算]\r\n  最小管径 = De160") + sp(7) +
+                              QStringLiteral("排水能力 = 35.5(L/s)\r\n\r\n");
+    QTest::newRow("single roof, pipe")
+        << 1 << "PVC-U排水管" << 500.0
+        << pipeParameters("PVC-U排水管", false) + flowSection + standpipe +
+               "[排出管计算(充满度1.0)]\r\n" + outfall;
+
+    // At fill 0.8 De200 carries 32.06 L/s at 1.19 m/s.
+    const QString suspended = QStringLiteral("[悬吊管计算(充满度0.8)]\r\n  最小管径 = De200") +
+                              sp(7) + QStringLiteral("排水能力 = 32.06(L/s)") + sp(4) +
+                              QStringLiteral("流速 = 1.19(m/s)\r\n\r\n");
+    QTest::newRow("multi roof with suspended pipe")
+        << 2 << "PVC-U排水管" << 500.0
+        << pipeParameters("PVC-U排水管", true) + flowSection + suspended + standpipe +
+               "[排出管计算(充满度1.0)]\r\n" + outfall;
+
+    QTest::newRow("outdoor pipe")
+        << 3 << "PVC-U排水管" << 500.0
+        << pipeParameters("PVC-U排水管", false) + flowSection + "[管道计算(充满度1.0)]\r\n" + outfall;
+
+    const QString ditchParameters = QStringLiteral(
+        "其中：\r\n"
+        "        重现期 P = 5年                  降雨历时 t = 5分钟\r\n"
+        "        汇水面积 F = 500m2          综合径流系数ψ = 1 \r\n"
+        "        沟渠坡度 = 10‰                沟渠数量 n = 1\r\n");
+    // Trapezoid m = 2, B = 0.4 m, 10‰, n = 0.013: 54 mm open (25.80 L/s, 0.94 m/s), 69 mm
+    // covered (25.58 L/s, 0.69 m/s).
+    QTest::newRow("open trapezoid ditch")
+        << 3 << "梯形明沟" << 500.0
+        << ditchParameters + "        管道材质 = 梯形明沟          沟渠宽度 = 0.4m\r\n"
+                             "        粗糙系数 = 0.013              边坡系数 = 2\r\n" +
+               flowSection + "[明沟计算]\r\n" + "    明沟水深 = 0.054(m)" + sp(2) +
+               "    排水能力 = 25.8(L/s)" + sp(1) + "\r\n    流速 = 0.94(m/s)\r\n\r\n";
+    QTest::newRow("covered trapezoid ditch")
+        << 3 << "梯形暗沟" << 500.0
+        << ditchParameters + "        管道材质 = 梯形暗沟          沟渠宽度 = 0.4m\r\n"
+                             "        粗糙系数 = 0.013              边坡系数 = 2\r\n" +
+               flowSection + "[暗沟计算(充满度1.0)]\r\n" + "    暗沟深度 = 0.069(m)" + sp(2) +
+               "    排水能力 = 25.58(L/s)\r\n    流速 = 0.69(m/s)\r\n\r\n";
+
+    // 2543 L/s is beyond De300 and beyond every standpipe.
+    const QString bigFlow = QStringLiteral(
+        "\r\n[流量计算]\r\n"
+        "      暴雨强度 q = 508.663(L/S.ha) = 183(mm/H)\r\n"
+        "      总雨水流量Q = K*ψ*q*F/10000\r\n"
+        "      = 1*1*508.663*50000/10000 = 2543.31(L/s)\r\n"
+        "      单雨水管(沟)流量 = Q/n = 2543.31/1 = 2543.31(L/s)\r\n\r\n");
+    QString bigParameters = pipeParameters("PVC-U排水管", true);
+    bigParameters.replace("汇水面积 F = 500m2", "汇水面积 F = 50000m2");
+    QTest::newRow("overflow everywhere")
+        << 2 << "PVC-U排水管" << 50000.0
+        << bigParameters + bigFlow + "[悬吊管计算(充满度0.8)]\r\n"
+                                     "  × 雨水流量超出该管材最大管径排水能力！\r\n"
+                                     "  × 请增加管道数量或减少汇水面积\r\n\r\n"
+                                     "[立管计算]\r\n"
+                                     "  × 雨水流量超出立管最大管径排水能力！！\r\n"
+                                     "  × 请增加管道数量或减少汇水面积\r\n\r\n"
+                                     "[排出管计算(充满度1.0)]\r\n"
+                                     "  × 雨水流量超出该管材最大管径排水能力！！\r\n"
+                                     "  × 请增加管道数量或减少汇水面积\r\n\r\n";
+
+    // No pipe row, so no pipe type and no standpipe; the outfall still sizes from the file.
+    QTest::newRow("custom-only material without standpipe")
+        << 1 << "自制管" << 500.0
+        << pipeParameters("自制管", false) + flowSection +
+               "[立管计算]\r\n"
+               "  × 雨水流量超出立管最大管径排水能力！！\r\n"
+               "  × 请增加管道数量或减少汇水面积\r\n\r\n"
+               "[排出管计算(充满度1.0)]\r\n"
+               "  最小管径 = DN200" + sp(7) + "排水能力 = 32.8(L/s)" + sp(5) +
+               "流速 = 1.04(m/s)\r\n\r\n";
+  }
+  void wholeText() {
+    QFETCH(int, type);
+    QFETCH(QString, material);
+    QFETCH(double, area);
+    QFETCH(QString, expected);
+    StormCalcState state;
+    state.AllData = baseData(material, area);
+    const DesignFlowContext context{m_db, m_exeFolder, TestSupport::simpleMeasurer()};
+    CalcDesignFlow(state, CalcType(type), context);
+    QCOMPARE(state.CalcText, expected);
+  }
+
+  void twoPipesHalveTheSizedFlow() {
+    StormCalcState state;
+    state.AllData = baseData(QStringLiteral("PVC-U排水管"));
+    state.AllData.A_管道数量 = 2;
+    state.AllData.A_雨水流量_ls = state.AllData.A_总雨水流量_ls / 2;
+    state.AllData.A_雨水流量_m3s = state.AllData.A_雨水流量_ls / 1000;
+    const DesignFlowContext context{m_db, m_exeFolder, TestSupport::simpleMeasurer()};
+    CalcDesignFlow(state, CalcType::RoofSingle, context);
+    // 12.72 L/s a pipe: De150 (15.23 L/s) and the standpipe De110 (12.8 L/s).
+    QCOMPARE(state.AllData.A_横管管径, 150.0);
+    QCOMPARE(state.AllData.A_立管管径, QStringLiteral("De110"));
+    QVERIFY(state.CalcText.contains(QStringLiteral("= 25.43/2 = 12.72(L/s)")));
+  }
+
+  void suspendedNeedsAtLeastTheOutfallDiameter() {
+    StormCalcState state;
+    state.AllData = baseData(QStringLiteral("PVC-U排水管"));
+    const DesignFlowContext context{m_db, m_exeFolder, TestSupport::simpleMeasurer()};
+    CalcDesignFlow(state, CalcType::RoofMulti, context);
+    QVERIFY(state.AllData.A_悬吊管状态);
+    QVERIFY(state.AllData.A_横管状态);
+    QVERIFY(state.AllData.A_悬吊管管径 >= state.AllData.A_横管管径);
+  }
+};
+
+LINSUAN_TEST(TestDesignFlow)
+#include "test_design_flow.moc"

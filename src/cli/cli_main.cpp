@@ -1,0 +1,386 @@
+// linsuan-cli: the calculations of 霖算 from the command line, on the same core, the same packaged
+// catalogue and the same custom files beside the executable as the window.
+#include "catalogue/custom_formula_file.h"
+#include "cli/cli_session.h"
+#include "common/app_error.h"
+#include "common/number_format.h"
+#include "hydraulics/ditch_hydraulics.h"
+#include "presentation/formula_text.h"
+#include "shell/app_startup.h"
+#include "shell/calc_type_defaults.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QStringList>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+const char *helpText = R"(霖算命令行 / linsuan-cli
+
+用法 / Usage:
+  linsuan-cli provinces
+  linsuan-cli cities PROVINCE
+  linsuan-cli formulas PROVINCE CITY
+  linsuan-cli intensity PROVINCE CITY --P P --t T [--formula K] [--main-only]
+  linsuan-cli table PROVINCE CITY --P LIST --t LIST [--unit q|mmmin|mmh|mm] [--formula K] [--main-only] [--digits D] [--csv]
+  linsuan-cli calc PROVINCE CITY --type 1|2|3 [--formula K] [--main-only] [--P P] [--t T] [--F AREA_M2] [--psi PSI]
+                  [--k K] [--n N] [--slope PERMILLE] [--slope2 PERMILLE] [--material NAME] [--inner|--no-inner]
+                  [--width B] [--roughness N] [--side-slope M]
+
+命令 / Commands:
+  provinces   列出省/直辖市 / list the provinces
+  cities      列出省内城市 / list the cities of a province
+  formulas    列出城市的公式（序号名称、公式、适用条件，以制表符分隔）
+              / list the city's formulas: entry, display text, condition, tab-separated
+  intensity   按 P、t 计算暴雨强度 q、i / the intensity for P and t
+  table       暴雨强度表，每行一个 t，每列一个 P / intensity table, one row per t, one column per P
+              --unit q (L/(s·ha), 默认/default), mmmin, mmh, mm (降雨量/rainfall depth = i × t)
+              --digits 小数位数 / decimals (默认/default 3); --csv 逗号分隔 / comma-separated
+  calc        计算书（1 屋面单斗重力流，2 屋面多斗重力流，3 室外估算）
+              / the calculation text (1 roof single outlet, 2 roof several outlets, 3 outdoor estimate)
+
+选项 / Options:
+  --formula K   使用第 K 个公式（非自动选择的城市）/ use the K-th formula (cities without automatic choice)
+  --main-only   总公式优先，取消自动选择 / main formula first, no automatic choice
+  --P, --t      重现期(年)、降雨历时(分钟)；table 中为逗号分隔的列表 / return period, duration; lists in table
+  --F --psi --k --n             汇水面积(m²)、综合径流系数、流量校正系数、管道数量
+  --slope --slope2              排出管(或管道、沟渠)坡度、悬吊管坡度(‰)
+  --material --inner --no-inner 管道材质、按内径计算(默认)/不按内径
+  --width --roughness --side-slope  沟渠底宽(m)、粗糙系数、边坡系数
+
+退出码 / Exit status: 0 成功/success, 1 计算或输入错误/calculation or input error, 2 用法错误/usage error
+)";
+
+const char *usageLine =
+    "用法 / usage: linsuan-cli provinces|cities|formulas|intensity|table|calc ... (linsuan-cli --help)";
+
+void out(const QString &text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+void err(const QString &text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+struct UsageError {
+  QString message;
+};
+struct InputError {
+  QString message;
+};
+
+// Options with a value, and flags, per command.
+struct Parsed {
+  QStringList positional;
+  QHash<QString, QString> values;
+  QSet<QString> flags;
+};
+
+Parsed parse(const QStringList &args, const QStringList &valueOptions, const QStringList &flagOptions) {
+  Parsed p;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString &a = args[i];
+    if (a.startsWith(QStringLiteral("--"))) {
+      if (valueOptions.contains(a)) {
+        if (i + 1 >= args.size())
+          throw UsageError{QStringLiteral("缺少 %1 的值 / missing value of %1").arg(a)};
+        p.values.insert(a, args[++i]);
+      } else if (flagOptions.contains(a)) {
+        p.flags.insert(a);
+      } else {
+        throw UsageError{QStringLiteral("未知选项 / unknown option: %1").arg(a)};
+      }
+    } else {
+      p.positional.append(a);
+    }
+  }
+  return p;
+}
+
+void requirePositional(const Parsed &p, int count) {
+  if (p.positional.size() != count)
+    throw UsageError{QStringLiteral("参数个数不对 / wrong number of arguments")};
+}
+
+int optionalInt(const Parsed &p, const QString &name, int fallback) {
+  if (!p.values.contains(name))
+    return fallback;
+  bool ok = false;
+  const int v = p.values[name].toInt(&ok);
+  if (!ok)
+    throw UsageError{QStringLiteral("%1 需要整数 / %1 needs an integer").arg(name)};
+  return v;
+}
+
+QStringList numberList(const QString &text, const QString &name) {
+  QStringList items = text.split(u',', Qt::SkipEmptyParts);
+  for (QString &item : items) {
+    item = item.trimmed();
+    double v = 0;
+    if (!parseNumber(item, v))
+      throw UsageError{QStringLiteral("%1 的值不是数 / %1: not a number: %2").arg(name, item)};
+  }
+  if (items.isEmpty())
+    throw UsageError{QStringLiteral("缺少 %1 的值 / missing value of %1").arg(name)};
+  return items;
+}
+
+// The inputs of the window for a type: its defaults, the captions it shows, the material.
+CalcInputs windowInputs(CliSession &session, CalcType type, const QString &material) {
+  const CalcTypeDefaults d = DefaultsForCalcType(type);
+  CalcInputs in;
+  in.calcType = type;
+  in.EditRepeatYear = d.repeatYear;
+  in.EditStormTime = d.stormTime;
+  in.EditFlowK = d.flowK.isEmpty() ? QStringLiteral("1.0") : d.flowK;
+  in.EditFlowArea = DesignTexts::FlowArea;
+  in.EditRunoffCoefficient = d.runoffCoefficient;
+  in.EditPipeNum = d.pipeNum;
+  in.EditHengGuanPoDu = d.slope;
+  in.EditXuanDiaoGuanPoDu = d.suspendedSlope.isEmpty() ? QStringLiteral("10.0") : d.suspendedSlope;
+  in.EditGouKuan = DesignTexts::DitchWidth;
+  in.EditGouCuCaoXiShu = DesignTexts::DitchRoughness;
+  in.EditBianPoXiShu = DesignTexts::SideSlope;
+  const QStringList names = session.pipeNames(type);
+  in.pipeMaterial = material;
+  if (in.pipeMaterial.isEmpty() && d.materialPosition >= 1 && d.materialPosition <= names.size())
+    in.pipeMaterial = names[d.materialPosition - 1];
+  if (!material.isEmpty() && !names.contains(material))
+    throw InputError{Messages::ErrorPrefix + QStringLiteral("没有这种管道材质：") + material};
+  in.btn_StormTimeCaption = StormTimeCaption(type);
+  in.btn_HengGuanPoDuCaption = SlopeCaption(type, IsDitch(in.pipeMaterial));
+  // First start of the window: "按内径计算" is checked.
+  in.calcByInner = true;
+  return in;
+}
+
+// Runs the engine and turns a failed run into the program's own message.
+const CalcOutcome &check(const CalcOutcome &outcome) {
+  switch (outcome.status) {
+  case CalcOutcome::Status::InputRejected:
+    throw InputError{outcome.balloonText};
+  case CalcOutcome::Status::Refused:
+  case CalcOutcome::Status::Failed:
+    throw InputError{outcome.messageText};
+  case CalcOutcome::Status::Skipped:
+  case CalcOutcome::Status::Finished:
+    break;
+  }
+  return outcome;
+}
+
+void listSession(CliSession &session, const Parsed &p) {
+  const bool mainOnly = p.flags.contains(QStringLiteral("--main-only"));
+  session.listCity(p.positional[1], p.positional[2], mainOnly);
+  if (!session.warning().isEmpty())
+    err(session.warning() + u'\n');
+  if (p.values.contains(QStringLiteral("--formula")))
+    session.selectEntry(optionalInt(p, QStringLiteral("--formula"), 1));
+}
+
+CalcInputs intensityInputs(CliSession &session, const Parsed &p, const QString &P, const QString &t) {
+  CalcInputs in = windowInputs(session, CalcType::RoofSingle, QString());
+  in.EditRepeatYear = P;
+  in.EditStormTime = t;
+  in.province = p.positional[1];
+  in.city = p.positional[2];
+  in.showMainFOnly = session.mainOnly();
+  return in;
+}
+
+QString entryText(CliSession &session) {
+  const CityFormulaList &list = session.state().FormulaList;
+  return list.selected >= 0 && list.selected < list.entries.size() ? list.entries[list.selected].text
+                                                                   : QString();
+}
+
+int commandProvinces(CliSession &session, const Parsed &p) {
+  requirePositional(p, 1);
+  for (const QString &name : session.provinces())
+    out(name + u'\n');
+  return 0;
+}
+
+int commandCities(CliSession &session, const Parsed &p) {
+  requirePositional(p, 2);
+  for (const QString &name : session.cities(p.positional[1]))
+    out(name + u'\n');
+  return 0;
+}
+
+int commandFormulas(CliSession &session, const Parsed &p) {
+  requirePositional(p, 3);
+  session.listCity(p.positional[1], p.positional[2], false);
+  for (const FormulaListEntry &entry : session.state().FormulaList.entries) {
+    QString display, condition;
+    if (entry.formula) {
+      BuildFormulaText(*entry.formula);
+      display = entry.formula->A_显示公式;
+      condition = entry.formula->A_condition;
+    }
+    out(entry.text + u'\t' + display + u'\t' + condition + u'\n');
+  }
+  return 0;
+}
+
+int commandIntensity(CliSession &session, const Parsed &p) {
+  requirePositional(p, 3);
+  if (!p.values.contains(QStringLiteral("--P")) || !p.values.contains(QStringLiteral("--t")))
+    throw UsageError{QStringLiteral("intensity 需要 --P 和 --t / intensity needs --P and --t")};
+  listSession(session, p);
+  const CalcOutcome &outcome = check(session.run(
+      intensityInputs(session, p, p.values[QStringLiteral("--P")], p.values[QStringLiteral("--t")]),
+      false));
+  if (!outcome.intensityComputed)
+    throw InputError{Messages::ErrorPrefix + QStringLiteral("没有对应的公式")};
+  const TAllData &d = session.state().AllData;
+  const TFormulaObject *f = session.state().CurrentFormula;
+  out(QStringLiteral("q\t") + formatGeneral(d.A_暴雨强度_LSha) + u'\n');
+  out(QStringLiteral("i_mmmin\t") + formatGeneral(d.A_暴雨强度_MmMin) + u'\n');
+  out(QStringLiteral("i_mmh\t") + formatGeneral(d.A_暴雨强度_MmH) + u'\n');
+  out(QStringLiteral("formula\t") + (f ? f->A_显示公式 : QString()) + u'\n');
+  out(QStringLiteral("entry\t") + entryText(session) + u'\n');
+  return 0;
+}
+
+int commandTable(CliSession &session, const Parsed &p) {
+  requirePositional(p, 3);
+  if (!p.values.contains(QStringLiteral("--P")) || !p.values.contains(QStringLiteral("--t")))
+    throw UsageError{QStringLiteral("table 需要 --P 和 --t / table needs --P and --t")};
+  const QStringList periods = numberList(p.values[QStringLiteral("--P")], QStringLiteral("--P"));
+  const QStringList durations = numberList(p.values[QStringLiteral("--t")], QStringLiteral("--t"));
+  const QString unit = p.values.value(QStringLiteral("--unit"), QStringLiteral("q"));
+  if (!QStringList{"q", "mmmin", "mmh", "mm"}.contains(unit))
+    throw UsageError{QStringLiteral("未知单位 / unknown unit: %1").arg(unit)};
+  const int digits = optionalInt(p, QStringLiteral("--digits"), 3);
+  if (digits < 0 || digits > 15)
+    throw UsageError{QStringLiteral("--digits 应在 0 到 15 之间 / --digits must be 0 to 15")};
+  const QChar sep = p.flags.contains(QStringLiteral("--csv")) ? u',' : u'\t';
+  listSession(session, p);
+  const int selected = session.state().FormulaList.selected;
+
+  QString header = QStringLiteral("t");
+  for (const QString &P : periods)
+    header += sep + P;
+  out(header + u'\n');
+  for (const QString &t : durations) {
+    QString row = t;
+    for (const QString &P : periods) {
+      // Every cell starts from the list as the window left it after the city change.
+      session.state().FormulaList.selected = selected;
+      const CalcOutcome &outcome = check(session.run(intensityInputs(session, p, P, t), false));
+      if (!outcome.intensityComputed)
+        throw InputError{Messages::ErrorPrefix + QStringLiteral("没有对应的公式（P=%1，t=%2）").arg(P, t)};
+      const TAllData &d = session.state().AllData;
+      double value = d.A_暴雨强度_LSha;
+      if (unit == QLatin1String("mmmin"))
+        value = d.A_暴雨强度_MmMin;
+      else if (unit == QLatin1String("mmh"))
+        value = d.A_暴雨强度_MmH;
+      else if (unit == QLatin1String("mm"))
+        value = d.A_暴雨强度_MmMin * d.A_降雨历时;
+      row += sep + (value == 0 ? QStringLiteral("0") : FormatSignificant(digits, 0, value));
+    }
+    out(row + u'\n');
+  }
+  return 0;
+}
+
+int commandCalc(CliSession &session, const Parsed &p) {
+  requirePositional(p, 3);
+  const int typeNumber = optionalInt(p, QStringLiteral("--type"), 0);
+  if (typeNumber < 1 || typeNumber > 3)
+    throw UsageError{QStringLiteral("calc 需要 --type 1|2|3 / calc needs --type 1|2|3")};
+  if (p.flags.contains(QStringLiteral("--inner")) && p.flags.contains(QStringLiteral("--no-inner")))
+    throw UsageError{QStringLiteral("--inner 与 --no-inner 只能选一个 / choose one of --inner, --no-inner")};
+  const CalcType type = CalcType(typeNumber);
+  listSession(session, p);
+  CalcInputs in = windowInputs(session, type, p.values.value(QStringLiteral("--material")));
+  in.province = p.positional[1];
+  in.city = p.positional[2];
+  in.showMainFOnly = session.mainOnly();
+  const struct {
+    const char *option;
+    QString CalcInputs::*field;
+  } edits[] = {{"--P", &CalcInputs::EditRepeatYear},
+               {"--t", &CalcInputs::EditStormTime},
+               {"--F", &CalcInputs::EditFlowArea},
+               {"--psi", &CalcInputs::EditRunoffCoefficient},
+               {"--k", &CalcInputs::EditFlowK},
+               {"--n", &CalcInputs::EditPipeNum},
+               {"--slope", &CalcInputs::EditHengGuanPoDu},
+               {"--slope2", &CalcInputs::EditXuanDiaoGuanPoDu},
+               {"--width", &CalcInputs::EditGouKuan},
+               {"--roughness", &CalcInputs::EditGouCuCaoXiShu},
+               {"--side-slope", &CalcInputs::EditBianPoXiShu}};
+  for (const auto &e : edits)
+    if (p.values.contains(QLatin1String(e.option)))
+      in.*(e.field) = p.values[QLatin1String(e.option)];
+  if (p.flags.contains(QStringLiteral("--no-inner")))
+    in.calcByInner = false;
+  const CalcOutcome &outcome = check(session.run(in, true));
+  out(outcome.memoText);
+  if (!outcome.memoText.endsWith(u'\n'))
+    out(QStringLiteral("\n"));
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  QCoreApplication app(argc, argv);
+  QStringList args = QCoreApplication::arguments().mid(1);
+  if (args.isEmpty()) {
+    err(QString::fromUtf8(usageLine) + u'\n');
+    return 2;
+  }
+  if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+    out(QString::fromUtf8(helpText));
+    return 0;
+  }
+  const QString command = args.front();
+  QStringList valueOptions, flagOptions;
+  if (command == QLatin1String("intensity")) {
+    valueOptions = {"--P", "--t", "--formula"};
+    flagOptions = {"--main-only"};
+  } else if (command == QLatin1String("table")) {
+    valueOptions = {"--P", "--t", "--unit", "--formula", "--digits"};
+    flagOptions = {"--main-only", "--csv"};
+  } else if (command == QLatin1String("calc")) {
+    valueOptions = {"--type", "--formula", "--P", "--t", "--F", "--psi", "--k", "--n", "--slope",
+                    "--slope2", "--material", "--width", "--roughness", "--side-slope"};
+    flagOptions = {"--main-only", "--inner", "--no-inner"};
+  } else if (command != QLatin1String("provinces") && command != QLatin1String("cities") &&
+             command != QLatin1String("formulas")) {
+    err(QStringLiteral("未知命令 / unknown command: %1\n").arg(command) + QString::fromUtf8(usageLine) + u'\n');
+    return 2;
+  }
+  try {
+    const Parsed p = parse(args, valueOptions, flagOptions);
+    CliSession session(AppStartup::exeFolder());
+    if (command == QLatin1String("provinces"))
+      return commandProvinces(session, p);
+    if (command == QLatin1String("cities"))
+      return commandCities(session, p);
+    if (command == QLatin1String("formulas"))
+      return commandFormulas(session, p);
+    if (command == QLatin1String("intensity"))
+      return commandIntensity(session, p);
+    if (command == QLatin1String("table"))
+      return commandTable(session, p);
+    return commandCalc(session, p);
+  } catch (const UsageError &e) {
+    err(e.message + u'\n' + QString::fromUtf8(usageLine) + u'\n');
+    return 2;
+  } catch (const InputError &e) {
+    err(e.message + u'\n');
+    return 1;
+  } catch (const AppError &e) {
+    const QString m = e.message();
+    err((m.startsWith(Messages::ErrorPrefix) ? m : Messages::ErrorPrefix + m) + u'\n');
+    return 1;
+  }
+}

@@ -1,0 +1,194 @@
+#include "catalogue_database.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace CatalogueDb {
+
+namespace {
+
+struct CloseDatabase {
+  void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using DatabaseHandle = std::unique_ptr<sqlite3, CloseDatabase>;
+
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+using StatementHandle = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+[[noreturn]] void raise(sqlite3 *db, const QString &what) {
+  const char *message = db ? sqlite3_errmsg(db) : "out of memory";
+  throw DatabaseError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(message)).toStdString());
+}
+
+DatabaseHandle open(const QString &path, int flags, const QByteArray *key) {
+  sqlite3 *raw = nullptr;
+  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+  DatabaseHandle db(raw);
+  if (rc != SQLITE_OK)
+    raise(db.get(), QStringLiteral("cannot open %1").arg(path));
+  // The key must be set before anything else touches the file.
+  if (key && sqlite3_key(db.get(), key->constData(), int(key->size())) != SQLITE_OK)
+    raise(db.get(), QStringLiteral("cannot set the key of %1").arg(path));
+  return db;
+}
+
+StatementHandle prepare(sqlite3 *db, const QString &sql) {
+  sqlite3_stmt *raw = nullptr;
+  const QByteArray utf8 = sql.toUtf8();
+  if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, nullptr) != SQLITE_OK)
+    raise(db, QStringLiteral("cannot prepare \"%1\"").arg(sql));
+  return StatementHandle(raw);
+}
+
+void execute(sqlite3 *db, const QString &sql) {
+  StatementHandle statement = prepare(db, sql);
+  if (sqlite3_step(statement.get()) != SQLITE_DONE)
+    raise(db, QStringLiteral("cannot run \"%1\"").arg(sql));
+}
+
+qint64 count(sqlite3 *db, const QString &sql) {
+  StatementHandle statement = prepare(db, sql);
+  if (sqlite3_step(statement.get()) != SQLITE_ROW)
+    raise(db, QStringLiteral("cannot run \"%1\"").arg(sql));
+  return sqlite3_column_int64(statement.get(), 0);
+}
+
+// Column and table names come from the checked headers (plain identifiers) and are quoted anyway;
+// every value goes in as a bound parameter.
+QString quoted(const QString &name) {
+  return u'"' + name + u'"';
+}
+
+QString sqlType(ColumnType type) {
+  switch (type) {
+  case ColumnType::Integer:
+    return QStringLiteral("INTEGER");
+  case ColumnType::Real:
+    return QStringLiteral("REAL");
+  case ColumnType::Text:
+    break;
+  }
+  // Coefficients such as "7.0" or "0.930" must stay text exactly as written.
+  return QStringLiteral("TEXT");
+}
+
+void writeTable(sqlite3 *db, const Table &table) {
+  QStringList definitions;
+  QStringList names;
+  QStringList placeholders;
+  for (const Column &column : table.columns) {
+    definitions << quoted(column.name) + u' ' + sqlType(column.type);
+    names << quoted(column.name);
+    placeholders << QStringLiteral("?");
+  }
+  execute(db,
+          QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), definitions.join(u", ")));
+
+  StatementHandle insert =
+      prepare(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoted(table.name), names.join(u", "), placeholders.join(u", ")));
+  for (std::size_t row = 0; row < table.rows.size(); ++row) {
+    sqlite3_reset(insert.get());
+    sqlite3_clear_bindings(insert.get());
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+      const Field &field = table.rows[row][i];
+      const int parameter = int(i) + 1;
+      int rc = SQLITE_OK;
+      if (!field) {
+        rc = sqlite3_bind_null(insert.get(), parameter);
+      } else if (table.columns[i].type == ColumnType::Integer) {
+        rc = sqlite3_bind_int64(insert.get(), parameter, field->toLongLong());
+      } else if (table.columns[i].type == ColumnType::Real) {
+        rc = sqlite3_bind_double(insert.get(), parameter, field->toDouble());
+      } else {
+        const QByteArray utf8 = field->toUtf8();
+        rc = sqlite3_bind_text(insert.get(), parameter, utf8.constData(), int(utf8.size()),
+                               SQLITE_TRANSIENT);
+      }
+      if (rc != SQLITE_OK)
+        raise(db, QStringLiteral("cannot bind %1 of line %2 of %3")
+                      .arg(table.columns[i].name)
+                      .arg(table.lines[row])
+                      .arg(table.filePath));
+    }
+    if (sqlite3_step(insert.get()) != SQLITE_DONE)
+      raise(
+          db,
+          QStringLiteral("cannot insert line %1 of %2").arg(table.lines[row]).arg(table.filePath));
+  }
+}
+
+void verify(const Catalogue &catalogue, const QString &path, const QByteArray &key) {
+  {
+    DatabaseHandle db = open(path, SQLITE_OPEN_READONLY, &key);
+    for (const Table &table : catalogue.tables) {
+      const qint64 rows =
+          count(db.get(), QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table.name)));
+      if (rows != qint64(table.rows.size()))
+        throw DatabaseError(QStringLiteral("%1 holds %2 rows after writing, expected %3")
+                                .arg(table.name)
+                                .arg(rows)
+                                .arg(table.rows.size())
+                                .toStdString());
+    }
+  }
+  // A library without page encryption would accept the key silently and write plain pages.
+  DatabaseHandle plain = open(path, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt *raw = nullptr;
+  const char *probe = "SELECT count(*) FROM sqlite_master";
+  const bool readable = sqlite3_prepare_v2(plain.get(), probe, -1, &raw, nullptr) == SQLITE_OK &&
+                        sqlite3_step(raw) == SQLITE_ROW;
+  sqlite3_finalize(raw);
+  if (readable)
+    throw DatabaseError(
+        QStringLiteral("%1 opens without the key: the SQLite library in use does not encrypt")
+            .arg(path)
+            .toStdString());
+}
+
+} // namespace
+
+void writeDatabase(const Catalogue &catalogue, const QString &path, const QByteArray &key) {
+  if (key.isEmpty())
+    throw DatabaseError("the database password is empty");
+  const QString temporary = path + QStringLiteral(".part");
+  QFile::remove(temporary);
+  QFile::remove(temporary + QStringLiteral("-journal"));
+  try {
+    {
+      DatabaseHandle db = open(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &key);
+      execute(db.get(), QStringLiteral("BEGIN"));
+      for (const Table &table : catalogue.tables)
+        writeTable(db.get(), table);
+      execute(db.get(), QStringLiteral("COMMIT"));
+      sqlite3 *handle = db.release();
+      if (sqlite3_close(handle) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_close_v2(handle);
+        throw DatabaseError(
+            QStringLiteral("cannot close %1: %2").arg(temporary, message).toStdString());
+      }
+    }
+    verify(catalogue, temporary, key);
+
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), error);
+    if (error)
+      throw DatabaseError(QStringLiteral("cannot rename %1 to %2: %3")
+                              .arg(temporary, path, QString::fromStdString(error.message()))
+                              .toStdString());
+  } catch (...) {
+    QFile::remove(temporary);
+    throw;
+  }
+}
+
+} // namespace CatalogueDb

@@ -1,0 +1,659 @@
+#include "engine/storm_calc_state.h"
+
+#include "catalogue/formula_database.h"
+#include "common/app_error.h"
+#include "engine/unit_conversion.h"
+#include "evaluator/formula_evaluator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+namespace Texts {
+const QString CalcHeader = QStringLiteral("计算过程：");
+const QString RepeatYearLabel = QStringLiteral("[重现期P]");
+const QString FlowAreaLabel = QStringLiteral("[汇水面积F]");
+const QString RunoffLabel = QStringLiteral("[综合径流系数ψ]");
+const QString PipeNumLabel = QStringLiteral("[管道数量]");
+const QString XuanDiaoLabel = QStringLiteral("[悬吊管坡度]");
+const QString FlowKLabel = QStringLiteral("[流量校正系数k]");
+const QString SideSlopeLabel = QStringLiteral("[边坡系数]");
+const QString InputError = QStringLiteral("数值有误，请检查！");
+const QString PingliangRefused = QStringLiteral("甘肃-平凉的重现期不能为1年或4年");
+const QString NoFormula = QStringLiteral("没有对应的公式");
+const QString NoFormulaFound = QStringLiteral("[按P-t自动选择]，没有找到合适的公式");
+const QString IntervalHeader = QStringLiteral("区间变量计算：");
+const QString InterpolationLine = QStringLiteral("公式重现期没有符合要求的，用插值法确定公式");
+const QString InterpolatedEntry = QStringLiteral("插值法公式 P=");
+const QString TableEntry = QStringLiteral("直接查表");
+const QString Indent = QStringLiteral("      ");
+} // namespace Texts
+
+// Upper-cases the ASCII letters only: condition and coefficient texts are ASCII, and a
+// length-changing Unicode mapping would shift the position the limit is read from.
+QString asciiUpper(const QString &text) {
+  QString out = text;
+  for (QChar &c : out)
+    if (c >= u'a' && c <= u'z')
+      c = QChar(c.unicode() - u'a' + u'A');
+  return out;
+}
+
+// A text that must be a number; anything else is the ordinary conversion error.
+double toNumber(const QString &text) {
+  double value = 0;
+  if (!parseNumber(text, value))
+    throw AppError(QStringLiteral("“%1”不是有效的数值").arg(text));
+  return value;
+}
+
+// The return period of a record of a city with one formula per return period ("P=5" → 5).
+double conditionPeriod(const TFormulaObject &f) {
+  return toNumber(f.A_condition.mid(2));
+}
+
+double requireFinite(double value) {
+  if (!std::isfinite(value))
+    throw AppError(EvaluatorMessages::Overflow);
+  return value;
+}
+
+// Whole number of a positive value for the table query; none when it does not fit the column.
+std::optional<int> truncatedInt(double value) {
+  const double t = std::trunc(value);
+  if (!(t >= std::numeric_limits<int>::min() && t <= std::numeric_limits<int>::max()))
+    return std::nullopt;
+  return static_cast<int>(t);
+}
+
+} // namespace
+
+QString calcEditObjectName(CalcEdit edit) {
+  switch (edit) {
+  case CalcEdit::EditRepeatYear:
+    return QStringLiteral("EditRepeatYear");
+  case CalcEdit::EditStormTime:
+    return QStringLiteral("EditStormTime");
+  case CalcEdit::EditFlowK:
+    return QStringLiteral("EditFlowK");
+  case CalcEdit::EditFlowArea:
+    return QStringLiteral("EditFlowArea");
+  case CalcEdit::EditRunoffCoefficient:
+    return QStringLiteral("EditRunoffCoefficient");
+  case CalcEdit::EditPipeNum:
+    return QStringLiteral("EditPipeNum");
+  case CalcEdit::EditHengGuanPoDu:
+    return QStringLiteral("EditHengGuanPoDu");
+  case CalcEdit::EditXuanDiaoGuanPoDu:
+    return QStringLiteral("EditXuanDiaoGuanPoDu");
+  case CalcEdit::EditGouKuan:
+    return QStringLiteral("EditGouKuan");
+  case CalcEdit::EditGouCuCaoXiShu:
+    return QStringLiteral("EditGouCuCaoXiShu");
+  case CalcEdit::EditBianPoXiShu:
+    return QStringLiteral("EditBianPoXiShu");
+  }
+  return QString();
+}
+
+QString CalcInputs::text(CalcEdit edit) const {
+  switch (edit) {
+  case CalcEdit::EditRepeatYear:
+    return EditRepeatYear;
+  case CalcEdit::EditStormTime:
+    return EditStormTime;
+  case CalcEdit::EditFlowK:
+    return EditFlowK;
+  case CalcEdit::EditFlowArea:
+    return EditFlowArea;
+  case CalcEdit::EditRunoffCoefficient:
+    return EditRunoffCoefficient;
+  case CalcEdit::EditPipeNum:
+    return EditPipeNum;
+  case CalcEdit::EditHengGuanPoDu:
+    return EditHengGuanPoDu;
+  case CalcEdit::EditXuanDiaoGuanPoDu:
+    return EditXuanDiaoGuanPoDu;
+  case CalcEdit::EditGouKuan:
+    return EditGouKuan;
+  case CalcEdit::EditGouCuCaoXiShu:
+    return EditGouCuCaoXiShu;
+  case CalcEdit::EditBianPoXiShu:
+    return EditBianPoXiShu;
+  }
+  return QString();
+}
+
+StormEngine::StormEngine(StormCalcState &state, FormulaDatabase &database,
+                         TextWidthMeasurer measure)
+    : m_state(state), m_db(database), m_measure(std::move(measure)) {}
+
+QString StormEngine::inputErrorText(const QString &label) {
+  return Messages::ErrorPrefix + label + Texts::InputError;
+}
+
+bool StormEngine::CheckInputValue(const QString &text, double &target, bool rejectZero,
+                                  const QString &label, const QString &city) {
+  double value = 0;
+  const bool converted = parseNumber(text, value);
+  target = value;
+  if (!converted)
+    return false;
+  if (rejectZero && value == 0)
+    return false;
+  // No input of the window is negative; the edits take no sign, so a sign can only come
+  // from pasted text.
+  if (value < 0)
+    return false;
+  if (label == Texts::RepeatYearLabel) {
+    if (value <= 0)
+      return false;
+    if ((city == QStringLiteral("成都") || city == QStringLiteral("广汉")) && value < 1)
+      return false;
+  }
+  return true;
+}
+
+CalcOutcome StormEngine::MyCalcFuncMain(const CalcInputs &in) {
+  m_inputs = in;
+  m_intensityComputed = false;
+  m_memoText.reset();
+  CalcOutcome out;
+
+  m_state.Panel.formulaVisible = true;
+  m_state.Panel.caption.clear();
+  if (in.isInitializing)
+    return out;
+
+  TAllData &d = m_state.AllData;
+  const auto check = [&](CalcEdit edit, double &target, const QString &label) {
+    if (CheckInputValue(in.text(edit), target, true, label, in.city))
+      return true;
+    out.status = CalcOutcome::Status::InputRejected;
+    out.balloonEdit = edit;
+    out.balloonText = inputErrorText(label);
+    return false;
+  };
+  // The labels of the time and slope edits follow their captions, which change with the type.
+  const auto captionLabel = [](const QString &caption) {
+    return QLatin1Char('[') + caption.left(std::max<qsizetype>(0, caption.size() - 1)) +
+           QLatin1Char(']');
+  };
+  const QString timeLabel = captionLabel(in.btn_StormTimeCaption);
+  const bool detail = in.calcType == CalcType::OutdoorDetail;
+
+  // Until the text is started it still holds the previous run's, which must not be shown.
+  bool textStarted = false;
+  try {
+    d.A_管道数量 = 1;
+    d.A_流量校正系数 = 1;
+    if (!check(CalcEdit::EditStormTime, d.A_地面集水时间t1, timeLabel))
+      return out;
+    if (!detail &&
+        !check(CalcEdit::EditHengGuanPoDu, d.A_横管坡度, captionLabel(in.btn_HengGuanPoDuCaption)))
+      return out;
+    if (!detail) {
+      if (!check(CalcEdit::EditRepeatYear, d.A_重现期, Texts::RepeatYearLabel) ||
+          !check(CalcEdit::EditFlowArea, d.A_汇水面积, Texts::FlowAreaLabel) ||
+          !check(CalcEdit::EditStormTime, d.A_降雨历时, timeLabel) ||
+          !check(CalcEdit::EditRunoffCoefficient, d.A_综合径流系数, Texts::RunoffLabel) ||
+          !check(CalcEdit::EditPipeNum, d.A_管道数量, Texts::PipeNumLabel))
+        return out;
+      if (in.calcType == CalcType::RoofMulti &&
+          !check(CalcEdit::EditXuanDiaoGuanPoDu, d.A_悬吊管坡度, Texts::XuanDiaoLabel))
+        return out;
+      if ((in.calcType == CalcType::RoofSingle || in.calcType == CalcType::RoofMulti) &&
+          !check(CalcEdit::EditFlowK, d.A_流量校正系数, Texts::FlowKLabel))
+        return out;
+      d.A_管道材质 = in.pipeMaterial;
+      const bool open = d.A_管道材质.contains(QStringLiteral("明沟"));
+      if (open || d.A_管道材质.contains(QStringLiteral("暗沟"))) {
+        const QString w = open ? QStringLiteral("明沟") : QStringLiteral("暗沟");
+        if (!check(CalcEdit::EditGouKuan, d.A_明沟宽_m,
+                   QLatin1Char('[') + w + QStringLiteral("宽度]")) ||
+            !check(CalcEdit::EditGouCuCaoXiShu, d.A_明沟粗糙系数,
+                   QLatin1Char('[') + w + QStringLiteral("粗糙系数]")) ||
+            !check(CalcEdit::EditBianPoXiShu, d.A_明沟边坡系数, Texts::SideSlopeLabel))
+          return out;
+        if (d.A_管道材质.contains(QStringLiteral("矩形")))
+          d.A_明沟边坡系数 = 0;
+        d.A_明沟水深_m = 0;
+      }
+    }
+    d.A_按内径计算 = in.calcByInner;
+    d.Province = in.province;
+    d.City = in.city;
+
+    if (d.Province == QStringLiteral("甘肃") && d.City == QStringLiteral("平凉")) {
+      if (d.A_重现期 == 1 || d.A_重现期 == 4) {
+        out.status = CalcOutcome::Status::Refused;
+        out.messageText = Messages::ErrorPrefix + Texts::PingliangRefused;
+        return out;
+      }
+    } else if (d.Province == QStringLiteral("海南") && d.City == QStringLiteral("海口")) {
+      // Haikou's formulas were fitted to annual-maximum return periods.
+      d.A_重现期 = ConvertPEToPM(d.A_重现期);
+    }
+
+    m_state.CalcText = Texts::CalcHeader + CRLF;
+    textStarted = true;
+    const std::optional<AutoCityRow> autoRow = m_db.autoCity(d.City, d.Province);
+    out.status = CalcOutcome::Status::Finished;
+    if (autoRow && !in.showMainFOnly) {
+      switch (autoRow->calcType) {
+      case 1:
+        InterpolateAndCalc();
+        break;
+      case 2:
+      case 4:
+      case 6:
+        AutoChooseOrClear();
+        break;
+      case 3:
+        LookupTableAndCalc();
+        break;
+      case 5:
+        AutoChooseAndCalc();
+        break;
+      default:
+        break;
+      }
+    } else {
+      m_state.CurrentFormula = m_state.FormulaList.selectedFormula();
+      if (!m_state.CurrentFormula) {
+        out.intensityComputed = m_intensityComputed;
+        return out;
+      }
+      CalcIntervalVariables();
+      evaluateCurrentFormula();
+    }
+
+    out.intensityComputed = m_intensityComputed;
+    if (detail) {
+      if (m_memoText)
+        out.memoText = *m_memoText;
+      return out;
+    }
+    out.memoText = m_state.CalcText;
+    out.scrollToEnd = in.scrollCalcBookToBottom;
+    return out;
+  } catch (const AppError &e) {
+    out.status = CalcOutcome::Status::Failed;
+    out.messageText = Messages::ErrorPrefix + e.message();
+  } catch (const std::exception &e) {
+    out.status = CalcOutcome::Status::Failed;
+    out.messageText = Messages::ErrorPrefix + QString::fromLocal8Bit(e.what());
+  }
+  if (textStarted)
+    out.memoText = m_state.CalcText;
+  out.intensityComputed = m_intensityComputed;
+  return out;
+}
+
+void StormEngine::evaluateCurrentFormula() {
+  m_state.Panel.texts = BuildFormulaText(*m_state.CurrentFormula);
+  CalcFormulaIntensity();
+}
+
+void StormEngine::storeIntensity(double value, std::int32_t formulaType) {
+  TAllData &d = m_state.AllData;
+  d.A_暴雨强度_LSha = 0;
+  d.A_暴雨强度_MmMin = 0;
+  d.A_暴雨强度_MmH = 0;
+  const std::int32_t unit = formulaType & FormulaType::UnitMask;
+  if (unit == FormulaType::UnitMmH)
+    d.A_暴雨强度_MmH = value;
+  else if (formulaType & FormulaType::UnitMmMin)
+    d.A_暴雨强度_MmMin = value;
+  else if (formulaType & FormulaType::UnitLSha)
+    d.A_暴雨强度_LSha = value;
+  ConvertIntensityUnits(d.A_暴雨强度_LSha, d.A_暴雨强度_MmMin, d.A_暴雨强度_MmH);
+
+  d.A_单位雨水流量_ls = requireFinite(d.A_流量校正系数 * d.A_综合径流系数 * d.A_暴雨强度_LSha);
+  d.A_总雨水流量_ls = requireFinite(d.A_单位雨水流量_ls * d.A_汇水面积 / 10000);
+  d.A_总雨水流量_m3s = 0;
+  d.A_总雨水流量_m3h = 0;
+  ConvertFlowUnits(d.A_总雨水流量_ls, d.A_总雨水流量_m3s, d.A_总雨水流量_m3h);
+  m_intensityComputed = true;
+}
+
+void StormEngine::CalcFormulaIntensity() {
+  requireCurrentFormula();
+  TFormulaObject &f = *m_state.CurrentFormula;
+  TAllData &d = m_state.AllData;
+
+  QString expression = f.A_计算公式;
+  expression.replace(u'T', formatGeneral(d.A_降雨历时), Qt::CaseInsensitive);
+  expression.replace(u'P', formatGeneral(d.A_重现期), Qt::CaseInsensitive);
+  f.A_计算公式 = expression;
+
+  const double value = TFormula().Calc(expression);
+  storeIntensity(value, f.Formula_Type);
+  if (m_inputs.calcType == CalcType::OutdoorDetail)
+    return;
+
+  d.A_雨水流量_ls = requireFinite(d.A_总雨水流量_ls / d.A_管道数量);
+  d.A_雨水流量_m3s = 0;
+  d.A_雨水流量_m3h = 0;
+  ConvertFlowUnits(d.A_雨水流量_ls, d.A_雨水流量_m3s, d.A_雨水流量_m3h);
+
+  QString &text = m_state.CalcText;
+  text += QStringLiteral("暴雨强度公式：") + CRLF;
+  text += Texts::Indent + f.A_显示公式 + CRLF;
+  if (!f.A_source.trimmed().isEmpty())
+    text += QStringLiteral("      公式出处：") + f.A_source + CRLF;
+  if (!f.A_Area.trimmed().isEmpty())
+    text += QStringLiteral("      适用地区：") + f.A_Area + CRLF;
+  if (!f.A_condition.trimmed().isEmpty())
+    text += QStringLiteral("      适用条件：") + f.A_condition + CRLF;
+
+  if (CalcDesignFlow)
+    CalcDesignFlow(m_state, m_inputs);
+}
+
+bool StormEngine::ConditionHolds(const QString &condition, double p, double t) {
+  if (condition.isEmpty())
+    return true;
+  const QStringList pieces = condition.split(u'|');
+  qsizetype held = 0;
+  for (const QString &raw : pieces) {
+    const QString piece = asciiUpper(raw);
+    const double limit = toNumber(piece.mid(2));
+    // One test per variable: the first head of each kind that occurs in the piece.
+    const auto test = [&](QChar var, double value) {
+      const QChar heads[] = {u'=', u'>', u'≥', u'<', u'≤'};
+      for (const QChar h : heads) {
+        if (!piece.contains(QString(var) + h))
+          continue;
+        bool holds = false;
+        switch (h.unicode()) {
+        case u'=':
+          holds = value == limit;
+          break;
+        case u'>':
+          holds = value > limit;
+          break;
+        case u'≥':
+          holds = value >= limit;
+          break;
+        case u'<':
+          holds = value < limit;
+          break;
+        default:
+          holds = value <= limit;
+          break;
+        }
+        if (holds)
+          ++held;
+        return;
+      }
+    };
+    test(u'P', p);
+    test(u'T', t);
+  }
+  return held == pieces.size();
+}
+
+bool StormEngine::ChooseFormulaByCondition() {
+  m_state.CurrentFormula = nullptr;
+  CityFormulaList &list = m_state.FormulaList;
+  const double p = m_state.AllData.A_重现期;
+  const double t = m_state.AllData.A_降雨历时;
+  for (std::size_t i = 0; i < list.CityFormulas.size(); ++i) {
+    TFormulaObject *f = list.CityFormulas[i].get();
+    if (!ConditionHolds(f->A_condition, p, t))
+      continue;
+    if (static_cast<qsizetype>(i) < list.entries.size())
+      list.selected = static_cast<int>(i);
+    m_state.CurrentFormula = f;
+    CalcIntervalVariables();
+    return true;
+  }
+  return false;
+}
+
+void StormEngine::renameAndSelectPlaceholder(const QString &text) {
+  CityFormulaList &list = m_state.FormulaList;
+  // Only the placeholder entry (no record behind it) is renamed.
+  if (list.entries.isEmpty() || list.entries.last().formula)
+    return;
+  list.entries.last().text = text;
+  list.selected = static_cast<int>(list.entries.size() - 1);
+}
+
+void StormEngine::showNoFormula() {
+  renameAndSelectPlaceholder(Texts::NoFormula);
+  m_state.Panel.formulaVisible = false;
+  m_state.Panel.caption = Texts::NoFormula;
+}
+
+void StormEngine::requireCurrentFormula() {
+  if (m_state.CurrentFormula)
+    return;
+  // Nothing to evaluate: the panel must not keep showing an earlier formula.
+  showNoFormula();
+  throw AppError(
+      QStringLiteral("没有找到适用于重现期P=%1年、降雨历时t=%2分钟的公式")
+          .arg(formatGeneral(m_state.AllData.A_重现期), formatGeneral(m_state.AllData.A_降雨历时)));
+}
+
+void StormEngine::AutoChooseAndCalc() {
+  if (ChooseFormulaByCondition()) {
+    evaluateCurrentFormula();
+    return;
+  }
+  m_state.CalcText += Texts::NoFormulaFound + CRLF;
+  m_memoText = m_state.CalcText;
+}
+
+void StormEngine::AutoChooseOrClear() {
+  if (ChooseFormulaByCondition()) {
+    evaluateCurrentFormula();
+    return;
+  }
+  showNoFormula();
+  m_state.CalcText.clear();
+}
+
+void StormEngine::CalcIntervalVariables() {
+  TFormulaObject *cf = m_state.CurrentFormula;
+  if (!cf)
+    return;
+  const QChar open = u'(';
+  if (!(cf->a1.contains(open) && cf->b.contains(open) && cf->n.contains(open)) ||
+      cf->a1 == QLatin1String("@"))
+    return;
+  // The city's own record keeps its expressions; the numbers go into the scratch record.
+  TFormulaObject &s = m_state.SpareFormula;
+  if (cf != &s) {
+    s.Formula_Type = cf->Formula_Type;
+    s.a1 = cf->a1;
+    s.c = cf->c;
+    s.a1c = cf->a1c;
+    s.b = cf->b;
+    s.n = cf->n;
+    s.A_title = cf->A_title;
+    s.A_source = cf->A_source;
+    s.A_Area = cf->A_Area;
+    s.A_condition = cf->A_condition;
+  }
+  m_state.CurrentFormula = &s;
+  m_state.CalcText += Texts::IntervalHeader + CRLF;
+
+  struct Coefficient {
+    QString *field;
+    const char16_t *label;
+    bool skipZero;
+  };
+  const Coefficient coefficients[] = {
+      {&s.a1, u"      167A = ", false}, {&s.c, u"      c = ", true},
+      {&s.a1c, u"      Ac = ", false},  {&s.b, u"      b = ", false},
+      {&s.n, u"      n = ", false},
+  };
+  for (const Coefficient &k : coefficients) {
+    const QString trimmed = k.field->trimmed();
+    if (trimmed.isEmpty() || (k.skipZero && trimmed == QLatin1String("0")))
+      continue;
+    m_state.CalcText += QString::fromUtf16(k.label) + *k.field + QStringLiteral(" = ");
+    *k.field = CalcCoefficientExpression(*k.field);
+  }
+}
+
+QString StormEngine::CalcCoefficientExpression(const QString &text) {
+  QString expression = asciiUpper(text);
+  expression.replace(QLatin1String("LN"), QLatin1String("*eg"), Qt::CaseInsensitive);
+  expression.replace(QLatin1String("LG"), QLatin1String("*10g"), Qt::CaseInsensitive);
+  expression.replace(u'P', formatGeneral(m_state.AllData.A_重现期), Qt::CaseInsensitive);
+  expression.replace(u'T', formatGeneral(m_state.AllData.A_降雨历时), Qt::CaseInsensitive);
+  const QString value = formatUpToFiveDecimals(TFormula().Calc(expression));
+  m_state.CalcText += value + CRLF;
+  return value;
+}
+
+void StormEngine::InterpolateAndCalc() {
+  if (!ChooseFormulaByCondition()) {
+    const double p = m_state.AllData.A_重现期;
+    m_state.CalcText += Texts::InterpolationLine + CRLF;
+    renameAndSelectPlaceholder(Texts::InterpolatedEntry + formatGeneral(p));
+
+    const auto &records = m_state.FormulaList.CityFormulas;
+    if (records.size() < 2) {
+      showNoFormula();
+      throw AppError(QStringLiteral("插值法至少需要两个公式，%1-%2只有%3个")
+                         .arg(m_state.AllData.Province, m_state.AllData.City,
+                              QString::number(records.size())));
+    }
+    bool made = false;
+    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+      const double lower = conditionPeriod(*records[i]);
+      const double upper = conditionPeriod(*records[i + 1]);
+      if (lower < p && p < upper) {
+        BuildInterpolatedFormula(*records[i], *records[i + 1]);
+        made = true;
+        break;
+      }
+    }
+    if (!made) {
+      if (p < conditionPeriod(*records.front()))
+        BuildInterpolatedFormula(*records[0], *records[1]);
+      if (p > conditionPeriod(*records.back()))
+        BuildInterpolatedFormula(*records[records.size() - 2], *records.back());
+    }
+  }
+  requireCurrentFormula();
+  evaluateCurrentFormula();
+}
+
+void StormEngine::BuildInterpolatedFormula(const TFormulaObject &lower,
+                                           const TFormulaObject &upper) {
+  const double p = m_state.AllData.A_重现期;
+  TFormulaObject &s = m_state.SpareFormula;
+  s.Formula_Type = lower.Formula_Type;
+  s.a1 = lower.a1;
+  s.c = lower.c;
+  // a1c as well, so that no coefficient of an earlier formula survives in the made one.
+  s.a1c = lower.a1c;
+  s.b = lower.b;
+  s.n = lower.n;
+  s.A_source = lower.A_source;
+  s.A_Area = lower.A_Area;
+  s.A_title = QStringLiteral("P=") + formatGeneral(p);
+  s.A_condition = s.A_title;
+  m_state.CurrentFormula = &s;
+
+  const double pl = conditionPeriod(lower);
+  const double pu = conditionPeriod(upper);
+  s.a1 = InterpolateValue(pu, pl, p, toNumber(upper.a1), toNumber(lower.a1));
+  s.b = InterpolateValue(pu, pl, p, toNumber(upper.b), toNumber(lower.b));
+  s.n = InterpolateValue(pu, pl, p, toNumber(upper.n), toNumber(lower.n));
+}
+
+QString StormEngine::InterpolateValue(double pUpper, double pLower, double p, double vUpper,
+                                      double vLower) {
+  if (pUpper == pLower)
+    throw AppError(
+        QStringLiteral("插值所用的两个公式重现期相同（P=%1）").arg(formatGeneral(pLower)));
+  const double value = vLower + (vUpper - vLower) / (pUpper - pLower) * (p - pLower);
+  return formatUpToFiveDecimals(requireFinite(value));
+}
+
+void StormEngine::LookupTableAndCalc() {
+  TAllData &d = m_state.AllData;
+  QString &text = m_state.CalcText;
+  std::optional<SubStormRow> row;
+  if (const std::optional<AutoCityRow> city = m_db.autoCity(d.City, d.Province)) {
+    const std::optional<int> p = truncatedInt(d.A_重现期);
+    const std::optional<int> t = truncatedInt(d.A_降雨历时);
+    // A P or t beyond the integer column cannot be in the table.
+    if (p && t)
+      row = m_db.subStorm(city->autocityId, *p, *t);
+  }
+  const QString queryLine = QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……")
+                                .arg(formatGeneral(d.A_重现期), formatGeneral(d.A_降雨历时));
+  if (!row) {
+    text += queryLine + CRLF;
+    text +=
+        QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.Province, d.City) +
+        CRLF;
+    ChooseFormulaByCondition();
+    requireCurrentFormula();
+    evaluateCurrentFormula();
+    return;
+  }
+
+  double q = row->storm;
+  const std::int32_t unit = row->type & FormulaType::UnitMask;
+  if (unit == FormulaType::UnitMmH)
+    q = row->storm / 0.006 / 60;
+  else if (row->type & FormulaType::UnitMmMin)
+    q = row->storm / 0.006;
+  requireFinite(q);
+
+  text += queryLine + CRLF;
+  text += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)")
+              .arg(d.Province, d.City, formatGeneral(q)) +
+          CRLF;
+  // The first formula of the city supplies only the source and area of the table.
+  CityFormulaList &list = m_state.FormulaList;
+  m_state.CurrentFormula = list.entries.isEmpty() ? nullptr : list.entries.first().formula;
+  if (const TFormulaObject *f = m_state.CurrentFormula) {
+    if (!f->A_source.trimmed().isEmpty())
+      text += QStringLiteral("数据出处：") + f->A_source + CRLF;
+    if (!f->A_Area.trimmed().isEmpty())
+      text += QStringLiteral("适用地区：") + f->A_Area + CRLF;
+  }
+  WriteTableResultText(q);
+
+  renameAndSelectPlaceholder(Texts::TableEntry);
+  m_state.Panel.formulaVisible = false;
+  m_state.Panel.caption = QStringLiteral("q = %1 (L/s.ha)").arg(formatGeneral(q));
+
+  storeIntensity(q, FormulaType::UnitLSha);
+}
+
+void StormEngine::WriteTableResultText(double q) {
+  const TAllData &d = m_state.AllData;
+  const double k = d.A_流量校正系数;
+  const double psi = d.A_综合径流系数;
+  const double f = d.A_汇水面积;
+  const auto g = [](double v) { return formatGeneral(v); };
+  QString &text = m_state.CalcText;
+  text += QStringLiteral("其中：") + CRLF;
+  text += PadToWidth(QStringLiteral("      重现期         P = %1年").arg(g(d.A_重现期)), 220, u' ',
+                     m_measure) +
+          QStringLiteral("  降雨历时 t = %1分钟").arg(g(d.A_降雨历时)) + CRLF;
+  text += PadToWidth(QStringLiteral("      流量校正系数k = %1").arg(g(k)), 220, u' ', m_measure) +
+          QStringLiteral("汇水面积 F = %1m2 ").arg(g(f)) + CRLF;
+  text += QStringLiteral("      综合径流系数ψ = %1 ").arg(g(psi)) + CRLF;
+  text += QStringLiteral("计算 ： ") + CRLF;
+  const double qr = RoundSignificant(3, 2, q);
+  text += QStringLiteral("      暴雨强度q = %1(L/S.ha)").arg(g(qr)) + CRLF;
+  text += QStringLiteral("      雨水流量Q = K*ψ*q*F/10000") + CRLF;
+  text += QStringLiteral("      =%1*%2*%3*%4/10000").arg(g(k), g(psi), g(qr), g(f)) + CRLF;
+  const double flow = RoundSignificant(2, 2, requireFinite(k * psi * qr * f / 10000));
+  text += QStringLiteral("      =%1(L/s)").arg(g(flow)) + CRLF;
+}

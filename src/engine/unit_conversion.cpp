@@ -40,8 +40,8 @@ double ConvertPEToPM(double pe) {
   constexpr double floorPM = 1.0000001;
   double pm = 2;
   if (pe > 1) {
-    const double x = std::exp(1 / pe);
-    pm = x / (x - 1);
+    // e^(1/PE) ÷ (e^(1/PE) − 1), written so that a very long period does not divide by zero.
+    pm = 1 / -std::expm1(-1 / pe);
   }
   if (!(pm > floorPM))
     pm = floorPM;

@@ -71,6 +71,7 @@ private Q_SLOTS:
     QTest::newRow("5") << 5.0 << 5.517;
     QTest::newRow("10") << 10.0 << 10.508;
     QTest::newRow("50") << 50.0 << 50.502;
+    QTest::newRow("very long period") << 1e16 << 1e16 + 0.5;
   }
   void peToPm() {
     QFETCH(double, pe);

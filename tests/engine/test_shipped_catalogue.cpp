@@ -1,0 +1,197 @@
+// Every formula the program ships, evaluated through the program's own path (interval variables,
+// text builder, expression, evaluator) over the return periods and durations it applies to.
+#include "build_settings.h"
+#include "catalogue/city_formula_list.h"
+#include "catalogue/formula_database.h"
+#include "common/app_error.h"
+#include "common/text_file.h"
+#include "engine/storm_calc_state.h"
+#include "shell/app_startup.h"
+#include "test_registry.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QTest>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace {
+
+// Every storm row, hidden ones too, straight from the packaged database.
+QList<StormRow> allRows(const QString &path) {
+  QList<StormRow> rows;
+  sqlite3 *db = nullptr;
+  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  const QByteArray key(BuildSettings::DatabasePassword);
+  sqlite3_key(db, key.constData(), int(key.size()));
+  sqlite3_stmt *stmt = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT id, province, city, type, a1, c, a1c, b, n, condition, hide FROM storm",
+                     -1, &stmt, nullptr);
+  const auto text = [&](int col) {
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
+    return p ? QString::fromUtf8(p) : QString();
+  };
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    StormRow r;
+    r.id = text(0);
+    r.province = text(1);
+    r.city = text(2);
+    r.type = sqlite3_column_int(stmt, 3);
+    r.a1 = text(4);
+    r.c = text(5);
+    r.a1c = text(6);
+    r.b = text(7);
+    r.n = text(8);
+    r.condition = text(9);
+    r.hide = text(10);
+    rows.append(r);
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return rows;
+}
+
+const double Periods[] = {1, 2, 3, 5, 10, 20, 50, 100};
+
+} // namespace
+
+Q_DECLARE_METATYPE(StormRow)
+
+class TestShippedCatalogue : public QObject {
+  Q_OBJECT
+
+  QString m_dbFile;
+  FormulaDatabase m_db;
+
+  // q of one record for P and t, through the engine's steps for a selected formula.
+  double intensity(const StormRow &row, double p, double t) {
+    StormCalcState state;
+    TFormulaObject record;
+    record.id = row.id;
+    record.Formula_Type = row.type;
+    record.a1 = row.a1;
+    record.c = row.c;
+    record.a1c = row.a1c;
+    record.b = row.b;
+    record.n = row.n;
+    record.A_condition = row.condition;
+    StormEngine engine(state, m_db, TestSupport::simpleMeasurer());
+    CalcInputs in;
+    in.calcType = CalcType::RoofSingle;
+    engine.setInputs(in);
+    state.AllData.A_重现期 = p;
+    state.AllData.A_降雨历时 = t;
+    state.AllData.A_流量校正系数 = 1;
+    state.AllData.A_综合径流系数 = 1;
+    state.AllData.A_汇水面积 = 10000;
+    state.AllData.A_管道数量 = 1;
+    state.CurrentFormula = &record;
+    engine.CalcIntervalVariables();
+    BuildFormulaText(*state.CurrentFormula);
+    engine.CalcFormulaIntensity();
+    return state.AllData.A_暴雨强度_LSha;
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    m_dbFile = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
+    m_db.open(m_dbFile, QByteArray(BuildSettings::DatabasePassword));
+  }
+  void cleanupTestCase() {
+    m_db.close();
+    AppStartup::removeDatabaseTempFile(m_dbFile);
+  }
+
+  void everyFormulaEvaluatesAndBehaves_data() {
+    QTest::addColumn<StormRow>("row");
+    const QList<StormRow> rows = allRows(m_dbFile);
+    QVERIFY(rows.size() > 100);
+    for (const StormRow &r : rows)
+      QTest::newRow(qPrintable(r.id + u' ' + r.city + (r.hide.isEmpty() ? QString() : QStringLiteral(" (hidden)"))))
+          << r;
+  }
+  void everyFormulaEvaluatesAndBehaves() {
+    QFETCH(StormRow, row);
+    int points = 0;
+    QList<double> periods(std::begin(Periods), std::end(Periods));
+    // A formula of one return period ("P=0.5") is checked at its own period too.
+    if (row.condition.startsWith(QStringLiteral("P=")))
+      periods.append(row.condition.mid(2).toDouble());
+    std::sort(periods.begin(), periods.end());
+    periods.erase(std::unique(periods.begin(), periods.end()), periods.end());
+    QMap<double, QMap<double, double>> q; // t → P → q
+    for (double p : periods) {
+      for (double t = 5; t <= 180; t += 5) {
+        if (!StormEngine::ConditionHolds(row.condition, p, t))
+          continue;
+        double value = 0;
+        try {
+          value = intensity(row, p, t);
+        } catch (const AppError &e) {
+          QFAIL(qPrintable(QStringLiteral("P=%1 t=%2: %3").arg(p).arg(t).arg(e.message())));
+        }
+        QVERIFY2(std::isfinite(value) && value > 0,
+                 qPrintable(QStringLiteral("P=%1 t=%2: q=%3").arg(p).arg(t).arg(value)));
+        q[t][p] = value;
+        ++points;
+      }
+    }
+    QVERIFY2(points > 0, "the condition admits no P and t of the checked grid");
+    // Falls as t grows at every P, rises with P at every t.
+    for (auto it = q.begin(); std::next(it) != q.end(); ++it)
+      for (auto pq = it.value().begin(); pq != it.value().end(); ++pq)
+        if (std::next(it).value().contains(pq.key()))
+          QVERIFY2(std::next(it).value()[pq.key()] < pq.value(),
+                   qPrintable(QStringLiteral("q does not fall from t=%1 at P=%2").arg(it.key()).arg(pq.key())));
+    for (auto it = q.begin(); it != q.end(); ++it) {
+      const auto &byP = it.value();
+      for (auto pq = byP.begin(); std::next(pq) != byP.end(); ++pq)
+        QVERIFY2(std::next(pq).value() > pq.value(),
+                 qPrintable(QStringLiteral("q does not rise from P=%1 at t=%2").arg(pq.key()).arg(it.key())));
+    }
+  }
+
+  // Published design depths of 深圳 (west basin), through the whole engine with its automatic
+  // choice, within the table's rounding (0.5 %).
+  void shenzhenPublishedDepths_data() {
+    QTest::addColumn<double>("p");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<double>("depth");
+    const TextFileContent file = readTextFile(QStringLiteral(LINSUAN_SHARED_CHECKS "/checks-shenzhen.tsv"));
+    const QStringList lines = splitLines(file.text);
+    for (int i = 1; i < lines.size(); ++i) {
+      const QStringList f = lines[i].split(u'\t');
+      if (f.size() < 7 || f[6] != QLatin1String("mm"))
+        continue;
+      QTest::newRow(qPrintable(QStringLiteral("P=%1 t=%2").arg(f[3], f[4])))
+          << f[3].toDouble() << f[4].toDouble() << f[5].toDouble();
+    }
+  }
+  void shenzhenPublishedDepths() {
+    QFETCH(double, p);
+    QFETCH(double, t);
+    QFETCH(double, depth);
+    const QString province = QStringLiteral("广东");
+    const QString city = QStringLiteral("深圳西部流域");
+    StormCalcState state;
+    BuildCityFormulaList(state.FormulaList, m_db, {}, province, city, false);
+    StormEngine engine(state, m_db, TestSupport::simpleMeasurer());
+    CalcInputs in;
+    in.calcType = CalcType::RoofSingle;
+    in.EditRepeatYear = QString::number(p);
+    in.EditStormTime = QString::number(t);
+    in.EditFlowK = in.EditFlowArea = in.EditRunoffCoefficient = in.EditPipeNum = QStringLiteral("1");
+    in.EditHengGuanPoDu = in.EditXuanDiaoGuanPoDu = QStringLiteral("10");
+    in.province = province;
+    in.city = city;
+    const CalcOutcome outcome = engine.MyCalcFuncMain(in);
+    QVERIFY2(outcome.intensityComputed, qPrintable(outcome.messageText));
+    const double computed = state.AllData.A_暴雨强度_MmMin * t;
+    QVERIFY2(std::fabs(computed - depth) <= 0.005 * depth,
+             qPrintable(QStringLiteral("%1 mm against the published %2 mm").arg(computed).arg(depth)));
+  }
+};
+
+LINSUAN_TEST(TestShippedCatalogue)
+#include "test_shipped_catalogue.moc"

@@ -29,18 +29,21 @@ QString customPipeFilePath(const QString &exeFolder) {
 }
 
 QList<CustomPipeSection> readCustomPipeFile(const QString &path) {
-  QList<CustomPipeSection> sections;
   if (!QFileInfo(path).isFile())
-    return sections;
+    return {};
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    return sections;
+    return {};
+  return parseCustomPipeFile(file.readAll());
+}
 
+QList<CustomPipeSection> parseCustomPipeFile(const QByteArray &bytes) {
+  QList<CustomPipeSection> sections;
   // The text is decoded before SimpleIni parses it. Parsing the GBK bytes themselves would let
   // the trail byte of a double-byte character count as "]" (0x5D) and end a section name, and
   // would fold trail bytes in A–Z / a–z as letter case, so two different names would meet.
   // In UTF-8 every byte of a non-ASCII character is above 0x7F, so only real ASCII is syntax.
-  const QByteArray utf8 = decodeText(file.readAll()).text.toUtf8();
+  const QByteArray utf8 = decodeText(bytes).text.toUtf8();
 
   CSimpleIniA ini; // case-insensitive section and key names, as the private-profile functions
   ini.SetUnicode(false);

@@ -36,6 +36,8 @@ struct CustomPipeSection {
 // private-profile functions read it. Section and key names compare without regard to ASCII case,
 // as there; sections without a name are left out.
 QList<CustomPipeSection> readCustomPipeFile(const QString &path);
+// The same for the file's bytes.
+QList<CustomPipeSection> parseCustomPipeFile(const QByteArray &bytes);
 
 // The last section whose name equals `name` exactly.
 std::optional<CustomPipeSection> findCustomPipeSection(const QList<CustomPipeSection> &sections,

@@ -158,7 +158,7 @@ CalcInputs windowInputs(CliSession &session, CalcType type, const QString &mater
 }
 
 // Runs the engine and turns a failed run into the program's own message.
-const CalcOutcome &check(const CalcOutcome &outcome) {
+CalcOutcome check(CalcOutcome outcome) {
   switch (outcome.status) {
   case CalcOutcome::Status::InputRejected:
     throw InputError{outcome.balloonText};
@@ -231,7 +231,7 @@ int commandIntensity(CliSession &session, const Parsed &p) {
   if (!p.values.contains(QStringLiteral("--P")) || !p.values.contains(QStringLiteral("--t")))
     throw UsageError{QStringLiteral("intensity 需要 --P 和 --t / intensity needs --P and --t")};
   listSession(session, p);
-  const CalcOutcome &outcome = check(session.run(
+  const CalcOutcome outcome = check(session.run(
       intensityInputs(session, p, p.values[QStringLiteral("--P")], p.values[QStringLiteral("--t")]),
       false));
   if (!outcome.intensityComputed)
@@ -271,7 +271,7 @@ int commandTable(CliSession &session, const Parsed &p) {
     for (const QString &P : periods) {
       // Every cell starts from the list as the window left it after the city change.
       session.state().FormulaList.selected = selected;
-      const CalcOutcome &outcome = check(session.run(intensityInputs(session, p, P, t), false));
+      const CalcOutcome outcome = check(session.run(intensityInputs(session, p, P, t), false));
       if (!outcome.intensityComputed)
         throw InputError{Messages::ErrorPrefix + QStringLiteral("没有对应的公式（P=%1，t=%2）").arg(P, t)};
       const TAllData &d = session.state().AllData;
@@ -321,7 +321,7 @@ int commandCalc(CliSession &session, const Parsed &p) {
       in.*(e.field) = p.values[QLatin1String(e.option)];
   if (p.flags.contains(QStringLiteral("--no-inner")))
     in.calcByInner = false;
-  const CalcOutcome &outcome = check(session.run(in, true));
+  const CalcOutcome outcome = check(session.run(in, true));
   out(outcome.memoText);
   if (!outcome.memoText.endsWith(u'\n'))
     out(QStringLiteral("\n"));

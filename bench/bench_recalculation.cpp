@@ -1,0 +1,113 @@
+// The whole recalculation of one keystroke — intensity and sizing with the calculation text — for
+// each calculation type on the shipped catalogue, with the worst cases: a ditch that cannot carry
+// the flow (its depth search runs to the 1000 m limit) and a flow beyond every catalogue pipe.
+#include "build_settings.h"
+#include "catalogue/city_formula_list.h"
+#include "catalogue/formula_database.h"
+#include "designflow/design_flow.h"
+#include "engine/storm_calc_state.h"
+#include "shell/app_startup.h"
+#include "shell/calc_type_defaults.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+
+namespace {
+
+int width(const QString &text) { return int(text.size()) * 7; }
+
+struct Fixture {
+  QTemporaryDir dir;
+  QString dbFile;
+  FormulaDatabase db;
+  StormCalcState state;
+  std::unique_ptr<DesignFlowContext> context;
+  std::unique_ptr<StormEngine> engine;
+  QList<PipeRow> pipes;
+
+  Fixture() {
+    dbFile = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
+    db.open(dbFile, QByteArray(BuildSettings::DatabasePassword));
+    pipes = db.pipes();
+    BuildCityFormulaList(state.FormulaList, db, {}, QStringLiteral("北京"), QStringLiteral("北京"), false);
+    context = std::make_unique<DesignFlowContext>(DesignFlowContext{db, dir.path() + u'/', width});
+    engine = std::make_unique<StormEngine>(state, db, width);
+    InstallDesignFlow(*engine, *context);
+  }
+  ~Fixture() {
+    engine.reset();
+    db.close();
+    AppStartup::removeDatabaseTempFile(dbFile);
+  }
+
+  CalcInputs inputs(CalcType type, const QString &material) const {
+    const CalcTypeDefaults d = DefaultsForCalcType(type);
+    CalcInputs in;
+    in.calcType = type;
+    in.EditRepeatYear = d.repeatYear;
+    in.EditStormTime = d.stormTime;
+    in.EditFlowK = QStringLiteral("1");
+    in.EditFlowArea = DesignTexts::FlowArea;
+    in.EditRunoffCoefficient = d.runoffCoefficient;
+    in.EditPipeNum = QStringLiteral("1");
+    in.EditHengGuanPoDu = d.slope;
+    in.EditXuanDiaoGuanPoDu = QStringLiteral("10");
+    in.EditGouKuan = DesignTexts::DitchWidth;
+    in.EditGouCuCaoXiShu = DesignTexts::DitchRoughness;
+    in.EditBianPoXiShu = DesignTexts::SideSlope;
+    in.pipeMaterial = material.isEmpty() ? pipes[d.materialPosition - 1].pipeName : material;
+    in.calcByInner = true;
+    in.btn_HengGuanPoDuCaption = SlopeCaption(type, material.contains(QStringLiteral("沟")));
+    in.province = QStringLiteral("北京");
+    in.city = QStringLiteral("北京");
+    return in;
+  }
+};
+
+Fixture &fixture() {
+  static Fixture f;
+  return f;
+}
+
+void run(benchmark::State &state, const CalcInputs &in) {
+  Fixture &f = fixture();
+  for (auto _ : state) {
+    const CalcOutcome outcome = f.engine->MyCalcFuncMain(in);
+    if (outcome.status != CalcOutcome::Status::Finished)
+      state.SkipWithError("the recalculation did not finish");
+    benchmark::DoNotOptimize(outcome.memoText.size());
+  }
+}
+
+void BM_RoofSingle(benchmark::State &s) { run(s, fixture().inputs(CalcType::RoofSingle, {})); }
+void BM_RoofMulti(benchmark::State &s) { run(s, fixture().inputs(CalcType::RoofMulti, {})); }
+void BM_OutdoorPipe(benchmark::State &s) { run(s, fixture().inputs(CalcType::OutdoorEstimate, {})); }
+void BM_OutdoorTrapezoidDitch(benchmark::State &s) {
+  run(s, fixture().inputs(CalcType::OutdoorEstimate, QStringLiteral("梯形明沟")));
+}
+// A covered ditch 1 mm wide with a roughness of 10 cannot carry 10 km² of rain within 1000 m.
+void BM_WorstDitchCannotCarry(benchmark::State &s) {
+  CalcInputs in = fixture().inputs(CalcType::OutdoorEstimate, QStringLiteral("矩形暗沟"));
+  in.EditFlowArea = QStringLiteral("10000000");
+  in.EditGouKuan = QStringLiteral("0.001");
+  in.EditGouCuCaoXiShu = QStringLiteral("10");
+  in.EditHengGuanPoDu = QStringLiteral("0.001");
+  run(s, in);
+}
+// Every catalogue diameter is tried and none suffices (multi roof: suspended and outfall pipe).
+void BM_WorstPipeTooSmall(benchmark::State &s) {
+  CalcInputs in = fixture().inputs(CalcType::RoofMulti, {});
+  in.EditFlowArea = QStringLiteral("10000000");
+  run(s, in);
+}
+
+} // namespace
+
+BENCHMARK(BM_RoofSingle);
+BENCHMARK(BM_RoofMulti);
+BENCHMARK(BM_OutdoorPipe);
+BENCHMARK(BM_OutdoorTrapezoidDitch);
+BENCHMARK(BM_WorstDitchCannotCarry);
+BENCHMARK(BM_WorstPipeTooSmall);
+BENCHMARK_MAIN();

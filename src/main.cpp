@@ -1,16 +1,32 @@
 // Program entry of 霖算: the application object, its title, the main window, the message loop.
 #include "build_settings.h"
 #include "shell/ui/form_storm_calc.h"
+#include "shell/ui/hint_reshow.h"
+#include "shell/ui/termination_signals.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
+  // The application title ("霖算 " + web address) captions the plain message boxes; it is not
+  // set as the display name, which the platform would append to the window's own caption.
   QApplication::setApplicationName(QStringLiteral("霖算"));
-  QApplication::setApplicationDisplayName(QStringLiteral("霖算 ") +
-                                          QString::fromUtf8(BuildSettings::WebAddress));
   QApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::ProgramVersion));
+
+  THintReshow hintReshow;
+  app.installEventFilter(&hintReshow);
+
   TFormStormCalc window;
+  // SIGTERM and SIGINT close the window like the user would, so the shutdown steps run; any
+  // dialog still open is left by ending its event loop.
+  TerminationSignalWatcher termination;
+  QObject::connect(&termination, &TerminationSignalWatcher::terminationRequested, &window,
+                   [&window] {
+                     window.close();
+                     QCoreApplication::exit(0);
+                   });
+
   window.show();
-  return QApplication::exec();
+  const int result = QApplication::exec();
+  return window.startupFailed() ? 1 : result;
 }

@@ -1,0 +1,39 @@
+#pragma once
+// TPinyinPicker: the province and city pickers (cbb_Province, cbb_City). An editable drop-down
+// whose list can be narrowed by typing the pinyin initials of a name.
+//
+// An item counts as selected only while the edit field holds exactly that item's text: typing
+// anything else leaves no item selected, and the window narrows the list instead. The picker
+// reports the user's changes (typing, choosing from the list, arrow keys) as `changed` and the
+// moment before its list drops down as `aboutToDropDown`; what the program sets itself is silent.
+// While the list is dropped down, typing still goes into the edit field.
+#include <QComboBox>
+
+class TPinyinPicker : public QComboBox {
+  Q_OBJECT
+public:
+  explicit TPinyinPicker(QWidget *parent = nullptr);
+
+  // The selected item, or -1 when the edit field holds no item's exact text.
+  int selectedIndex() const;
+  QString selectedText() const; // empty when none is selected
+
+  // Replaces the items (silently) and selects the first one, if any.
+  void setNamesSelectFirst(const QStringList &names);
+  // Replaces the items (silently), keeps the typed text in the edit field with the caret after
+  // it and nothing selected, and drops the list down.
+  void setNamesKeepTyped(const QStringList &names);
+  // Selects item `index` silently (-1 for none).
+  void selectSilently(int index);
+  QStringList items() const;
+
+  bool isDroppedDown() const;
+  void showPopup() override;
+
+Q_SIGNALS:
+  void changed();
+  void aboutToDropDown();
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+};

@@ -1,0 +1,59 @@
+#include "shell/ui/balloon_hint.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+TBalloonHint::TBalloonHint(QWidget *parent)
+    : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      m_icon(new QLabel(this)), m_title(new QLabel(this)), m_text(new QLabel(this)) {
+  setObjectName(QStringLiteral("BalloonHint1"));
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFrameShape(QFrame::Box);
+  setBackgroundRole(QPalette::ToolTipBase);
+  setForegroundRole(QPalette::ToolTipText);
+  setAutoFillBackground(true);
+  m_icon->setObjectName(QStringLiteral("BalloonHintIcon"));
+  m_title->setObjectName(QStringLiteral("BalloonHintTitle"));
+  m_text->setObjectName(QStringLiteral("BalloonHintText"));
+  QFont bold = m_title->font();
+  bold.setBold(true);
+  m_title->setFont(bold);
+  auto *grid = new QGridLayout(this);
+  grid->setContentsMargins(8, 6, 8, 6);
+  grid->setHorizontalSpacing(6);
+  grid->addWidget(m_icon, 0, 0, 2, 1, Qt::AlignTop);
+  grid->addWidget(m_title, 0, 1);
+  grid->addWidget(m_text, 1, 1);
+  m_hideTimer.setSingleShot(true);
+  connect(&m_hideTimer, &QTimer::timeout, this, &TBalloonHint::hideHint);
+}
+
+void TBalloonHint::showHint(QWidget *target, const QString &title, const QIcon &icon,
+                            const QString &text, int hideAfterMs) {
+  m_target = target;
+  m_title->setText(title);
+  m_title->setVisible(!title.isEmpty());
+  m_icon->setPixmap(icon.pixmap(16, 16));
+  m_icon->setVisible(!icon.isNull());
+  m_text->setText(text);
+  adjustSize();
+  if (target) {
+    const QPoint below = target->mapToGlobal(QPoint(0, target->rect().bottom() + 1));
+    move(below.x() + target->width() / 4, below.y());
+  }
+  show();
+  raise();
+  m_hideTimer.start(hideAfterMs);
+}
+
+void TBalloonHint::hideHint() {
+  m_hideTimer.stop();
+  hide();
+}
+
+QString TBalloonHint::title() const {
+  return m_title->text();
+}
+QString TBalloonHint::text() const {
+  return m_text->text();
+}

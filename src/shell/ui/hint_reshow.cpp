@@ -1,0 +1,36 @@
+#include "shell/ui/hint_reshow.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QWidget>
+
+THintReshow::THintReshow(QObject *parent) : QObject(parent) {
+  m_timer.setInterval(ReshowTimeoutMs);
+  connect(&m_timer, &QTimer::timeout, this, &THintReshow::reshow);
+}
+
+void THintReshow::ApplicationEvents1ShowHint(QWidget *widget) {
+  m_widget = widget;
+  m_timer.start();
+}
+
+bool THintReshow::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::ToolTip && watched->isWidgetType()) {
+    auto *widget = static_cast<QWidget *>(watched);
+    if (!widget->toolTip().isEmpty())
+      ApplicationEvents1ShowHint(widget);
+  }
+  return false;
+}
+
+void THintReshow::reshow() {
+  if (!m_widget || !QToolTip::isVisible()) {
+    m_timer.stop();
+    return;
+  }
+  const QString text = m_widget->toolTip();
+  if (text != QToolTip::text())
+    QToolTip::showText(QCursor::pos(), text, m_widget);
+}

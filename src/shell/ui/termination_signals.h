@@ -1,0 +1,24 @@
+#pragma once
+// SIGTERM and SIGINT end the program the normal way: the signal handler only writes a byte to a
+// socket pair, and the event loop turns that byte into terminationRequested(), on which the
+// program closes its main window so that the shutdown steps run (settings saved, temporary
+// database removed). On platforms without these signals the watcher does nothing.
+#include <QObject>
+
+class QSocketNotifier;
+
+class TerminationSignalWatcher : public QObject {
+  Q_OBJECT
+public:
+  explicit TerminationSignalWatcher(QObject *parent = nullptr);
+  ~TerminationSignalWatcher() override;
+
+  bool isActive() const { return m_notifier != nullptr; }
+
+Q_SIGNALS:
+  void terminationRequested(int signalNumber);
+
+private:
+  void readSignal();
+  QSocketNotifier *m_notifier = nullptr;
+};

@@ -1,0 +1,205 @@
+// The numeric edits: what typing and pasting can put into them, and the recalculation, balloon
+// and error box that follow a keystroke in the window.
+#include "shell/ui/balloon_hint.h"
+#include "shell/ui/numeric_edit.h"
+#include "test_registry.h"
+#include "window_fixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+using namespace Qt::StringLiterals;
+using WindowTest::Fixture;
+
+class TestNumericEdit : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void typedKeys_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("expected");
+
+    const int none = Qt::NoModifier;
+    QTest::newRow("digit appended") << u"12"_s << int(Qt::Key_7) << none << u"127"_s;
+    QTest::newRow("point appended") << u"12"_s << int(Qt::Key_Period) << none << u"12."_s;
+    QTest::newRow("backspace deletes") << u"12"_s << int(Qt::Key_Backspace) << none << u"1"_s;
+    QTest::newRow("letter discarded") << u"12"_s << int(Qt::Key_A) << none << u"12"_s;
+    QTest::newRow("minus discarded") << u"12"_s << int(Qt::Key_Minus) << none << u"12"_s;
+    QTest::newRow("plus discarded") << u"12"_s << int(Qt::Key_Plus) << none << u"12"_s;
+    QTest::newRow("exponent e discarded") << u"12"_s << int(Qt::Key_E) << none << u"12"_s;
+    QTest::newRow("capital E discarded")
+        << u"12"_s << int(Qt::Key_E) << int(Qt::ShiftModifier) << u"12"_s;
+    QTest::newRow("comma discarded") << u"12"_s << int(Qt::Key_Comma) << none << u"12"_s;
+    QTest::newRow("blank discarded") << u"12"_s << int(Qt::Key_Space) << none << u"12"_s;
+    QTest::newRow("control+digit discarded")
+        << u"12"_s << int(Qt::Key_3) << int(Qt::ControlModifier) << u"12"_s;
+    QTest::newRow("control+X discarded, the selection stays")
+        << u"12"_s << int(Qt::Key_X) << int(Qt::ControlModifier) << u"12"_s;
+    QTest::newRow("alt+digit discarded")
+        << u"12"_s << int(Qt::Key_3) << int(Qt::AltModifier) << u"12"_s;
+  }
+
+  void typedKeys() {
+    QFETCH(QString, start);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expected);
+    TNumericEdit edit;
+    edit.setText(start);
+    edit.setCursorPosition(start.size());
+    // A refused key must not touch the selection either (a cut would empty the edit).
+    if (QKeyCombination(Qt::KeyboardModifiers(modifiers), Qt::Key(key)) ==
+        QKeyCombination(Qt::ControlModifier, Qt::Key_X))
+      edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(edit.text(), expected);
+  }
+
+  void typedText() {
+    TNumericEdit edit;
+    QTest::keyClicks(&edit, u"-1e3+2.5a 0"_s);
+    QCOMPARE(edit.text(), u"132.50"_s);
+    // Keys that type nothing still move and delete.
+    QTest::keyClick(&edit, Qt::Key_Home);
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QCOMPARE(edit.text(), u"32.50"_s);
+  }
+
+  void pasted_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("digits and point") << u"3.5"_s << u"13.52"_s;
+    QTest::newRow("minus sign refused") << u"-3"_s << u"12"_s;
+    QTest::newRow("exponent refused") << u"1e5"_s << u"12"_s;
+    QTest::newRow("blank refused") << u" 5"_s << u"12"_s;
+    QTest::newRow("line break refused") << u"5\n"_s << u"12"_s;
+    QTest::newRow("full-width digit refused") << u"５"_s << u"12"_s;
+    QTest::newRow("letters refused") << u"abc"_s << u"12"_s;
+  }
+
+  void pasted() {
+    QFETCH(QString, clipboard);
+    QFETCH(QString, expected);
+    QGuiApplication::clipboard()->setText(clipboard);
+
+    // Control+V, Shift+Insert and the context menu's entry all go through the same filter.
+    TNumericEdit edit;
+    edit.setText(u"12"_s);
+    edit.setCursorPosition(1);
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit.text(), expected);
+
+    TNumericEdit shiftInsert;
+    shiftInsert.setText(u"12"_s);
+    shiftInsert.setCursorPosition(1);
+    QTest::keyClick(&shiftInsert, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(shiftInsert.text(), expected);
+
+    TNumericEdit menuPaste;
+    menuPaste.setText(u"12"_s);
+    menuPaste.setCursorPosition(1);
+    std::unique_ptr<QMenu> menu(menuPaste.createFilteredContextMenu());
+    QAction *paste = menu->findChild<QAction *>(u"edit-paste"_s);
+    QVERIFY(paste);
+    paste->trigger();
+    QCOMPARE(menuPaste.text(), expected);
+  }
+
+  void composedTextRefused() {
+    TNumericEdit edit;
+    edit.setText(u"1"_s);
+    edit.setCursorPosition(1);
+    QInputMethodEvent refused(QString(), {});
+    refused.setCommitString(u"五"_s);
+    QCoreApplication::sendEvent(&edit, &refused);
+    QCOMPARE(edit.text(), u"1"_s);
+    QInputMethodEvent accepted(QString(), {});
+    accepted.setCommitString(u"5"_s);
+    QCoreApplication::sendEvent(&edit, &accepted);
+    QCOMPARE(edit.text(), u"15"_s);
+  }
+
+  void dropsRefused() {
+    TNumericEdit edit;
+    QVERIFY(!edit.acceptDrops());
+  }
+
+  // In the window: every keystroke recalculates; a refused value shows the balloon over its
+  // edit instead of a calculation text; a mouse press on an edit hides the balloon.
+  void keystrokesRecalculate() {
+    Fixture f;
+    QVERIFY(f.start());
+    auto *repeatYear = f.find<TNumericEdit>(u"EditRepeatYear"_s);
+    auto *memo = f.find<QPlainTextEdit>(u"Memo_Result"_s);
+    auto *balloon = f.window->findChild<TBalloonHint *>(u"BalloonHint1"_s);
+    QVERIFY(balloon);
+    QVERIFY(!memo->toPlainText().isEmpty());
+    const QString before = memo->toPlainText();
+
+    repeatYear->setFocus();
+    repeatYear->end(false);
+    QTest::keyClick(repeatYear, Qt::Key_Backspace);
+    QCOMPARE(repeatYear->text(), QString());
+    QVERIFY(balloon->isVisible());
+    QCOMPARE(balloon->text(), u"出错：[重现期P]数值有误，请检查！"_s);
+    QCOMPARE(balloon->title(), QString());
+    QCOMPARE(balloon->target(), repeatYear);
+    QCOMPARE(balloon->hideAfterMs(), 5000);
+    QVERIFY(memo->toPlainText().isEmpty());
+
+    // A letter changes nothing, the balloon comes again for the same empty text.
+    QTest::keyClick(repeatYear, Qt::Key_A);
+    QCOMPARE(repeatYear->text(), QString());
+    QVERIFY(balloon->isVisible());
+
+    QTest::keyClick(repeatYear, Qt::Key_5);
+    QVERIFY(!balloon->isVisible());
+    QCOMPARE(memo->toPlainText(), before);
+    QCOMPARE(f.window->calcState().AllData.A_重现期, 5.0);
+
+    QTest::keyClick(repeatYear, Qt::Key_0);
+    QCOMPARE(f.window->calcState().AllData.A_重现期, 50.0);
+    QVERIFY(memo->toPlainText() != before);
+
+    // The duration's label follows its caption.
+    auto *stormTime = f.find<TNumericEdit>(u"EditStormTime"_s);
+    stormTime->setText(u"0"_s);
+    QTest::keyClick(stormTime, Qt::Key_Shift);
+    QCOMPARE(balloon->text(), u"出错：[降雨历时t(分钟)]数值有误，请检查！"_s);
+    QCOMPARE(balloon->target(), stormTime);
+    QVERIFY(stormTime->hasFocus() || QApplication::focusWidget() == stormTime);
+    QTest::mousePress(f.find(u"EditFlowArea"_s), Qt::LeftButton);
+    QVERIFY(!balloon->isVisible());
+    QTest::mouseRelease(f.find(u"EditFlowArea"_s), Qt::LeftButton);
+    QVERIFY2(f.watchdog.unexpected.isEmpty(), qPrintable(f.watchdog.unexpected.join(u'\n')));
+  }
+
+  void calculationErrorsShowTheErrorBox() {
+    // 甘肃-平凉 refuses the return periods 1 and 4 with a message box, and keeps the memo empty.
+    TestCatalogue::Catalogue cat = WindowTest::pipeCatalogue();
+    cat.storm << WindowTest::formula(u"1"_s, u"甘肃"_s, u"平凉"_s, u"总公式"_s);
+    Fixture f(cat);
+    QVERIFY(f.start());
+    QCOMPARE(f.window->currentCity(), u"平凉"_s);
+    auto *repeatYear = f.find<TNumericEdit>(u"EditRepeatYear"_s);
+    repeatYear->setText(QString());
+    f.watchdog.expect(u"错误"_s);
+    QTest::keyClick(repeatYear, Qt::Key_4);
+    QCOMPARE(f.watchdog.answered.size(), 1);
+    QCOMPARE(f.watchdog.answered[0].text, u"出错：甘肃-平凉的重现期不能为1年或4年"_s);
+    QCOMPARE(f.watchdog.answered[0].icon, QMessageBox::Critical);
+    QVERIFY(f.find<QPlainTextEdit>(u"Memo_Result"_s)->toPlainText().isEmpty());
+    QTest::keyClick(repeatYear, Qt::Key_Backspace);
+    QTest::keyClick(repeatYear, Qt::Key_3);
+    QVERIFY(!f.find<QPlainTextEdit>(u"Memo_Result"_s)->toPlainText().isEmpty());
+    QVERIFY2(f.watchdog.unexpected.isEmpty(), qPrintable(f.watchdog.unexpected.join(u'\n')));
+  }
+};
+
+LINSUAN_TEST(TestNumericEdit)
+#include "test_numeric_edit.moc"

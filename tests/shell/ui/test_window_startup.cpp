@@ -1,0 +1,166 @@
+// Start-up and shutdown of the main window: the temporary database, the fatal start-up errors,
+// the termination signals, and the hint re-show.
+#include "shell/ui/hint_reshow.h"
+#include "shell/ui/termination_signals.h"
+#include "test_registry.h"
+#include "window_fixture.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QToolTip>
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using WindowTest::Fixture;
+
+class TestWindowStartup : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void temporaryDatabaseLivesWhileTheWindowDoes() {
+    auto first = std::make_unique<Fixture>();
+    auto second = std::make_unique<Fixture>();
+    QVERIFY(first->start());
+    QVERIFY(second->start());
+    const QString firstFile = first->window->databaseTempFileName();
+    const QString secondFile = second->window->databaseTempFileName();
+    QVERIFY(QFileInfo::exists(firstFile));
+    QVERIFY(QFileInfo::exists(secondFile));
+    QVERIFY(firstFile != secondFile);
+    QVERIFY(QFileInfo(firstFile).fileName().startsWith(u"tmp"_s));
+    QVERIFY(first->window->settingsFileName().endsWith(u"/settings/options.ini"_s));
+    QVERIFY(first->window->exeFolder().endsWith(u'/'));
+
+    first->window.reset();
+    QVERIFY(!QFileInfo::exists(firstFile));
+    QVERIFY(QFileInfo::exists(secondFile));
+    QVERIFY(first->watchdog.unexpected.isEmpty());
+    second->window.reset();
+    QVERIFY(!QFileInfo::exists(secondFile));
+    QVERIFY(second->watchdog.unexpected.isEmpty());
+  }
+
+  void calculatesOnlyOnceTheWindowIsUp() {
+    Fixture f;
+    // Before the first idle moment nothing is listed and nothing calculated.
+    QVERIFY(f.window->isInitializing());
+    QVERIFY(!f.find(u"cbb_Province"_s)->isEnabled());
+    QVERIFY(f.window->calcState().CalcText.isEmpty());
+    QVERIFY(f.start());
+    QVERIFY(!f.window->isInitializing());
+    QVERIFY(f.window->calcState().CalcText.startsWith(u"计算过程："_s));
+    QVERIFY(f.watchdog.unexpected.isEmpty());
+  }
+
+  void fatalDatabaseErrorsEndTheProgram_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("textStart");
+    QTest::newRow("empty resource")
+        << QByteArray() << u"信息"_s << u"程序文件损坏，请重新下载新程序文件！"_s;
+    QTest::newRow("not a database") << QByteArray(4096, 'x') << u"错误"_s << u"出错："_s;
+  }
+
+  void fatalDatabaseErrorsEndTheProgram() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, title);
+    QFETCH(QString, textStart);
+    QTemporaryDir dir;
+    TFormStormCalc::StartupSources sources;
+    sources.databaseBytes = bytes;
+    sources.password = QByteArray();
+    sources.exeFolder = dir.path();
+    sources.settingsFolder = dir.path();
+    WindowTest::ModalWatchdog watchdog;
+    watchdog.expect(title);
+    TFormStormCalc window(sources);
+    window.show();
+    QTRY_VERIFY(window.startupFailed());
+    QCOMPARE(watchdog.answered.size(), 1);
+    QVERIFY2(watchdog.answered[0].text.startsWith(textStart),
+             qPrintable(watchdog.answered[0].text));
+    QCOMPARE(watchdog.answered[0].icon, QMessageBox::Critical);
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.isStartupFinished());
+    QVERIFY(!window.findChild<QWidget *>(u"cbb_Province"_s)->isEnabled());
+    QVERIFY(watchdog.unexpected.isEmpty());
+  }
+
+  void wrongDatabaseVersionEndsSilently() {
+    TestCatalogue::Catalogue cat = WindowTest::smallCatalogue();
+    cat.options = QStringList{u"2.34"_s, u"2024/01/01"_s};
+    Fixture f(cat);
+    f.window->show();
+    QTRY_VERIFY(f.window->startupFailed());
+    QVERIFY(!f.window->isVisible());
+    QVERIFY(f.watchdog.answered.isEmpty());
+    QVERIFY(f.watchdog.unexpected.isEmpty());
+    const QString file = f.window->databaseTempFileName();
+    f.window.reset();
+    QVERIFY(!QFileInfo::exists(file));
+  }
+
+  void startupErrorsAreReportedAndStartUpGoesOn() {
+    // A custom formula line without a province field fails the province list: the error is
+    // shown with "出错：", and the pickers are still enabled afterwards.
+    Fixture f(WindowTest::smallCatalogue(), {u"105"_s});
+    f.watchdog.expect(u"错误"_s);
+    QVERIFY(f.start());
+    QVERIFY(f.window->isStartupFinished());
+    QCOMPARE(f.watchdog.answered.size(), 1);
+    QVERIFY(f.watchdog.answered[0].text.startsWith(u"出错："_s));
+    QVERIFY(f.find(u"cbb_Province"_s)->isEnabled());
+    QVERIFY(!f.window->isInitializing());
+    QVERIFY(f.watchdog.unexpected.isEmpty());
+  }
+
+  void terminationSignalsArriveInTheEventLoop() {
+    TerminationSignalWatcher watcher;
+    QVERIFY(watcher.isActive());
+    QSignalSpy spy(&watcher, &TerminationSignalWatcher::terminationRequested);
+    ::raise(SIGTERM);
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), SIGTERM);
+    ::raise(SIGINT);
+    QTRY_COMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).toInt(), SIGINT);
+  }
+
+  void terminationClosesTheWindowAndShutsDown() {
+    // As the program entry wires it: the window closes and its shutdown removes the file.
+    auto f = std::make_unique<Fixture>();
+    QVERIFY(f->start());
+    const QString file = f->window->databaseTempFileName();
+    TerminationSignalWatcher watcher;
+    TFormStormCalc *window = f->window.get();
+    QObject::connect(&watcher, &TerminationSignalWatcher::terminationRequested, window,
+                     [window] { window->close(); });
+    ::raise(SIGTERM);
+    QTRY_VERIFY(!window->isVisible());
+    f->window.reset();
+    QVERIFY(!QFileInfo::exists(file));
+  }
+
+  void hintsAreShownAgainWithTheirNewText() {
+    QLabel label(u"label"_s);
+    label.setToolTip(u"公式一 总公式"_s);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    THintReshow reshow;
+    qApp->installEventFilter(&reshow);
+    QToolTip::showText(label.mapToGlobal(QPoint(2, 2)), label.toolTip(), &label);
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label.mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(&label, &help);
+    QVERIFY(reshow.isWatching());
+    QTRY_VERIFY(QToolTip::isVisible());
+    label.setToolTip(u"公式二 分区一"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), u"公式二 分区一"_s, 2000);
+    QToolTip::hideText();
+    QTRY_VERIFY(!reshow.isWatching());
+    qApp->removeEventFilter(&reshow);
+  }
+};
+
+LINSUAN_TEST(TestWindowStartup)
+#include "test_window_startup.moc"

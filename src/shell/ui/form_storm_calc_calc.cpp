@@ -27,31 +27,8 @@ void TFormStormCalc::hideBalloon() {
 }
 
 TNumericEdit *TFormStormCalc::editFor(CalcEdit edit) const {
-  switch (edit) {
-  case CalcEdit::EditRepeatYear:
-    return EditRepeatYear;
-  case CalcEdit::EditStormTime:
-    return EditStormTime;
-  case CalcEdit::EditFlowK:
-    return EditFlowK;
-  case CalcEdit::EditFlowArea:
-    return EditFlowArea;
-  case CalcEdit::EditRunoffCoefficient:
-    return EditRunoffCoefficient;
-  case CalcEdit::EditPipeNum:
-    return EditPipeNum;
-  case CalcEdit::EditHengGuanPoDu:
-    return EditHengGuanPoDu;
-  case CalcEdit::EditXuanDiaoGuanPoDu:
-    return EditXuanDiaoGuanPoDu;
-  case CalcEdit::EditGouKuan:
-    return EditGouKuan;
-  case CalcEdit::EditGouCuCaoXiShu:
-    return EditGouCuCaoXiShu;
-  case CalcEdit::EditBianPoXiShu:
-    return EditBianPoXiShu;
-  }
-  return nullptr;
+  // The edits carry the names the engine reports them by.
+  return findChild<TNumericEdit *>(calcEditObjectName(edit));
 }
 
 CalcInputs TFormStormCalc::readInputs() const {

@@ -26,8 +26,8 @@ QString makeOptionsDatabase(const QString &path, const QString &version) {
   sqlite3 *db = nullptr;
   sqlite3_open(path.toUtf8().constData(), &db);
   const QByteArray sql = "CREATE TABLE options(name TEXT, value TEXT);"
-                         "CREATE TABLE storm(id TEXT);"
-                         "INSERT INTO storm VALUES('1'),('2');"
+                         "CREATE TABLE storm(id TEXT, hide TEXT);"
+                         "INSERT INTO storm VALUES('1', NULL),('2', '停用');"
                          "INSERT INTO options VALUES('version','" +
                          version.toUtf8() + "'),('date','2026/12/01');";
   sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
@@ -143,6 +143,7 @@ private Q_SLOTS:
     const QString good = makeOptionsDatabase(dir.filePath("good.db"), "2.35");
     auto ok = AppStartup::OpenFormulaDatabase(db, good, "", "2.35");
     QCOMPARE(int(ok.outcome), int(AppStartup::OpenResult::Opened));
+    // Hidden rows count too.
     QCOMPARE(ok.formulaCountText, QStringLiteral("2"));
     QCOMPARE(ok.databaseUpdateDate, QStringLiteral("2026/12/01"));
   }

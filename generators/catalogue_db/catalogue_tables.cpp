@@ -1,5 +1,7 @@
 #include "catalogue_tables.h"
 
+#include "catalogue/formula_object.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -251,16 +253,18 @@ Table readTable(const QString &directory, const TableRule &rule) {
 
 // --- table storm -------------------------------------------------------------------------------
 
-constexpr qint64 GivesQ = 0x1;
-constexpr qint64 GivesI = 0x2;
-constexpr qint64 UnitField = 0x30;
-constexpr qint64 UnitLsha = 0x10;
-constexpr qint64 UnitMmMin = 0x20;
-constexpr qint64 UnitMmH = 0x30;
-constexpr qint64 StyleField = 0x300;
-constexpr qint64 Style1 = 0x100;
-constexpr qint64 Style2 = 0x200;
-constexpr qint64 LogField = 0x3000;
+// The bits are the program's own (catalogue/formula_object.h); the two fields it tests whole are
+// named here.
+using FormulaType::GivesI;
+using FormulaType::GivesQ;
+using FormulaType::Style1;
+using FormulaType::Style2;
+constexpr qint64 UnitField = FormulaType::UnitMask;
+constexpr qint64 UnitLsha = FormulaType::UnitLSha;
+constexpr qint64 UnitMmMin = FormulaType::UnitMmMin;
+constexpr qint64 UnitMmH = FormulaType::UnitMmH;
+constexpr qint64 StyleField = FormulaType::Style1 | FormulaType::Style2;
+constexpr qint64 LogField = FormulaType::Log10 | FormulaType::LogE;
 constexpr qint64 KnownTypeBits = 0x3 | UnitField | StyleField | LogField;
 
 void checkFormulaType(const Table &storm, std::size_t row, bool freeForm) {

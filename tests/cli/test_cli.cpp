@@ -83,27 +83,27 @@ private Q_SLOTS:
   }
 
   void formulasAsTheDropDownListsThem() {
-    const Run r = run({"formulas", QStringLiteral("北京"), QStringLiteral("北京")});
+    const Run r = run({"formulas", QStringLiteral("重庆"), QStringLiteral("江北区")});
     QCOMPARE(r.exitCode, 0);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty());
     const QStringList first = lines.front().split(u'\t');
     QCOMPARE(first.size(), 3);
     QVERIFY(first[0].startsWith(QStringLiteral("公式一 ")));
-    QCOMPARE(first[1], QStringLiteral("q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"));
+    QCOMPARE(first[1], QStringLiteral("q=1111(1+0.945lgP)/(t+9.713)^0.561 (L/s.ha)"));
   }
 
-  void intensityOfTheClassicBeijingFormula() {
-    const Run r = run({"intensity", QStringLiteral("北京"), QStringLiteral("北京"), "--P", "5", "--t", "5"});
+  void intensityOfAClassicFormula() {
+    const Run r = run({"intensity", QStringLiteral("重庆"), QStringLiteral("江北区"), "--P", "5", "--t", "5"});
     QCOMPARE(r.exitCode, 0);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 5);
     QVERIFY(lines[0].startsWith(QStringLiteral("q\t")));
-    // q = 2001(1 + 0.811 lg 5)/(5 + 8)^0.711, with the evaluator's own constants.
+    // q = 1111(1 + 0.945 lg 5)/(5 + 9.713)^0.561, with the evaluator's own constants.
     const double q = lines[0].mid(2).toDouble();
-    QVERIFY(std::fabs(q - 2001 * (1 + 0.811 * std::log10(5.0)) / std::pow(13.0, 0.711)) < 1e-9);
+    QVERIFY(std::fabs(q - 1111 * (1 + 0.945 * std::log10(5.0)) / std::pow(14.713, 0.561)) < 1e-9);
     QCOMPARE(lines[1].section(u'\t', 1).toDouble(), q * 60 / 10000);
-    QVERIFY(lines[3].startsWith(QStringLiteral("formula\tq=2001(1+0.811lgP)")));
+    QVERIFY(lines[3].startsWith(QStringLiteral("formula\tq=1111(1+0.945lgP)")));
     QVERIFY(lines[4].startsWith(QStringLiteral("entry\t公式一")));
   }
 
@@ -116,19 +116,19 @@ private Q_SLOTS:
   }
 
   void tableRowsAndUnits() {
-    const Run r = run({"table", QStringLiteral("北京"), QStringLiteral("北京"), "--P", "2,5", "--t",
+    const Run r = run({"table", QStringLiteral("重庆"), QStringLiteral("江北区"), "--P", "2,5", "--t",
                        "5,10", "--digits", "2"});
     QCOMPARE(r.exitCode, 0);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], QStringLiteral("t\t2\t5"));
     QCOMPARE(lines[1], QStringLiteral("5\t%1\t%2").arg(
-                           2001 * (1 + 0.811 * std::log10(2.0)) / std::pow(13.0, 0.711), 0, 'f', 2)
-                           .arg(2001 * (1 + 0.811 * std::log10(5.0)) / std::pow(13.0, 0.711), 0, 'f', 2));
-    const Run depth = run({"table", QStringLiteral("北京"), QStringLiteral("北京"), "--P", "5", "--t",
+                           1111 * (1 + 0.945 * std::log10(2.0)) / std::pow(14.713, 0.561), 0, 'f', 2)
+                           .arg(1111 * (1 + 0.945 * std::log10(5.0)) / std::pow(14.713, 0.561), 0, 'f', 2));
+    const Run depth = run({"table", QStringLiteral("重庆"), QStringLiteral("江北区"), "--P", "5", "--t",
                            "10", "--unit", "mm", "--csv"});
     QCOMPARE(depth.exitCode, 0);
-    const double i = 2001 * (1 + 0.811 * std::log10(5.0)) / std::pow(18.0, 0.711) * 60 / 10000;
+    const double i = 1111 * (1 + 0.945 * std::log10(5.0)) / std::pow(19.713, 0.561) * 60 / 10000;
     QCOMPARE(depth.out, QStringLiteral("t,5\n10,%1\n").arg(i * 10, 0, 'f', 3));
   }
 
@@ -206,7 +206,7 @@ private Q_SLOTS:
         << QStringList{"calc", "北京", "北京", "--type", "1", "--material", "纸管"} << 1
         << QStringLiteral("纸管");
     QTest::newRow("formula number out of range")
-        << QStringList{"intensity", "北京", "北京", "--P", "5", "--t", "5", "--formula", "99"} << 1
+        << QStringList{"intensity", "重庆", "江北区", "--P", "5", "--t", "5", "--formula", "99"} << 1
         << QStringLiteral("出错：");
   }
   void errorExits() {

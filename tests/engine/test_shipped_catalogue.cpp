@@ -54,6 +54,16 @@ QList<StormRow> allRows(const QString &path) {
 
 const double Periods[] = {1, 2, 3, 5, 10, 20, 50, 100};
 
+// Every 5 minutes up to 180, then the long durations that the formulas published for t > 180 min
+// apply to (up to 1440 min).
+QList<double> durations() {
+  QList<double> list;
+  for (double t = 5; t <= 180; t += 5)
+    list.append(t);
+  list << 240 << 360 << 720 << 1440;
+  return list;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(StormRow)
@@ -122,7 +132,7 @@ private Q_SLOTS:
     periods.erase(std::unique(periods.begin(), periods.end()), periods.end());
     QMap<double, QMap<double, double>> q; // t → P → q
     for (double p : periods) {
-      for (double t = 5; t <= 180; t += 5) {
+      for (double t : durations()) {
         if (!StormEngine::ConditionHolds(row.condition, p, t))
           continue;
         double value = 0;

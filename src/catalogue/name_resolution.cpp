@@ -31,9 +31,9 @@ QStringList namesByInitials(const QStringList &names, const QStringList &initial
 
 // The one name meant among several that fit: the shortest, when every other begins with it.
 QString dominantName(const QStringList &fit) {
-  const auto shortest = std::min_element(fit.begin(), fit.end(), [](const QString &a, const QString &b) {
-    return a.size() < b.size();
-  });
+  const auto shortest =
+      std::min_element(fit.begin(), fit.end(),
+                       [](const QString &a, const QString &b) { return a.size() < b.size(); });
   for (const QString &name : fit)
     if (!name.startsWith(*shortest))
       return QString();
@@ -88,7 +88,8 @@ NameResolution ResolveName(const QStringList &names, const QString &typed) {
   for (qsizetype length = text.size() - 1; length > 0; --length) {
     const QString part = text.left(length);
     QStringList fit = namesByText(names, part);
-    const bool letters = std::all_of(part.begin(), part.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const bool letters =
+        std::all_of(part.begin(), part.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (fit.isEmpty() && letters)
       fit = namesByInitials(names, initials, part);
     if (!fit.isEmpty()) {

@@ -1,9 +1,9 @@
 #pragma once
 // Finding a province or a city from what a user types when the exact name is not at hand: the
-// exact name, the start of a name (广州中) or the start of its pinyin initials (gzzx, as the pickers
-// search). When several names fit and the shortest of them begins every other one, the shortest is
-// meant (广州中 → 广州中心城区, although 广州中心城区（单一重现期） begins with 广州中 too); otherwise
-// nothing is chosen and the caller offers the names that fit.
+// exact name, the start of a name (广州中) or the start of its pinyin initials (gzzx, as the
+// pickers search). When several names fit and the shortest of them begins every other one, the
+// shortest is meant (广州中 → 广州中心城区, although 广州中心城区（单一重现期） begins with 广州中
+// too); otherwise nothing is chosen and the caller offers the names that fit.
 #include <QString>
 #include <QStringList>
 
@@ -19,11 +19,11 @@ enum class NameMatch {
 
 struct NameResolution {
   NameMatch match = NameMatch::Unknown;
-  QString name;           // the name meant, when found()
-  QStringList candidates; // Ambiguous: the names that fit; Unknown: the closest names, in list order
+  QString name; // the name meant, when found()
+  QStringList
+      candidates; // Ambiguous: the names that fit; Unknown: the closest names, in list order
   bool found() const {
-    return match == NameMatch::Exact || match == NameMatch::Prefix ||
-           match == NameMatch::Initials;
+    return match == NameMatch::Exact || match == NameMatch::Prefix || match == NameMatch::Initials;
   }
 };
 

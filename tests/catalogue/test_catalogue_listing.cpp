@@ -63,8 +63,9 @@ private Q_SLOTS:
 
     const QList<CatalogueListingRow> rows = BuildCatalogueListing(db, custom, displayText);
     QCOMPARE(rows.size(), 4);
-    const auto check = [&](int i, const QString &province, const QString &city, const QString &entry,
-                           const QString &text, const QString &condition, const QString &confidence) {
+    const auto check = [&](int i, const QString &province, const QString &city,
+                           const QString &entry, const QString &text, const QString &condition,
+                           const QString &confidence) {
       QCOMPARE(rows[i].province, province);
       QCOMPARE(rows[i].city, city);
       QCOMPARE(rows[i].entry, entry);
@@ -107,8 +108,8 @@ private Q_SLOTS:
     QTest::newRow("comma") << u"江南区域，江北区域, 其他"_s << u"\"江南区域，江北区域, 其他\""_s;
     QTest::newRow("double quote") << u"称\"城北\"式"_s << u"\"称\"\"城北\"\"式\""_s;
     QTest::newRow("line break") << u"第一行\n第二行"_s << u"\"第一行\n第二行\""_s;
-    QTest::newRow("a formula for a spreadsheet") << u"=HYPERLINK(\"x\")"_s
-                                                 << u"\"'=HYPERLINK(\"\"x\"\")\""_s;
+    QTest::newRow("a formula for a spreadsheet")
+        << u"=HYPERLINK(\"x\")"_s << u"\"'=HYPERLINK(\"\"x\"\")\""_s;
     QTest::newRow("plus") << u"+1"_s << u"'+1"_s;
     QTest::newRow("minus") << u"-2.5"_s << u"'-2.5"_s;
     QTest::newRow("at sign") << u"@sum"_s << u"'@sum"_s;
@@ -120,12 +121,14 @@ private Q_SLOTS:
     QFETCH(QString, written);
     const QString csv = CatalogueListingCsv({row(u"广东"_s, field, u"公式一"_s, u"q"_s)});
     const QString header = u"省/直辖市,市/地,公式,公式文本,适用条件,出处,可信度\r\n"_s;
-    QCOMPARE(csv, header + u"广东,"_s + written + u",公式一,q,P≤10,某市《公式》（可信度：中）,中\r\n"_s);
+    QCOMPARE(csv,
+             header + u"广东,"_s + written + u",公式一,q,P≤10,某市《公式》（可信度：中）,中\r\n"_s);
   }
 
   void tableForTheTerminal() {
-    const QString table = CatalogueListingTable(
-        {row(u"广东"_s, u"广州"_s, u"公式一\t总公式"_s, u"q=1\r\n"_s), row(u"四川"_s, u"成都"_s, u"公式一"_s, u"i"_s)});
+    const QString table =
+        CatalogueListingTable({row(u"广东"_s, u"广州"_s, u"公式一\t总公式"_s, u"q=1\r\n"_s),
+                               row(u"四川"_s, u"成都"_s, u"公式一"_s, u"i"_s)});
     QCOMPARE(table, u"省/直辖市\t市/地\t公式\t公式文本\t适用条件\t出处\t可信度\n"
                     "广东\t广州\t公式一 总公式\tq=1  \tP≤10\t某市《公式》（可信度：中）\t中\n"
                     "四川\t成都\t公式一\ti\tP≤10\t某市《公式》（可信度：中）\t中\n"_s);

@@ -67,6 +67,7 @@ struct PublishedPoint {
   double value;
 };
 
+// clang-format off
 const PublishedPoint PublishedPoints[] = {
     {1004, u"北京", u"北京第Ⅰ区", false, 3, 5, Unit::Q, 317.0841116},    // north:9 q=1558(1+0.955lgP)/(t+5.551)^0.835
     {1005, u"北京", u"北京第Ⅰ区", false, 3, 15, Unit::Q, 205.6207329},   // north:10 q=2719(1+0.96lgP)/(t+11.591)^0.902
@@ -161,6 +162,8 @@ const struct {
     {u"深圳深汕特别合作区", 5, "bands at P = 10: up to 4.3 %"},
 };
 
+// clang-format on
+
 const double CheckedPeriods[] = {1, 2, 3, 5, 10, 20, 50, 100};
 // Every split by P is published for the short durations (5–180 min); beyond them the P bands of
 // 广州 and 深圳 are only extended, not published.
@@ -201,7 +204,8 @@ class TestShippedCities : public QObject {
   // A row on its own, through the engine's steps for a selected formula.
   Run runRow(const QString &id, double p, double t) {
     const QList<QStringList> rows =
-        query(m_dbFile, qPrintable(u"SELECT type, a1, c, a1c, b, n FROM storm WHERE id = '%1'"_s.arg(id)));
+        query(m_dbFile,
+              qPrintable(u"SELECT type, a1, c, a1c, b, n FROM storm WHERE id = '%1'"_s.arg(id)));
     Run r;
     if (rows.size() != 1)
       return r;
@@ -247,7 +251,8 @@ private Q_SLOTS:
     QTest::addColumn<int>("index");
     for (int i = 0; i < int(std::size(PublishedPoints)); ++i) {
       const PublishedPoint &pt = PublishedPoints[i];
-      QTest::newRow(qPrintable(u"%1 %2 P=%3 t=%4"_s.arg(pt.id).arg(QString::fromUtf16(pt.city)).arg(pt.p).arg(pt.t)))
+      QTest::newRow(qPrintable(
+          u"%1 %2 P=%3 t=%4"_s.arg(pt.id).arg(QString::fromUtf16(pt.city)).arg(pt.p).arg(pt.t)))
           << i;
     }
   }
@@ -255,16 +260,20 @@ private Q_SLOTS:
     QFETCH(int, index);
     const PublishedPoint &pt = PublishedPoints[index];
     const QString id = QString::number(pt.id);
-    const Run r = pt.hidden ? runRow(id, pt.p, pt.t)
-                            : run(QString::fromUtf16(pt.province), QString::fromUtf16(pt.city), pt.p, pt.t);
+    const Run r =
+        pt.hidden ? runRow(id, pt.p, pt.t)
+                  : run(QString::fromUtf16(pt.province), QString::fromUtf16(pt.city), pt.p, pt.t);
     QVERIFY2(r.outcome.messageText.isEmpty(), qPrintable(r.outcome.messageText));
     QCOMPARE(r.chosenId, id);
     const double value = pt.unit == Unit::Q ? r.q : r.iMin;
     // Coefficients that are expressions of P are rounded to five decimals before use.
-    const QList<QStringList> a1 = query(m_dbFile, qPrintable(u"SELECT a1 FROM storm WHERE id = '%1'"_s.arg(id)));
+    const QList<QStringList> a1 =
+        query(m_dbFile, qPrintable(u"SELECT a1 FROM storm WHERE id = '%1'"_s.arg(id)));
     const double tolerance = !a1.isEmpty() && a1[0][0].contains(u'(') ? 1e-6 : 1e-9;
-    QVERIFY2(std::fabs(value - pt.value) <= tolerance * pt.value,
-             qPrintable(u"%1 against the published %2"_s.arg(value, 0, 'g', 12).arg(pt.value, 0, 'g', 12)));
+    QVERIFY2(
+        std::fabs(value - pt.value) <= tolerance * pt.value,
+        qPrintable(
+            u"%1 against the published %2"_s.arg(value, 0, 'g', 12).arg(pt.value, 0, 'g', 12)));
   }
 
   // 海口's formulas take the designer's return period as the annual-maximum period P_M and turn
@@ -294,10 +303,14 @@ private Q_SLOTS:
     QTest::newRow("长沙 P=10.01") << u"湖南"_s << u"长沙"_s << 10.01 << 15.0 << u"5152"_s;
     QTest::newRow("成都 t=180") << u"四川"_s << u"成都"_s << 5.0 << 180.0 << u"5161"_s;
     QTest::newRow("成都 t=181") << u"四川"_s << u"成都"_s << 5.0 << 181.0 << u"5162"_s;
-    QTest::newRow("成都第1降雨分区 t=180") << u"四川"_s << u"成都第1降雨分区"_s << 5.0 << 180.0 << u"5163"_s;
-    QTest::newRow("成都第1降雨分区 t=181") << u"四川"_s << u"成都第1降雨分区"_s << 5.0 << 181.0 << u"5164"_s;
-    QTest::newRow("成都第3降雨分区 t=180") << u"四川"_s << u"成都第3降雨分区"_s << 5.0 << 180.0 << u"5165"_s;
-    QTest::newRow("成都第3降雨分区 t=181") << u"四川"_s << u"成都第3降雨分区"_s << 5.0 << 181.0 << u"5166"_s;
+    QTest::newRow("成都第1降雨分区 t=180")
+        << u"四川"_s << u"成都第1降雨分区"_s << 5.0 << 180.0 << u"5163"_s;
+    QTest::newRow("成都第1降雨分区 t=181")
+        << u"四川"_s << u"成都第1降雨分区"_s << 5.0 << 181.0 << u"5164"_s;
+    QTest::newRow("成都第3降雨分区 t=180")
+        << u"四川"_s << u"成都第3降雨分区"_s << 5.0 << 180.0 << u"5165"_s;
+    QTest::newRow("成都第3降雨分区 t=181")
+        << u"四川"_s << u"成都第3降雨分区"_s << 5.0 << 181.0 << u"5166"_s;
     QTest::newRow("西安 t=180") << u"陕西"_s << u"西安"_s << 5.0 << 180.0 << u"5171"_s;
     QTest::newRow("西安 t=180.5") << u"陕西"_s << u"西安"_s << 5.0 << 180.5 << u"5172"_s;
     QTest::newRow("长春 t=180") << u"吉林"_s << u"长春"_s << 5.0 << 180.0 << u"5071"_s;
@@ -308,7 +321,8 @@ private Q_SLOTS:
     QTest::newRow("海口市 P=10 t=181") << u"海南"_s << u"海口市"_s << 10.0 << 181.0 << u"1503"_s;
     QTest::newRow("海口市 P=100 t=60") << u"海南"_s << u"海口市"_s << 100.0 << 60.0 << u"1503"_s;
     QTest::newRow("海口市 below P=2") << u"海南"_s << u"海口市"_s << 1.99 << 10.0 << QString();
-    QTest::newRow("海口市 P=1, where P_E has no value") << u"海南"_s << u"海口市"_s << 1.0 << 10.0 << QString();
+    QTest::newRow("海口市 P=1, where P_E has no value")
+        << u"海南"_s << u"海口市"_s << 1.0 << 10.0 << QString();
     QTest::newRow("海口市 above P=100") << u"海南"_s << u"海口市"_s << 100.5 << 60.0 << QString();
   }
   void segmentChoiceAtTheLimits() {
@@ -343,9 +357,12 @@ private Q_SLOTS:
     for (const QStringList &c : cities) {
       const QString province = c[0], city = c[1];
       double allowed = -1;
+      QString published;
       for (const auto &s : SegmentSteps)
-        if (QString::fromUtf16(s.city) == city)
+        if (QString::fromUtf16(s.city) == city) {
           allowed = s.percent;
+          published = QString::fromUtf8(s.why);
+        }
       QVERIFY2(allowed >= 0, qPrintable(city + u": no published step size in the table"_s));
 
       StormCalcState state;
@@ -368,8 +385,8 @@ private Q_SLOTS:
         const double step = (b.q - a.q) / a.q * 100;
         largest = std::max(largest, std::fabs(step));
         ++steps;
-        qInfo("%s P=%g t=%g: formula %s %.2f → %s %.2f L/(s·ha), %+.2f %%", qPrintable(city), p1, t1,
-              qPrintable(a.chosenId), a.q, qPrintable(b.chosenId), b.q, step);
+        qInfo("%s P=%g t=%g: formula %s %.2f → %s %.2f L/(s·ha), %+.2f %%", qPrintable(city), p1,
+              t1, qPrintable(a.chosenId), a.q, qPrintable(b.chosenId), b.q, step);
       };
       const double d = 1e-6;
       for (double limit : tLimits)
@@ -384,7 +401,11 @@ private Q_SLOTS:
         }
       QVERIFY2(steps > 0, qPrintable(city + u": its limits separate no two formulas"_s));
       QVERIFY2(largest <= allowed,
-               qPrintable(u"%1: a step of %2 % beyond the published %3 %"_s.arg(city).arg(largest).arg(allowed)));
+               qPrintable(
+                   u"%1: a step of %2 %, beyond the %3 % of the published segments (%4)"_s.arg(city)
+                       .arg(largest)
+                       .arg(allowed)
+                       .arg(published)));
     }
   }
 
@@ -400,7 +421,8 @@ private Q_SLOTS:
       if (m.captured(1) == u"低"_s)
         QVERIFY2(!r[2].isEmpty(), qPrintable(r[0] + u" is of low confidence and shown"_s));
       if (!r[2].isEmpty())
-        QVERIFY2(r[2].startsWith(u"低可信度"_s) || (r[2].startsWith(u"已被"_s) && r[2].contains(u"取代"_s)),
+        QVERIFY2(r[2].startsWith(u"低可信度"_s) ||
+                     (r[2].startsWith(u"已被"_s) && r[2].contains(u"取代"_s)),
                  qPrintable(r[0] + u": "_s + r[2]));
     }
   }

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The names that begin with `text`, or whose initials begin with its initials; list order.
+// The names that begin with `text`, in list order.
 QStringList namesByText(const QStringList &names, const QString &text) {
   QStringList fit;
   for (const QString &name : names)
@@ -17,6 +17,7 @@ QStringList namesByText(const QStringList &names, const QString &text) {
   return fit;
 }
 
+// The names whose initials (`initials`, one per name) begin with the initials of `text`.
 QStringList namesByInitials(const QStringList &names, const QStringList &initials,
                             const QString &text) {
   QStringList fit;

@@ -5,7 +5,8 @@
 //
 // Each path runs once with the raw key the build derived (what the program does) and once with
 // the password, whose key derivation SQLCipher repeats at every open; the open alone shows the
-// difference without the rest.
+// difference without the rest. The last benchmark is the work of the pickers once the database is
+// open.
 #include "build_settings.h"
 #include "catalogue/city_formula_list.h"
 #include "catalogue/custom_formula_file.h"
@@ -112,10 +113,30 @@ void BM_OpenDatabase(benchmark::State &state, Key key) {
   }
 }
 
+// A city change on the open connection: the city list of the province and the city's formula
+// list. Its queries are prepared at their first use and reused by every later change.
+void BM_CityChangeOnOpenDatabase(benchmark::State &state) {
+  const QString file = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
+  FormulaDatabase db;
+  db.open(file, AppStartup::packagedDatabaseKey());
+  const QString province = QStringLiteral("广东");
+  StormCalcState calc;
+  for (auto _ : state) {
+    const QStringList cities = BuildCityList(db, {}, province);
+    for (const QString &city : cities)
+      BuildCityFormulaList(calc.FormulaList, db, {}, province, city, false);
+    benchmark::DoNotOptimize(calc.FormulaList.entries.size());
+    state.counters["cities"] = double(cities.size());
+  }
+  db.close();
+  AppStartup::removeDatabaseTempFile(file);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_StartupToFirstResult, raw_key, Key::Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartupToFirstResult, password, Key::Password)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenDatabase, raw_key, Key::Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenDatabase, password, Key::Password)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityChangeOnOpenDatabase)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -2,10 +2,12 @@
 
 #include <QFile>
 
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace CatalogueDb {
@@ -125,20 +127,41 @@ void writeTable(sqlite3 *db, const Table &table) {
   }
 }
 
-void verify(const Catalogue &catalogue, const QString &path, const QByteArray &key) {
-  {
-    DatabaseHandle db = open(path, SQLITE_OPEN_READONLY, &key);
-    for (const Table &table : catalogue.tables) {
-      const qint64 rows =
-          count(db.get(), QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table.name)));
-      if (rows != qint64(table.rows.size()))
-        throw DatabaseError(QStringLiteral("%1 holds %2 rows after writing, expected %3")
-                                .arg(table.name)
-                                .arg(rows)
-                                .arg(table.rows.size())
-                                .toStdString());
+// The first column of the first row of sql, or nothing when it gives no row (SQLCipher answers a
+// pragma it does not know with no row).
+std::optional<QByteArray> firstText(sqlite3 *db, const char *sql) {
+  StatementHandle statement = prepare(db, QString::fromUtf8(sql));
+  const int rc = sqlite3_step(statement.get());
+  if (rc == SQLITE_DONE)
+    return std::nullopt;
+  if (rc != SQLITE_ROW)
+    raise(db, QStringLiteral("cannot run \"%1\"").arg(QString::fromUtf8(sql)));
+  const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0));
+  return QByteArray(text ? text : "");
+}
+
+// Every table holds the rows of the catalogue when read with key (the password or the raw key,
+// named by keyName in the error).
+void checkRows(const Catalogue &catalogue, const QString &path, const QByteArray &key,
+               const QString &keyName) {
+  DatabaseHandle db = open(path, SQLITE_OPEN_READONLY, &key);
+  for (const Table &table : catalogue.tables) {
+    qint64 rows = 0;
+    try {
+      rows = count(db.get(), QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table.name)));
+    } catch (const DatabaseError &error) {
+      throw DatabaseError(QStringLiteral("with the %1: ").arg(keyName).toStdString() + error.what());
     }
+    if (rows != qint64(table.rows.size()))
+      throw DatabaseError(QStringLiteral("%1 holds %2 rows after writing, expected %3")
+                              .arg(table.name)
+                              .arg(rows)
+                              .arg(table.rows.size())
+                              .toStdString());
   }
+}
+
+void checkEncrypted(const QString &path) {
   // A library without page encryption would accept the key silently and write plain pages.
   DatabaseHandle plain = open(path, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt *raw = nullptr;
@@ -153,9 +176,69 @@ void verify(const Catalogue &catalogue, const QString &path, const QByteArray &k
             .toStdString());
 }
 
+// SQLCipher keeps the salt of the key derivation in the first bytes of the file.
+constexpr int SaltSize = 16;
+// AES-256.
+constexpr int KeySize = 32;
+
+const EVP_MD *kdfDigest(sqlite3 *db) {
+  // Libraries from version 4 name their derivation; version 3 always uses PBKDF2-HMAC-SHA1.
+  if (const std::optional<QByteArray> algorithm = firstText(db, "PRAGMA cipher_kdf_algorithm")) {
+    if (*algorithm == "PBKDF2_HMAC_SHA1")
+      return EVP_sha1();
+    if (*algorithm == "PBKDF2_HMAC_SHA256")
+      return EVP_sha256();
+    if (*algorithm == "PBKDF2_HMAC_SHA512")
+      return EVP_sha512();
+    throw DatabaseError("SQLCipher derives its keys with " + algorithm->toStdString() +
+                        ", which the generator does not know");
+  }
+  const std::optional<QByteArray> version = firstText(db, "PRAGMA cipher_version");
+  if (!version || !version->startsWith("3."))
+    throw DatabaseError("cannot tell how the SQLCipher library in use derives its keys");
+  return EVP_sha1();
+}
+
 } // namespace
 
-void writeDatabase(const Catalogue &catalogue, const QString &path, const QByteArray &key) {
+QByteArray deriveRawKey(const QString &path, const QByteArray &password) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw DatabaseError(
+        QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+  const QByteArray salt = file.read(SaltSize);
+  if (salt.size() != SaltSize)
+    throw DatabaseError(
+        QStringLiteral("%1 is too short to hold the salt of its key").arg(path).toStdString());
+
+  // The settings come from the library itself, so the key matches whatever SQLCipher the build
+  // links; the cipher pragmas answer for a keyed connection.
+  DatabaseHandle db = open(path, SQLITE_OPEN_READONLY, &password);
+  const EVP_MD *digest = kdfDigest(db.get());
+  const std::optional<QByteArray> iterationsText = firstText(db.get(), "PRAGMA kdf_iter");
+  bool numeric = false;
+  const int iterations = iterationsText ? iterationsText->toInt(&numeric) : 0;
+  if (!numeric || iterations < 1)
+    throw DatabaseError("cannot read the key derivation's iteration count from SQLCipher");
+  // Only AES-256 fits the program's 32-byte key; version 4 no longer answers this pragma and
+  // has no other cipher.
+  if (const std::optional<QByteArray> cipher = firstText(db.get(), "PRAGMA cipher")) {
+    if (!cipher->toLower().startsWith("aes-256"))
+      throw DatabaseError("SQLCipher encrypts with " + cipher->toStdString() + ", not AES-256");
+  }
+
+  unsigned char key[KeySize];
+  if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                        reinterpret_cast<const unsigned char *>(salt.constData()), SaltSize,
+                        iterations, digest, KeySize, key) != 1)
+    throw DatabaseError("the key derivation failed");
+  const QByteArray rawKey =
+      "x'" + QByteArray(reinterpret_cast<const char *>(key), KeySize).toHex() + "'";
+  OPENSSL_cleanse(key, sizeof key);
+  return rawKey;
+}
+
+QByteArray writeDatabase(const Catalogue &catalogue, const QString &path, const QByteArray &key) {
   if (key.isEmpty())
     throw DatabaseError("the database password is empty");
   const QString temporary = path + QStringLiteral(".part");
@@ -176,7 +259,10 @@ void writeDatabase(const Catalogue &catalogue, const QString &path, const QByteA
             QStringLiteral("cannot close %1: %2").arg(temporary, message).toStdString());
       }
     }
-    verify(catalogue, temporary, key);
+    checkRows(catalogue, temporary, key, QStringLiteral("password"));
+    const QByteArray rawKey = deriveRawKey(temporary, key);
+    checkRows(catalogue, temporary, rawKey, QStringLiteral("raw key"));
+    checkEncrypted(temporary);
 
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
@@ -185,6 +271,7 @@ void writeDatabase(const Catalogue &catalogue, const QString &path, const QByteA
       throw DatabaseError(QStringLiteral("cannot rename %1 to %2: %3")
                               .arg(temporary, path, QString::fromStdString(error.message()))
                               .toStdString());
+    return rawKey;
   } catch (...) {
     QFile::remove(temporary);
     throw;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -121,6 +122,8 @@ private Q_SLOTS:
   void rejectsFaultyCatalogue_data();
   void rejectsFaultyCatalogue();
   void writesEncryptedDatabase();
+  void rawKeyBelongsToItsFile();
+  void rawKeyNeedsTheSalt();
 };
 
 void TestCatalogueDb::readsValidCatalogue() {
@@ -294,7 +297,7 @@ void TestCatalogueDb::writesEncryptedDatabase() {
   writeFiles(dir.path(), validCatalogue());
   const Catalogue catalogue = readCatalogue(dir.path(), Version);
   const QString path = QDir(dir.path()).filePath(QStringLiteral("storm.db"));
-  writeDatabase(catalogue, path, Key);
+  const QByteArray rawKey = writeDatabase(catalogue, path, Key);
 
   QVERIFY(QFile::exists(path));
   QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
@@ -330,6 +333,55 @@ void TestCatalogueDb::writesEncryptedDatabase() {
   const QByteArray wrongKey = QByteArrayLiteral("霖算测试密码ab12cd35");
   QVERIFY(query(path, &wrongKey, "SELECT count(*) FROM sqlite_master", &error).isEmpty());
   QVERIFY2(error.contains(QStringLiteral("not a database")), qPrintable(error));
+
+  // The raw key is SQLCipher's key text and reads the same rows as the password.
+  QVERIFY2(QRegularExpression(QStringLiteral("^x'[0-9a-f]{64}'$"))
+               .match(QString::fromLatin1(rawKey))
+               .hasMatch(),
+           rawKey.constData());
+  QCOMPARE(query(path, &rawKey, "SELECT id, b FROM storm ORDER BY rowid"),
+           query(path, &Key, "SELECT id, b FROM storm ORDER BY rowid"));
+  QByteArray wrongRawKey = rawKey;
+  wrongRawKey[2] = wrongRawKey[2] == '0' ? '1' : '0';
+  error.clear();
+  QVERIFY(query(path, &wrongRawKey, "SELECT count(*) FROM sqlite_master", &error).isEmpty());
+  QVERIFY2(error.contains(QStringLiteral("not a database")), qPrintable(error));
+}
+
+// Every database gets its own salt, so its raw key is derived from the file, never carried over.
+void TestCatalogueDb::rawKeyBelongsToItsFile() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  writeFiles(dir.path(), validCatalogue());
+  const Catalogue catalogue = readCatalogue(dir.path(), Version);
+  const QString first = QDir(dir.path()).filePath(QStringLiteral("first.db"));
+  const QString second = QDir(dir.path()).filePath(QStringLiteral("second.db"));
+  const QByteArray firstKey = writeDatabase(catalogue, first, Key);
+  const QByteArray secondKey = writeDatabase(catalogue, second, Key);
+  QVERIFY(firstKey != secondKey);
+  QCOMPARE(deriveRawKey(second, Key), secondKey);
+  QString error;
+  QVERIFY(query(second, &firstKey, "SELECT count(*) FROM sqlite_master", &error).isEmpty());
+  QVERIFY2(error.contains(QStringLiteral("not a database")), qPrintable(error));
+  QCOMPARE(query(second, &secondKey, "SELECT count(*) FROM options"), (QList<QStringList>{{"2"}}));
+}
+
+void TestCatalogueDb::rawKeyNeedsTheSalt() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString shortFile = QDir(dir.path()).filePath(QStringLiteral("short.db"));
+  QFile file(shortFile);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("0123456789");
+  file.close();
+  for (const QString &path : {shortFile, QDir(dir.path()).filePath(QStringLiteral("none.db"))}) {
+    try {
+      deriveRawKey(path, Key);
+      QFAIL(qPrintable(path + QStringLiteral(" gave a raw key")));
+    } catch (const DatabaseError &error) {
+      QVERIFY2(QString::fromUtf8(error.what()).contains(path), error.what());
+    }
+  }
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueDb)

@@ -71,7 +71,7 @@ void FormulaDatabase::fail(const QString &what) const {
   throw AppError(m_db ? what + QString::fromUtf8(sqlite3_errmsg(m_db)) : what);
 }
 
-void FormulaDatabase::open(const QString &path, const QByteArray &password) {
+void FormulaDatabase::open(const QString &path, const QByteArray &key) {
   close();
   sqlite3 *db = nullptr;
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
@@ -82,9 +82,9 @@ void FormulaDatabase::open(const QString &path, const QByteArray &password) {
     close();
     throw AppError(message);
   }
-  // The key must come before anything reads a page. An empty password opens a plain file (the
-  // small catalogues the tests build).
-  if (!password.isEmpty() && sqlite3_key(m_db, password.constData(), static_cast<int>(password.size())) != SQLITE_OK) {
+  // The key must come before anything reads a page. An empty key opens a plain file (the small
+  // catalogues the tests build).
+  if (!key.isEmpty() && sqlite3_key(m_db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK) {
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     close();
     throw AppError(message);

@@ -63,10 +63,12 @@ public:
   FormulaDatabase(const FormulaDatabase &) = delete;
   FormulaDatabase &operator=(const FormulaDatabase &) = delete;
 
-  // Opens the file read-only under the page-cipher password with the connection settings of the
-  // program (large page cache, temporary storage in memory, exclusive locking). A wrong password
-  // or a damaged file throws.
-  void open(const QString &path, const QByteArray &password);
+  // Opens the file read-only under the page-cipher key with the connection settings of the
+  // program (large page cache, temporary storage in memory, exclusive locking). The key is either
+  // the password, from which SQLCipher derives the page key at every open (tens of milliseconds),
+  // or the raw-key text "x'<64 hex digits>'" that the build derives once, which opens at once.
+  // An empty key opens a plain file. A wrong key or a damaged file throws.
+  void open(const QString &path, const QByteArray &key);
   void close();
   bool isOpen() const { return m_db != nullptr; }
 

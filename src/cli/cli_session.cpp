@@ -10,7 +10,7 @@
 CliSession::CliSession(const QString &exeFolder) : m_exeFolder(exeFolder) {
   m_databaseFile = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
   const auto opened = AppStartup::OpenFormulaDatabase(
-      m_db, m_databaseFile, QByteArray(BuildSettings::DatabasePassword),
+      m_db, m_databaseFile, AppStartup::packagedDatabaseKey(),
       QString::fromUtf8(BuildSettings::DatabaseVersion));
   switch (opened.outcome) {
   case AppStartup::OpenResult::Opened:

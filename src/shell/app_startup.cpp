@@ -73,6 +73,13 @@ QByteArray packagedDatabase() {
   return resource.readAll();
 }
 
+QByteArray packagedDatabaseKey() {
+  QFile resource(QStringLiteral(":/STORM_KEY"));
+  if (!resource.open(QIODevice::ReadOnly))
+    return {};
+  return resource.readAll();
+}
+
 QString writeDatabaseTempFile(const QByteArray &databaseBytes) {
   QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tmpXXXXXX"));
   file.setAutoRemove(false);
@@ -96,7 +103,7 @@ void removeDatabaseTempFile(const QString &path) {
 }
 
 OpenResult OpenFormulaDatabase(FormulaDatabase &db, const QString &databaseTempFileName,
-                               const QByteArray &password, const QString &expectedVersion) {
+                               const QByteArray &key, const QString &expectedVersion) {
   OpenResult result;
   if (databaseTempFileName.isEmpty() || !QFileInfo::exists(databaseTempFileName) ||
       QFileInfo(databaseTempFileName).size() == 0) {
@@ -105,7 +112,7 @@ OpenResult OpenFormulaDatabase(FormulaDatabase &db, const QString &databaseTempF
     return result;
   }
   try {
-    db.open(databaseTempFileName, password);
+    db.open(databaseTempFileName, key);
     const QStringList options = db.options();
     if (options.isEmpty() || options.front() != expectedVersion) {
       db.close();

@@ -26,6 +26,10 @@ void finishStagedPictureUpdate(const QString &exeFolder);
 QString writeDatabaseTempFile(const QByteArray &databaseBytes);
 // The packaged database (resource STORM).
 QByteArray packagedDatabase();
+// The key the packaged database opens with (resource STORM_KEY): SQLCipher's raw-key text
+// "x'<64 hex digits>'", derived from the password at build time, so no key derivation runs at
+// start. Empty when the resource is missing; the database then refuses to open.
+QByteArray packagedDatabaseKey();
 // Removes the temporary database file; a failure is ignored.
 void removeDatabaseTempFile(const QString &path);
 
@@ -43,7 +47,8 @@ struct OpenResult {
 };
 
 // Connects, checks the version and reads the counts (the first steps of opening the catalogue).
+// key is the page-cipher key as FormulaDatabase::open takes it.
 OpenResult OpenFormulaDatabase(FormulaDatabase &db, const QString &databaseTempFileName,
-                               const QByteArray &password, const QString &expectedVersion);
+                               const QByteArray &key, const QString &expectedVersion);
 
 } // namespace AppStartup

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +109,38 @@ private Q_SLOTS:
                                                       QString::fromUtf8(BuildSettings::DatabaseVersion));
     QCOMPARE(int(wrong.outcome), int(AppStartup::OpenResult::ConnectFailed));
     QVERIFY(wrong.message.startsWith(QStringLiteral("出错：")));
+    AppStartup::removeDatabaseTempFile(path);
+  }
+
+  // The program opens the packaged database with the raw key the build derived for that very file.
+  void packagedDatabaseOpensWithItsRawKey() {
+    const QByteArray rawKey = AppStartup::packagedDatabaseKey();
+    QVERIFY2(QRegularExpression(QStringLiteral("^x'[0-9a-f]{64}'$"))
+                 .match(QString::fromLatin1(rawKey))
+                 .hasMatch(),
+             "the packaged raw key is missing or not SQLCipher's x'…' form");
+    const QString path = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
+    const QString version = QString::fromUtf8(BuildSettings::DatabaseVersion);
+    FormulaDatabase db;
+    const auto withPassword = AppStartup::OpenFormulaDatabase(
+        db, path, QByteArray(BuildSettings::DatabasePassword), version);
+    QCOMPARE(int(withPassword.outcome), int(AppStartup::OpenResult::Opened));
+    const QStringList provinces = db.visibleProvinces();
+    db.close();
+
+    const auto withRawKey = AppStartup::OpenFormulaDatabase(db, path, rawKey, version);
+    QCOMPARE(int(withRawKey.outcome), int(AppStartup::OpenResult::Opened));
+    QCOMPARE(withRawKey.formulaCountText, withPassword.formulaCountText);
+    QCOMPARE(withRawKey.databaseUpdateDate, withPassword.databaseUpdateDate);
+    QCOMPARE(db.visibleProvinces(), provinces);
+    db.close();
+
+    QByteArray wrongKey = rawKey;
+    wrongKey[5] = wrongKey[5] == 'a' ? 'b' : 'a';
+    const auto wrong = AppStartup::OpenFormulaDatabase(db, path, wrongKey, version);
+    QCOMPARE(int(wrong.outcome), int(AppStartup::OpenResult::ConnectFailed));
+    QVERIFY(wrong.message.startsWith(QStringLiteral("出错：")));
+    QVERIFY(!db.isOpen());
     AppStartup::removeDatabaseTempFile(path);
   }
 

@@ -447,7 +447,7 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
     // A staged picture update that cannot be finished is tried again at the next start.
   }
 
-  m_password = sources.password.value_or(QByteArray(BuildSettings::DatabasePassword));
+  m_password = sources.password.value_or(AppStartup::packagedDatabaseKey());
   try {
     DatabaseTempFileName = AppStartup::writeDatabaseTempFile(
         sources.databaseBytes ? *sources.databaseBytes : AppStartup::packagedDatabase());

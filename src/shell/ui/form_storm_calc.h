@@ -60,7 +60,7 @@ public:
   // catalogue and their own folders.
   struct StartupSources {
     std::optional<QByteArray> databaseBytes; // default: the packaged database (resource STORM)
-    std::optional<QByteArray> password;      // default: the build's database password
+    std::optional<QByteArray> password;      // default: the packaged raw key (resource STORM_KEY)
     QString exeFolder;      // default: the folder of the executable (with a trailing "/")
     QString settingsFolder; // default: the per-user settings folder (with a trailing "/")
   };

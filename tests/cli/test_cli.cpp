@@ -3,6 +3,7 @@
 #include "catalogue/formula_database.h"
 #include "designflow/design_flow.h"
 #include "engine/storm_calc_state.h"
+#include "hydraulics/pipe_catalogue.h"
 #include "shell/app_startup.h"
 #include "test_registry.h"
 
@@ -52,7 +53,8 @@ class TestCli : public QObject {
     StormCalcState state;
     BuildCityFormulaList(state.FormulaList, m_db, {}, in.province, in.city, false);
     StormEngine engine(state, m_db, columnsWidth);
-    const DesignFlowContext context{m_db, m_dir.path() + u'/', columnsWidth};
+    PipeCatalogue pipes(m_db, m_dir.filePath(QStringLiteral("自定义管道.ini")));
+    const DesignFlowContext context{m_db, pipes, columnsWidth};
     InstallDesignFlow(engine, context);
     const CalcOutcome outcome = engine.MyCalcFuncMain(in);
     return outcome.memoText;

@@ -33,7 +33,8 @@ struct Fixture {
     db.open(dbFile, QByteArray(BuildSettings::DatabasePassword));
     pipes = db.pipes();
     BuildCityFormulaList(state.FormulaList, db, {}, QStringLiteral("北京"), QStringLiteral("北京"), false);
-    pipeCatalogue = std::make_unique<PipeCatalogue>(db, dir.filePath(QStringLiteral("自定义管道.ini")));
+    pipeCatalogue =
+        std::make_unique<PipeCatalogue>(db, dir.filePath(QStringLiteral("自定义管道.ini")));
     context = std::make_unique<DesignFlowContext>(DesignFlowContext{db, *pipeCatalogue, width});
     engine = std::make_unique<StormEngine>(state, db, width);
     InstallDesignFlow(*engine, *context);

@@ -111,7 +111,8 @@ QString CustomFormulaLine::missingFieldMessage() const {
 }
 
 QString CustomFormulaLine::badTypeMessage() const {
-  return CustomFormulaMessages::BadType.arg(m_lineNumber).arg(m_text, quotedExcerpt(m_fields.value(3)));
+  return CustomFormulaMessages::BadType.arg(m_lineNumber)
+      .arg(m_text, quotedExcerpt(m_fields.value(3)));
 }
 
 bool CustomFormulaLine::readType(std::int32_t &value) const {

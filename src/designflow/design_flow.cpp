@@ -43,7 +43,8 @@ PipeRecord pipeRecordOf(const TAllData &d, const DesignFlowContext &ctx) {
 void sizeOutfall(TAllData &d, const PipeRecord &record) {
   if (!IsDitch(d.A_管道材质)) {
     PipeSizing pipe;
-    d.A_横管状态 = FindPipeDiameter(record, d.A_按内径计算, d.A_横管坡度, 1.0, d.A_雨水流量_m3s, pipe);
+    d.A_横管状态 =
+        FindPipeDiameter(record, d.A_按内径计算, d.A_横管坡度, 1.0, d.A_雨水流量_m3s, pipe);
     d.A_横管排水能力_m3s = pipe.flow;
     d.A_横管流速_ms = pipe.velocity;
     d.A_横管管径 = pipe.diameter;

@@ -71,21 +71,27 @@ CustomPipeFile parseCustomPipeFile(const QByteArray &bytes, const QString &fileN
   ini.GetAllSections(names);
   names.sort(CSimpleIniA::Entry::LoadOrder());
 
-  auto value = [&ini](const char *section, const char *key) {
-    const char *v = ini.GetValue(section, key, "");
-    return unquoted(QString::fromUtf8(v ? v : ""));
-  };
+  sections.reserve(static_cast<qsizetype>(names.size()));
   for (const auto &entry : names) {
     const QString name = QString::fromUtf8(entry.pItem);
     if (name.isEmpty()) // keys before the first section, or "[]": no material
       continue;
+    // One search for the section and five in its few keys, rather than five searches among all
+    // sections: a file of thousands of materials reads in linear time.
+    const CSimpleIniA::TKeyVal *keys = ini.GetSection(entry.pItem);
+    const auto value = [keys](const char *key) {
+      if (!keys)
+        return QString();
+      const auto it = keys->find(CSimpleIniA::Entry(key));
+      return it == keys->end() || !it->second ? QString() : unquoted(QString::fromUtf8(it->second));
+    };
     CustomPipeSection s;
     s.name = name;
-    s.diameters = value(entry.pItem, CustomPipeKeys::Diameter);
-    s.innerDiameters = value(entry.pItem, CustomPipeKeys::InnerDiameter);
-    s.prefix = value(entry.pItem, CustomPipeKeys::Prefix);
-    s.crudeRadio = value(entry.pItem, CustomPipeKeys::CrudeRadio);
-    s.pipeType = value(entry.pItem, CustomPipeKeys::PipeType);
+    s.diameters = value(CustomPipeKeys::Diameter);
+    s.innerDiameters = value(CustomPipeKeys::InnerDiameter);
+    s.prefix = value(CustomPipeKeys::Prefix);
+    s.crudeRadio = value(CustomPipeKeys::CrudeRadio);
+    s.pipeType = value(CustomPipeKeys::PipeType);
     sections.append(s);
   }
   return file;

@@ -79,8 +79,8 @@ private:
   bool m_customRead = false;
   bool m_customExists = false;
   qint64 m_customSize = -1;
-  qint64 m_customModified = 0; // ms since the epoch
-  QStringList m_sectionNames;               // in file order
+  qint64 m_customModified = 0;                // ms since the epoch
+  QStringList m_sectionNames;                 // in file order
   QHash<QString, PipeRecord> m_customRecords; // last section of each exact name
   QString m_customProblem;
   TextEncoding m_customEncoding = TextEncoding::Gb18030;

@@ -174,34 +174,33 @@ bool CalcPipeByDiameter(const PipeRecord &record, bool byInner, double diameterM
   }
 }
 
-bool FindPipeDiameter(PipeCatalogue &pipes, const QString &material,
-                      bool byInner, double slopePermille, double fillRatio, double targetFlow,
+bool FindPipeDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
+                      double slopePermille, double fillRatio, double targetFlow,
                       PipeSizing &out) noexcept {
   try {
-    return FindPipeDiameter(pipes.GetPipeRecord(material), byInner, slopePermille,
-                            fillRatio, targetFlow, out);
+    return FindPipeDiameter(pipes.GetPipeRecord(material), byInner, slopePermille, fillRatio,
+                            targetFlow, out);
   } catch (...) {
     return false;
   }
 }
 
-bool FindPipeSlope(PipeCatalogue &pipes, const QString &material,
-                   bool byInner, double diameterMm, double fillRatio, double targetFlow,
-                   PipeSizing &out) noexcept {
+bool FindPipeSlope(PipeCatalogue &pipes, const QString &material, bool byInner, double diameterMm,
+                   double fillRatio, double targetFlow, PipeSizing &out) noexcept {
   try {
-    return FindPipeSlope(pipes.GetPipeRecord(material), byInner, diameterMm, fillRatio,
-                         targetFlow, out);
+    return FindPipeSlope(pipes.GetPipeRecord(material), byInner, diameterMm, fillRatio, targetFlow,
+                         out);
   } catch (...) {
     return false;
   }
 }
 
-bool CalcPipeByDiameter(PipeCatalogue &pipes, const QString &material,
-                        bool byInner, double diameterMm, double fillRatio, double slopePermille,
+bool CalcPipeByDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
+                        double diameterMm, double fillRatio, double slopePermille,
                         PipeSizing &out) noexcept {
   try {
-    return CalcPipeByDiameter(pipes.GetPipeRecord(material), byInner, diameterMm,
-                              fillRatio, slopePermille, out);
+    return CalcPipeByDiameter(pipes.GetPipeRecord(material), byInner, diameterMm, fillRatio,
+                              slopePermille, out);
   } catch (...) {
     return false;
   }

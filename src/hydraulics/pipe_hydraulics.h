@@ -39,8 +39,8 @@ struct PipeSizing {
 // `targetFlow`. On failure the outputs describe the last diameter tried.
 bool FindPipeDiameter(const PipeRecord &record, bool byInner, double slopePermille,
                       double fillRatio, double targetFlow, PipeSizing &out) noexcept;
-bool FindPipeDiameter(PipeCatalogue &pipes, const QString &material,
-                      bool byInner, double slopePermille, double fillRatio, double targetFlow,
+bool FindPipeDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
+                      double slopePermille, double fillRatio, double targetFlow,
                       PipeSizing &out) noexcept;
 
 // The smallest whole-‰ slope from 2‰ up (at most 10000 steps) at which the diameter carries
@@ -50,17 +50,16 @@ bool FindPipeDiameter(PipeCatalogue &pipes, const QString &material,
 // the steps run out before the flow is reached.
 bool FindPipeSlope(const PipeRecord &record, bool byInner, double diameterMm, double fillRatio,
                    double targetFlow, PipeSizing &out) noexcept;
-bool FindPipeSlope(PipeCatalogue &pipes, const QString &material,
-                   bool byInner, double diameterMm, double fillRatio, double targetFlow,
-                   PipeSizing &out) noexcept;
+bool FindPipeSlope(PipeCatalogue &pipes, const QString &material, bool byInner, double diameterMm,
+                   double fillRatio, double targetFlow, PipeSizing &out) noexcept;
 
 // The capacity of one nominal diameter at `slopePermille`. Fails only when the diameter is not
 // one of the material's nominal diameters (or a list entry cannot be read); a fault inside the
 // pipe formula still counts as success, with the flow and velocity it left.
 bool CalcPipeByDiameter(const PipeRecord &record, bool byInner, double diameterMm, double fillRatio,
                         double slopePermille, PipeSizing &out) noexcept;
-bool CalcPipeByDiameter(PipeCatalogue &pipes, const QString &material,
-                        bool byInner, double diameterMm, double fillRatio, double slopePermille,
+bool CalcPipeByDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
+                        double diameterMm, double fillRatio, double slopePermille,
                         PipeSizing &out) noexcept;
 
 // The velocity a pipe type may reach in the slope search, m/s.

@@ -85,16 +85,19 @@ private Q_SLOTS:
     QTest::newRow("hidden-id line without ids") << u"0"_s << hidden << QStringList{u"0"_s};
     QTest::newRow("00 is a formula id, not the hidden-id line")
         << u"00|广东|广州|17|1|0||1|1"_s << formula
-        << QStringList{u"00"_s, u"广东"_s, u"广州"_s, u"17"_s, u"1"_s, u"0"_s, QString(), u"1"_s, u"1"_s};
+        << QStringList{u"00"_s, u"广东"_s, u"广州"_s, u"17"_s, u"1"_s,
+                       u"0"_s,  QString(), u"1"_s,    u"1"_s};
     QTest::newRow("eight fields") << u"1|广东|广州|17|1|0||1"_s << malformed
-                                  << QStringList{u"1"_s, u"广东"_s, u"广州"_s, u"17"_s, u"1"_s,
-                                                 u"0"_s, QString(), u"1"_s};
+                                  << QStringList{u"1"_s, u"广东"_s, u"广州"_s, u"17"_s,
+                                                 u"1"_s, u"0"_s,    QString(), u"1"_s};
     QTest::newRow("type not an integer")
         << u"1|广东|广州|1e3|1|0||1|1"_s << malformed
-        << QStringList{u"1"_s, u"广东"_s, u"广州"_s, u"1e3"_s, u"1"_s, u"0"_s, QString(), u"1"_s, u"1"_s};
+        << QStringList{u"1"_s, u"广东"_s, u"广州"_s, u"1e3"_s, u"1"_s,
+                       u"0"_s, QString(), u"1"_s,    u"1"_s};
     QTest::newRow("ten fields are a formula line")
         << u"1|广东|广州|17|1|0||1|1|x"_s << formula
-        << QStringList{u"1"_s, u"广东"_s, u"广州"_s, u"17"_s, u"1"_s, u"0"_s, QString(), u"1"_s, u"1"_s, u"x"_s};
+        << QStringList{u"1"_s, u"广东"_s, u"广州"_s, u"17"_s, u"1"_s,
+                       u"0"_s, QString(), u"1"_s,    u"1"_s,  u"x"_s};
     QTest::newRow("formula line, fields trimmed")
         << u" 50001 | 广东 | 广州 |4369| 2001 |0.811||8|0.711 "_s << formula
         << QStringList{u"50001"_s, u"广东"_s, u"广州"_s, u"4369"_s, u"2001"_s,
@@ -119,16 +122,16 @@ private Q_SLOTS:
     QTest::addColumn<QString>("problemStart");
     QTest::addColumn<QString>("quoted");
     const QString longTail(2'000'000, u'x');
-    QTest::newRow("five fields")
-        << u"50001|广东|广州|4369|2001"_s
-        << u"自定义暴雨强度公式文件第7行缺少字段"_s << u"50001|广东|广州|4369|2001"_s;
+    QTest::newRow("five fields") << u"50001|广东|广州|4369|2001"_s
+                                 << u"自定义暴雨强度公式文件第7行缺少字段"_s
+                                 << u"50001|广东|广州|4369|2001"_s;
     QTest::newRow("long line of too few fields")
         << u"50001|广东|"_s + longTail << u"自定义暴雨强度公式文件第7行缺少字段"_s
         << u"50001|广东|"_s + longTail.left(71) + u"…"_s;
-    QTest::newRow("long type")
-        << u"50001|广东|广州|"_s + longTail + u"|2001|0.811||8|0.711"_s
-        << u"自定义暴雨强度公式文件第7行的公式类型\""_s + longTail.left(80) + u"…\"不是整数"_s
-        << u"50001|广东|广州|"_s + longTail.left(68) + u"…"_s;
+    QTest::newRow("long type") << u"50001|广东|广州|"_s + longTail + u"|2001|0.811||8|0.711"_s
+                               << u"自定义暴雨强度公式文件第7行的公式类型\""_s + longTail.left(80) +
+                                      u"…\"不是整数"_s
+                               << u"50001|广东|广州|"_s + longTail.left(68) + u"…"_s;
   }
 
   void problemsNameTheLineAndQuoteAtMostEightyCharacters() {
@@ -249,8 +252,10 @@ private Q_SLOTS:
     QVERIFY(LoadCustomFormulaList(path, list));
     QCOMPARE(list.skipped.size(), 100'000);
     const QString message = SkippedLinesMessage(list);
-    QVERIFY2(message.contains(u"有100000行格式有误，已跳过：第1、2、3、4、5、6、7、8、9、10、11、12、13、14、15、16、17、18、19、20行等。"_s),
-             qPrintable(message));
+    QVERIFY2(
+        message.contains(
+            u"有100000行格式有误，已跳过：第1、2、3、4、5、6、7、8、9、10、11、12、13、14、15、16、17、18、19、20行等。"_s),
+        qPrintable(message));
     QVERIFY(message.size() < 300);
   }
 
@@ -258,8 +263,8 @@ private Q_SLOTS:
   void unmarkedUtf16IsRefusedAndNotOverwritten() {
     QTemporaryDir dir;
     const QString path = dir.filePath(CustomFormulaFileBaseName);
-    const QByteArray bytes = encodeText(u"50001|广东|广州|4369|2001|0.811||8|0.711\r\n"_s,
-                                        TextEncoding::Utf16LE, false);
+    const QByteArray bytes =
+        encodeText(u"50001|广东|广州|4369|2001|0.811||8|0.711\r\n"_s, TextEncoding::Utf16LE, false);
     writeBytes(path, bytes);
     CustomFormulaList list;
     list.lines = {u"stale"_s};

@@ -412,7 +412,8 @@ private Q_SLOTS:
     QTest::newRow("two fields") << u"50003|西藏"_s << malformed;
     QTest::newRow("a megabyte of one field")
         << u"50003|西藏|拉萨|"_s + QString(1'000'000, u'x') << malformed;
-    QTest::newRow("hidden-id line without ids") << u"0"_s << int(CustomFormulaLine::Kind::HiddenIds);
+    QTest::newRow("hidden-id line without ids")
+        << u"0"_s << int(CustomFormulaLine::Kind::HiddenIds);
     QTest::newRow("comment with too few fields")
         << u"//50003|西藏|拉萨"_s << int(CustomFormulaLine::Kind::Skipped);
   }

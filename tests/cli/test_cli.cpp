@@ -250,7 +250,8 @@ private Q_SLOTS:
          gb(QStringLiteral("50002|青海|西宁\r\n50001|西藏|拉萨|4369|2001|0.811||8|0.711\r\n"))},
         // Unreadable: saying so shows that the file was read.
         {QStringLiteral("自定义管道.ini"),
-         utf16(QStringLiteral("[自制管]\r\nDiamter=110\r\nInnerDiamter=103\r\nCrudeRadio=0.009\r\n"))}};
+         utf16(QStringLiteral(
+             "[自制管]\r\nDiamter=110\r\nInnerDiamter=103\r\nCrudeRadio=0.009\r\n"))}};
     for (const auto &[name, bytes] : files) {
       QFile f(dir.filePath(name));
       QVERIFY(f.open(QIODevice::WriteOnly));
@@ -261,7 +262,8 @@ private Q_SLOTS:
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.out.contains(out), qPrintable(r.out));
     QVERIFY(!r.out.contains(QStringLiteral("青海")));
-    const QString warning = QStringLiteral("自定义暴雨强度公式文件中有1行格式有误，已跳过：第1行。");
+    const QString warning =
+        QStringLiteral("自定义暴雨强度公式文件中有1行格式有误，已跳过：第1行。");
     QCOMPARE(r.err.count(warning), 1);
     QCOMPARE(r.err.contains(QStringLiteral("UTF-16")), readsPipes);
   }
@@ -272,13 +274,15 @@ private Q_SLOTS:
     QVERIFY(QFile::copy(m_program, program));
     QFile f(dir.filePath(QStringLiteral("自定义管道.ini")));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[坏管]\r\nDiamter=300|400\r\nInnerDiamter=300\r\nCrudeRadio=0.013\r\n").toUtf8());
+    f.write(QStringLiteral("[坏管]\r\nDiamter=300|400\r\nInnerDiamter=300\r\nCrudeRadio=0.013\r\n")
+                .toUtf8());
     f.close();
-    const Run r = run({"calc", QStringLiteral("北京"), QStringLiteral("北京"), "--type", "3", "--material",
-                       QStringLiteral("坏管")},
+    const Run r = run({"calc", QStringLiteral("北京"), QStringLiteral("北京"), "--type", "3",
+                       "--material", QStringLiteral("坏管")},
                       program);
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.out.contains(QStringLiteral("  × 自定义管道“坏管”的数据有误：管径与内径的个数不同（管径2个，内径1个）\r\n")),
+    QVERIFY2(r.out.contains(QStringLiteral(
+                 "  × 自定义管道“坏管”的数据有误：管径与内径的个数不同（管径2个，内径1个）\r\n")),
              qPrintable(r.out));
     QVERIFY(!r.out.contains(QStringLiteral("超出该管材")));
     QVERIFY(r.err.isEmpty());

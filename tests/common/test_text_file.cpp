@@ -51,12 +51,14 @@ private Q_SLOTS:
                          << int(TextEncoding::Gb18030) << line;
     QTest::newRow("plain ASCII") << QByteArray("1|2|3") << int(TextEncoding::Gb18030)
                                  << QStringLiteral("1|2|3");
-    QTest::newRow("GB18030 four-byte character") << encodeText(QStringLiteral("𠀀|1"), TextEncoding::Gb18030, false)
-                                                 << int(TextEncoding::Gb18030) << QStringLiteral("𠀀|1");
-    QTest::newRow("overlong UTF-8 form") << QByteArray("a\xC0\xAF" "b") << int(TextEncoding::Gb18030)
-                                         << QString();
-    QTest::newRow("UTF-8 of a surrogate") << QByteArray("a\xED\xA0\x80") << int(TextEncoding::Gb18030)
-                                          << QString();
+    QTest::newRow("GB18030 four-byte character")
+        << encodeText(QStringLiteral("𠀀|1"), TextEncoding::Gb18030, false)
+        << int(TextEncoding::Gb18030) << QStringLiteral("𠀀|1");
+    QTest::newRow("overlong UTF-8 form") << QByteArray("a\xC0\xAF"
+                                                       "b")
+                                         << int(TextEncoding::Gb18030) << QString();
+    QTest::newRow("UTF-8 of a surrogate")
+        << QByteArray("a\xED\xA0\x80") << int(TextEncoding::Gb18030) << QString();
     QTest::newRow("UTF-8 cut short at the end")
         << QByteArray("\xE5\xAE\x81\xE5\xAE") << int(TextEncoding::Gb18030) << QString();
     QTest::newRow("NUL bytes at both parities are no UTF-16")
@@ -80,7 +82,8 @@ private Q_SLOTS:
     QTest::newRow("formula line, LE") << encodeText(formula, TextEncoding::Utf16LE, false);
     QTest::newRow("formula line, BE") << encodeText(formula, TextEncoding::Utf16BE, false);
     QTest::newRow("pipe section, LE") << encodeText(pipe, TextEncoding::Utf16LE, false);
-    QTest::newRow("one ASCII character, LE") << encodeText(QStringLiteral("1"), TextEncoding::Utf16LE, false);
+    QTest::newRow("one ASCII character, LE")
+        << encodeText(QStringLiteral("1"), TextEncoding::Utf16LE, false);
   }
   void unmarkedUtf16IsRefused() {
     QFETCH(QByteArray, bytes);

@@ -175,14 +175,16 @@ private Q_SLOTS:
                "流速 = 1.04(m/s)\r\n\r\n";
 
     // Unusable data is no lack of capacity: the text says what is wrong with the material.
-    const QString badData = QStringLiteral("  × 自定义管道“坏管”的数据有误：粗糙系数必须大于0\r\n\r\n");
+    const QString badData =
+        QStringLiteral("  × 自定义管道“坏管”的数据有误：粗糙系数必须大于0\r\n\r\n");
     QTest::newRow("custom material with unusable data")
         << 2 << "坏管" << 500.0
         << pipeParameters("坏管", true) + flowSection + "[悬吊管计算(充满度0.8)]\r\n" + badData +
                "[立管计算]\r\n"
                "  × 雨水流量超出立管最大管径排水能力！！\r\n"
                "  × 请增加管道数量或减少汇水面积\r\n\r\n"
-               "[排出管计算(充满度1.0)]\r\n" + badData;
+               "[排出管计算(充满度1.0)]\r\n" +
+               badData;
     QTest::newRow("outdoor pipe with unusable data")
         << 3 << "坏管" << 500.0
         << pipeParameters("坏管", false) + flowSection + "[管道计算(充满度1.0)]\r\n" + badData;

@@ -308,7 +308,7 @@ private Q_SLOTS:
   // database does not hold it.
   void badCustomFile_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("sized");     // the three searches succeed (else all fail)
+    QTest::addColumn<bool>("sized");      // the three searches succeed (else all fail)
     QTest::addColumn<QString>("problem"); // the record's dataProblem
     QTest::addColumn<QString>("fileProblem");
 
@@ -325,8 +325,8 @@ private Q_SLOTS:
     QTest::newRow("UTF-8 without a BOM") << good.toUtf8() << true << QString() << QString();
     {
       QStringEncoder utf16(QStringConverter::Utf16LE);
-      QTest::newRow("UTF-16 with a BOM") << QByteArray("\xFF\xFE", 2) + QByteArray(utf16(good))
-                                         << true << QString() << QString();
+      QTest::newRow("UTF-16 with a BOM")
+          << QByteArray("\xFF\xFE", 2) + QByteArray(utf16(good)) << true << QString() << QString();
       QTest::newRow("UTF-16 without a BOM")
           << QByteArray(utf16(good)) << false << QString() << u"UTF-16"_s;
     }
@@ -340,7 +340,8 @@ private Q_SLOTS:
 
     // Each kind of unusable data.
     const QString lists = u"Diamter=100|200\r\nInnerDiamter=95|190\r\n"_s;
-    QTest::newRow("no CrudeRadio") << section(lists) << false << bad + u"没有粗糙系数"_s << QString();
+    QTest::newRow("no CrudeRadio")
+        << section(lists) << false << bad + u"没有粗糙系数"_s << QString();
     QTest::newRow("CrudeRadio 0") << section(lists + u"CrudeRadio=0\r\n"_s) << false
                                   << bad + u"粗糙系数必须大于0"_s << QString();
     QTest::newRow("negative CrudeRadio") << section(lists + u"CrudeRadio=-0.013\r\n"_s) << false
@@ -348,16 +349,16 @@ private Q_SLOTS:
     QTest::newRow("CrudeRadio NaN") << section(lists + u"CrudeRadio=NaN\r\n"_s) << false
                                     << bad + u"粗糙系数“NaN”不是数值"_s << QString();
     QTest::newRow("CrudeRadio with a decimal comma")
-        << section(lists + u"CrudeRadio=0,013\r\n"_s) << false
-        << bad + u"粗糙系数“0,013”不是数值"_s << QString();
+        << section(lists + u"CrudeRadio=0,013\r\n"_s) << false << bad + u"粗糙系数“0,013”不是数值"_s
+        << QString();
     QTest::newRow("CrudeRadio beyond a double")
-        << section(lists + u"CrudeRadio=1e999\r\n"_s) << false
-        << bad + u"粗糙系数“1e999”不是数值"_s << QString();
+        << section(lists + u"CrudeRadio=1e999\r\n"_s) << false << bad + u"粗糙系数“1e999”不是数值"_s
+        << QString();
     const QString n = u"CrudeRadio=0.013\r\n"_s;
     QTest::newRow("no Diamter") << section(u"InnerDiamter=95|190\r\n"_s + n) << false
                                 << bad + u"管径为空"_s << QString();
-    QTest::newRow("no InnerDiamter") << section(u"Diamter=100|200\r\n"_s + n) << false
-                                     << bad + u"内径为空"_s << QString();
+    QTest::newRow("no InnerDiamter")
+        << section(u"Diamter=100|200\r\n"_s + n) << false << bad + u"内径为空"_s << QString();
     QTest::newRow("empty section") << gbk(u"[管材X]\r\n[其他]\r\nDiamter=1\r\n"_s) << false
                                    << bad + u"没有粗糙系数"_s << QString();
     QTest::newRow("zero diameter") << section(u"Diamter=0|200\r\nInnerDiamter=95|190\r\n"_s + n)
@@ -433,8 +434,8 @@ private Q_SLOTS:
     QTest::addColumn<bool>("mark");
     const QString text = u"[南宁管]\r\nDiamter=110\r\n"_s;
     QTest::newRow("GBK") << gbk(text) << int(TextEncoding::Gb18030) << false;
-    QTest::newRow("ASCII only") << QByteArray("[A]\r\nDiamter=110\r\n") << int(TextEncoding::Gb18030)
-                                << false;
+    QTest::newRow("ASCII only") << QByteArray("[A]\r\nDiamter=110\r\n")
+                                << int(TextEncoding::Gb18030) << false;
     QTest::newRow("UTF-8 without a mark") << text.toUtf8() << int(TextEncoding::Utf8) << false;
     QTest::newRow("UTF-8 with a mark")
         << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << int(TextEncoding::Utf8) << true;

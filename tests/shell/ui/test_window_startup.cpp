@@ -7,9 +7,9 @@
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QStringEncoder>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QToolTip>
 #include <csignal>
 
@@ -117,7 +117,8 @@ private Q_SLOTS:
     QVERIFY(f.window->isStartupFinished());
     QCOMPARE(f.watchdog.answered.size(), 2);
     QVERIFY(f.watchdog.answered[0].text.startsWith(u"出错："_s));
-    QVERIFY2(f.watchdog.answered[0].text.contains(u"P=两年"_s), qPrintable(f.watchdog.answered[0].text));
+    QVERIFY2(f.watchdog.answered[0].text.contains(u"P=两年"_s),
+             qPrintable(f.watchdog.answered[0].text));
     QVERIFY(f.find(u"cbb_Province"_s)->isEnabled());
     QVERIFY(!f.window->isInitializing());
     QVERIFY2(f.watchdog.unexpected.isEmpty(), qPrintable(f.watchdog.unexpected.join(u'\n')));
@@ -150,8 +151,8 @@ private Q_SLOTS:
     // 宁 ends in the byte 0x81, which GBK would pair with the "|" after it.
     QTest::newRow("formula file in UTF-8 without a mark")
         << (good + u"\r\n50004|辽宁|沈阳|4369|2001|0.811||8|0.711\r\n"_s).toUtf8()
-        << QByteArray(gb(pipe)) << QString() << QString()
-        << QStringList{u"西藏"_s, u"辽宁"_s} << u"自制管"_s;
+        << QByteArray(gb(pipe)) << QString() << QString() << QStringList{u"西藏"_s, u"辽宁"_s}
+        << u"自制管"_s;
     QTest::newRow("pipe file in UTF-16 without a mark")
         << QByteArray(gb(good)) << QByteArray(utf16(pipe)) << u"注意"_s << u"文件“"_s
         << QStringList{u"西藏"_s} << QString();

@@ -76,8 +76,8 @@ CustomPipeFile parseCustomPipeFile(const QByteArray &bytes, const QString &fileN
     const QString name = QString::fromUtf8(entry.pItem);
     if (name.isEmpty()) // keys before the first section, or "[]": no material
       continue;
-    // One search for the section and five in its few keys, rather than five searches among all
-    // sections: a file of thousands of materials reads in linear time.
+    // One search among the sections and five among its few keys, rather than five searches
+    // among all sections: a file of thousands of materials stays quick to read.
     const CSimpleIniA::TKeyVal *keys = ini.GetSection(entry.pItem);
     const auto value = [keys](const char *key) {
       if (!keys)

@@ -6,6 +6,7 @@
 #include "catalogue/formula_database.h"
 #include "designflow/design_flow.h"
 #include "engine/storm_calc_state.h"
+#include "hydraulics/pipe_catalogue.h"
 #include "shell/app_startup.h"
 #include "shell/calc_type_defaults.h"
 
@@ -22,6 +23,7 @@ struct Fixture {
   QString dbFile;
   FormulaDatabase db;
   StormCalcState state;
+  std::unique_ptr<PipeCatalogue> pipeCatalogue;
   std::unique_ptr<DesignFlowContext> context;
   std::unique_ptr<StormEngine> engine;
   QList<PipeRow> pipes;
@@ -31,7 +33,9 @@ struct Fixture {
     db.open(dbFile, QByteArray(BuildSettings::DatabasePassword));
     pipes = db.pipes();
     BuildCityFormulaList(state.FormulaList, db, {}, QStringLiteral("北京"), QStringLiteral("北京"), false);
-    context = std::make_unique<DesignFlowContext>(DesignFlowContext{db, dir.path() + u'/', width});
+    pipeCatalogue =
+        std::make_unique<PipeCatalogue>(db, dir.filePath(QStringLiteral("自定义管道.ini")));
+    context = std::make_unique<DesignFlowContext>(DesignFlowContext{db, *pipeCatalogue, width});
     engine = std::make_unique<StormEngine>(state, db, width);
     InstallDesignFlow(*engine, *context);
   }

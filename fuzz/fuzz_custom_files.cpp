@@ -9,7 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-  const QStringList lines = splitLines(decodeText(bytes).text);
+  QStringList lines;
+  try {
+    lines = splitLines(decodeText(bytes).text);
+  } catch (const AppError &) { // UTF-16 without a byte-order mark
+  }
   int number = 0;
   for (const QString &line : lines) {
     const CustomFormulaLine parsed(line, ++number);
@@ -22,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
   }
   (void)HiddenFormulaIds(lines);
-  (void)parseCustomPipeFile(bytes);
+  for (const CustomPipeSection &section : parseCustomPipeFile(bytes).sections)
+    (void)CheckCustomPipeData(section);
   return 0;
 }

@@ -80,21 +80,20 @@ inline const QString AutomaticChoice = QStringLiteral(" [按P-t自动选择]");
 // record of its id and goes to the end, titled "自定义"; ids of the hidden-id line are dropped),
 // numbers the entries, writes the notice, marks an automatic-choice city, applies the
 // main-formula option and, for choice kind 4, the return periods of the conditions.
-// Throws AppError for a malformed custom line of this city, a custom type that is not an
-// integer, a kind-4 condition that is not "P=" and a number, or a failed query; the list is then
-// left partly built, as the window's guard reports the error and the next change rebuilds it.
+// Malformed custom lines are skipped (loading the file reported them). Throws AppError for a
+// kind-4 condition that is not "P=" and a number, or a failed query; the list is then left
+// partly built, as the window's guard reports the error and the next change rebuilds it.
 CityListOutcome BuildCityFormulaList(CityFormulaList &list, FormulaDatabase &db,
                                      const QStringList &customFormulaList, const QString &province,
                                      const QString &city, bool showMainFormulaOnly);
 
 // The province names of the picker: the visible database provinces and the provinces of the
 // custom formula lines, trimmed, in the Chinese locale's case-insensitive order, each once.
-// Throws AppError for a formula line without a province field.
 QStringList BuildProvinceList(FormulaDatabase &db, const QStringList &customFormulaList);
 
 // The city names of `province` for the picker: the cities of its visible database rows whose
 // ids are not hidden, and the cities of its custom formula lines, trimmed, in the same order as
-// the provinces, each once. Throws AppError for a formula line that lacks a field it needs.
+// the provinces, each once.
 QStringList BuildCityList(FormulaDatabase &db, const QStringList &customFormulaList,
                           const QString &province);
 

@@ -7,15 +7,44 @@
 bool LoadCustomFormulaList(const QString &path, CustomFormulaList &list) {
   if (!QFileInfo(path).isFile())
     return false;
-  const TextFileContent content = readTextFile(path);
+  TextFileContent content;
+  try {
+    content = readTextFile(path);
+  } catch (const AppError &) {
+    list.unreadable = true;
+    throw;
+  }
   list.lines = splitLines(content.text);
   list.encoding = content.encoding;
   list.byteOrderMark = content.hadByteOrderMark;
+  list.unreadable = false;
+  list.skipped.clear();
+  for (int i = 0; i < list.lines.size(); ++i) {
+    const CustomFormulaLine line(list.lines[i], i + 1);
+    if (line.kind() == CustomFormulaLine::Kind::Malformed)
+      list.skipped.append({i + 1, line.problem()});
+  }
   return true;
 }
 
 void SaveCustomFormulaList(const QString &path, const CustomFormulaList &list) {
+  if (list.unreadable)
+    throw AppError(CustomFormulaMessages::UnreadableNotSaved.arg(path));
   writeTextFile(path, list.lines, list.encoding, list.byteOrderMark);
+}
+
+QString SkippedLinesMessage(const CustomFormulaList &list) {
+  if (list.skipped.isEmpty())
+    return {};
+  constexpr int Listed = 20;
+  QStringList numbers;
+  for (qsizetype i = 0; i < list.skipped.size() && i < Listed; ++i)
+    numbers.append(QString::number(list.skipped[i].lineNumber));
+  QString numberText = QStringLiteral("第") + numbers.join(QStringLiteral("、")) + u'行';
+  if (list.skipped.size() > Listed)
+    numberText += u'等';
+  return CustomFormulaMessages::SkippedLines.arg(list.skipped.size())
+      .arg(numberText, list.skipped.front().problem);
 }
 
 QStringList SplitStrict(const QString &text, QChar delimiter) {
@@ -62,13 +91,41 @@ CustomFormulaLine::CustomFormulaLine(const QString &line, int lineNumber)
   m_fields = SplitStrict(trimmed);
   for (QString &f : m_fields)
     f = f.trimmed();
-  m_kind = m_fields.value(0) == QLatin1String("0") ? Kind::HiddenIds : Kind::Formula;
-  m_text = trimmed;
+  m_text = quotedExcerpt(trimmed);
+  if (m_fields.value(0) == QLatin1String("0")) {
+    m_kind = Kind::HiddenIds;
+    return;
+  }
+  m_kind = Kind::Formula;
+  std::int32_t typeValue = 0;
+  if (fieldCount() < FormulaFieldCount)
+    m_problem = missingFieldMessage();
+  else if (!readType(typeValue))
+    m_problem = badTypeMessage();
+  if (!m_problem.isEmpty())
+    m_kind = Kind::Malformed;
+}
+
+QString CustomFormulaLine::missingFieldMessage() const {
+  return CustomFormulaMessages::MissingField.arg(m_lineNumber).arg(m_text);
+}
+
+QString CustomFormulaLine::badTypeMessage() const {
+  return CustomFormulaMessages::BadType.arg(m_lineNumber)
+      .arg(m_text, quotedExcerpt(m_fields.value(3)));
+}
+
+bool CustomFormulaLine::readType(std::int32_t &value) const {
+  if (fieldCount() <= 3)
+    return false;
+  bool ok = false;
+  value = m_fields[3].toInt(&ok, 10);
+  return ok;
 }
 
 QString CustomFormulaLine::field(int index) const {
   if (index < 0 || index >= fieldCount())
-    throw AppError(CustomFormulaMessages::MissingField.arg(m_lineNumber).arg(m_text));
+    throw AppError(missingFieldMessage());
   return m_fields[index];
 }
 
@@ -77,15 +134,14 @@ QStringList CustomFormulaLine::fieldsAfterFirst() const {
 }
 
 void CustomFormulaLine::requireFormulaFields() const {
-  field(8);
+  field(FormulaFieldCount - 1);
 }
 
 std::int32_t CustomFormulaLine::type() const {
-  const QString text = field(3);
-  bool ok = false;
-  const int value = text.toInt(&ok, 10);
-  if (!ok)
-    throw AppError(CustomFormulaMessages::BadType.arg(m_lineNumber).arg(m_text, text));
+  field(3);
+  std::int32_t value = 0;
+  if (!readType(value))
+    throw AppError(badTypeMessage());
   return value;
 }
 

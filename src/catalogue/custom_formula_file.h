@@ -11,7 +11,9 @@
 //    standing for one);
 //  - the first line whose first field is "0" lists the ids of database formulas the user deleted
 //    (later such lines are ignored);
-//  - every other line is a formula line: id|province|city|type|a1|c|a1c|b|n.
+//  - every other line is a formula line: id|province|city|type|a1|c|a1c|b|n. A line with fewer
+//    than nine fields or a type that is not an integer is malformed: every reader skips it, so
+//    one bad line costs that line alone, and loading the file says which lines were skipped.
 #include "common/text_file.h"
 
 #include <QString>
@@ -20,19 +22,38 @@
 
 inline const QString CustomFormulaFileBaseName = QStringLiteral("自定义暴雨强度公式.txt");
 
+// A malformed line the readers skip: its number in the file (from 1) and what is wrong with it.
+struct SkippedFormulaLine {
+  int lineNumber = 0;
+  QString problem; // e.g. 第3行缺少字段（…）：<at most 80 characters of the line>
+};
+
 // The file's lines and the encoding they were read in, so that writing keeps it.
 struct CustomFormulaList {
   QStringList lines;
   TextEncoding encoding = TextEncoding::Gb18030; // a file that did not exist is written so
   bool byteOrderMark = false;
+  // The malformed lines of the file as last loaded; they stay in `lines` and in the file.
+  QList<SkippedFormulaLine> skipped;
+  // Set when the file exists but could not be read (or decoded): the lines held are not the
+  // file's, so saving them would overwrite what the user has there.
+  bool unreadable = false;
 };
 
-// Loads the file into `list` (a byte-order mark selects UTF-8 or UTF-16, anything else is read
-// as GB18030) and returns true. A missing file returns false and leaves `list` as it was; a file
-// that exists but cannot be read throws AppError.
+// Loads the file into `list` and returns true. The encoding is that of common/text_file: a
+// byte-order mark decides, else valid UTF-8 that is not plain ASCII is UTF-8, else GB18030; it is
+// recorded for writing back. A missing file returns false and leaves `list` as it was. A file
+// that exists but cannot be read, or is UTF-16 without a mark, marks `list` unreadable and throws
+// AppError with a message naming the file.
 bool LoadCustomFormulaList(const QString &path, CustomFormulaList &list);
-// Writes the lines whole, CR LF after each, in the encoding they were read in.
+// Writes the lines whole, CR LF after each, in the encoding they were read in. Throws AppError,
+// writing nothing, for a list loaded from a file it could not read.
 void SaveCustomFormulaList(const QString &path, const CustomFormulaList &list);
+
+// The one report of the skipped lines, as the window shows it at start and the command line
+// prints it on standard error; empty when no line was skipped. It lists the line numbers (the
+// first twenty) and quotes what is wrong with the first of them.
+QString SkippedLinesMessage(const CustomFormulaList &list);
 
 // Splits at every `delimiter` and nowhere else; fields are not trimmed. A field whose first
 // character is a double quote runs to its closing quote (two quotes inside stand for one, text
@@ -44,13 +65,16 @@ QStringList SplitStrict(const QString &text, QChar delimiter = u'|');
 // One line of the file as the catalogue reads it.
 class CustomFormulaLine {
 public:
-  enum class Kind { Skipped, HiddenIds, Formula };
+  // Skipped: a comment or an empty line. Malformed: a formula line the readers skip.
+  enum class Kind { Skipped, HiddenIds, Formula, Malformed };
 
   // `lineNumber` (from 1) only names the line in error messages.
   explicit CustomFormulaLine(const QString &line, int lineNumber = 0);
 
   Kind kind() const { return m_kind; }
   bool isFormula() const { return m_kind == Kind::Formula; }
+  // What makes a malformed line malformed (the message names the line); empty otherwise.
+  const QString &problem() const { return m_problem; }
   int fieldCount() const { return static_cast<int>(m_fields.size()); }
   // The trimmed field `index` (from 0); throws AppError when the line has no such field.
   QString field(int index) const;
@@ -66,8 +90,15 @@ public:
   std::int32_t type() const;
 
 private:
+  static constexpr int FormulaFieldCount = 9;
+
+  QString missingFieldMessage() const;
+  QString badTypeMessage() const;
+  bool readType(std::int32_t &value) const;
+
   QStringList m_fields; // trimmed
-  QString m_text;       // the trimmed line, for messages
+  QString m_text;       // at most 80 characters of the trimmed line, for messages
+  QString m_problem;
   Kind m_kind = Kind::Skipped;
   int m_lineNumber = 0;
 };
@@ -76,9 +107,14 @@ private:
 QStringList HiddenFormulaIds(const QStringList &lines);
 
 namespace CustomFormulaMessages {
-// "%1" is the line number, "%2" the line as written.
+// "%1" is the line number, "%2" the line as written (at most 80 characters of it).
 inline const QString MissingField =
     QStringLiteral("自定义暴雨强度公式文件第%1行缺少字段（需要9个字段，以\"|\"分隔）：%2");
 inline const QString BadType =
     QStringLiteral("自定义暴雨强度公式文件第%1行的公式类型\"%3\"不是整数：%2");
+// "%1" is the number of skipped lines, "%2" their numbers, "%3" the problem of the first.
+inline const QString SkippedLines =
+    QStringLiteral("自定义暴雨强度公式文件中有%1行格式有误，已跳过：%2。其余公式照常使用。\n%3");
+inline const QString UnreadableNotSaved =
+    QStringLiteral("自定义暴雨强度公式文件%1未能读取，为免覆盖其中的内容，没有写入。");
 } // namespace CustomFormulaMessages

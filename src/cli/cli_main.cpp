@@ -128,8 +128,9 @@ QStringList numberList(const QString &text, const QString &name) {
   return items;
 }
 
-// The inputs of the window for a type: its defaults, the captions it shows, the material.
-CalcInputs windowInputs(CliSession &session, CalcType type, const QString &material) {
+// The inputs of the window for a type: its defaults and the captions it shows, with no material
+// (the intensity alone needs none, and so never reads the custom pipe file).
+CalcInputs typeInputs(CalcType type) {
   const CalcTypeDefaults d = DefaultsForCalcType(type);
   CalcInputs in;
   in.calcType = type;
@@ -144,16 +145,26 @@ CalcInputs windowInputs(CliSession &session, CalcType type, const QString &mater
   in.EditGouKuan = DesignTexts::DitchWidth;
   in.EditGouCuCaoXiShu = DesignTexts::DitchRoughness;
   in.EditBianPoXiShu = DesignTexts::SideSlope;
+  in.btn_StormTimeCaption = StormTimeCaption(type);
+  in.btn_HengGuanPoDuCaption = SlopeCaption(type, false);
+  // First start of the window: "按内径计算" is checked.
+  in.calcByInner = true;
+  return in;
+}
+
+// The same with the material of the window's list: the one named, or the type's default.
+CalcInputs windowInputs(CliSession &session, CalcType type, const QString &material) {
+  const CalcTypeDefaults d = DefaultsForCalcType(type);
+  CalcInputs in = typeInputs(type);
   const QStringList names = session.pipeNames(type);
+  if (const QString problem = session.pipeFileProblem(); !problem.isEmpty())
+    err(problem + u'\n');
   in.pipeMaterial = material;
   if (in.pipeMaterial.isEmpty() && d.materialPosition >= 1 && d.materialPosition <= names.size())
     in.pipeMaterial = names[d.materialPosition - 1];
   if (!material.isEmpty() && !names.contains(material))
     throw InputError{Messages::ErrorPrefix + QStringLiteral("没有这种管道材质：") + material};
-  in.btn_StormTimeCaption = StormTimeCaption(type);
   in.btn_HengGuanPoDuCaption = SlopeCaption(type, IsDitch(in.pipeMaterial));
-  // First start of the window: "按内径计算" is checked.
-  in.calcByInner = true;
   return in;
 }
 
@@ -182,7 +193,7 @@ void listSession(CliSession &session, const Parsed &p) {
 }
 
 CalcInputs intensityInputs(CliSession &session, const Parsed &p, const QString &P, const QString &t) {
-  CalcInputs in = windowInputs(session, CalcType::RoofSingle, QString());
+  CalcInputs in = typeInputs(CalcType::RoofSingle);
   in.EditRepeatYear = P;
   in.EditStormTime = t;
   in.province = p.positional[1];
@@ -361,6 +372,8 @@ int main(int argc, char *argv[]) {
   try {
     const Parsed p = parse(args, valueOptions, flagOptions);
     CliSession session(AppStartup::exeFolder());
+    if (const QString warning = session.customFormulaWarning(); !warning.isEmpty())
+      err(warning + u'\n');
     if (command == QLatin1String("provinces"))
       return commandProvinces(session, p);
     if (command == QLatin1String("cities"))

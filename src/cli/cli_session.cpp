@@ -7,7 +7,8 @@
 #include "hydraulics/pipe_catalogue.h"
 #include "shell/app_startup.h"
 
-CliSession::CliSession(const QString &exeFolder) : m_exeFolder(exeFolder) {
+CliSession::CliSession(const QString &exeFolder)
+    : m_exeFolder(exeFolder), m_pipes(m_db, AppStartup::customPipeFileName(exeFolder)) {
   m_databaseFile = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
   const auto opened = AppStartup::OpenFormulaDatabase(
       m_db, m_databaseFile, AppStartup::packagedDatabaseKey(),
@@ -23,7 +24,7 @@ CliSession::CliSession(const QString &exeFolder) : m_exeFolder(exeFolder) {
   }
   LoadCustomFormulaList(AppStartup::customFormulaFileName(m_exeFolder), m_custom);
   m_designFlow = std::make_unique<DesignFlowContext>(
-      DesignFlowContext{m_db, m_exeFolder, &CliSession::terminalWidth});
+      DesignFlowContext{m_db, m_pipes, &CliSession::terminalWidth});
   m_engine = std::make_unique<StormEngine>(m_state, m_db, &CliSession::terminalWidth);
 }
 
@@ -80,7 +81,7 @@ void CliSession::selectEntry(int k) {
 }
 
 QStringList CliSession::pipeNames(CalcType type) {
-  QStringList names = LoadPipeNames(m_db, m_exeFolder);
+  QStringList names = m_pipes.pipeNames();
   SetDitchKindsInList(names, !(type == CalcType::OutdoorEstimate || type == CalcType::OutdoorDetail));
   return names;
 }

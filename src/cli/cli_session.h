@@ -7,6 +7,7 @@
 #include "catalogue/formula_database.h"
 #include "designflow/design_flow.h"
 #include "engine/storm_calc_state.h"
+#include "hydraulics/pipe_catalogue.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +36,13 @@ public:
   // The warning the window would show after listCity, or empty.
   const QString &warning() const { return m_warning; }
 
+  // The malformed lines the custom formula file had, as one warning; empty when none.
+  QString customFormulaWarning() const { return SkippedLinesMessage(m_custom); }
+
+  // The material list of the calculation type; the custom pipe file is read at the first call.
   QStringList pipeNames(CalcType type);
+  // Why the custom pipe file could not be read, once read; empty when it could.
+  QString pipeFileProblem() { return m_pipes.customFileProblem(); }
 
   // One run of the engine with the design-flow sizing (types 1 to 3) or without it.
   CalcOutcome run(const CalcInputs &inputs, bool sizing);
@@ -52,6 +59,7 @@ private:
   QString m_databaseFile;
   FormulaDatabase m_db;
   CustomFormulaList m_custom;
+  PipeCatalogue m_pipes;
   StormCalcState m_state;
   std::unique_ptr<DesignFlowContext> m_designFlow;
   std::unique_ptr<StormEngine> m_engine;

@@ -7,7 +7,42 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-TextFileContent decodeText(const QByteArray &bytes) {
+#include <algorithm>
+#include <optional>
+
+bool looksLikeUnmarkedUtf16(QByteArrayView bytes) {
+  const qsizetype units = bytes.size() / 2;
+  if (units == 0)
+    return false;
+  qsizetype zerosEven = 0;
+  qsizetype zerosOdd = 0;
+  for (qsizetype i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == 0)
+      ++(i % 2 == 0 ? zerosEven : zerosOdd);
+  // ASCII in UTF-16 has its zero byte at one parity (odd for LE, even for BE). A CJK character
+  // may have a zero byte too (U+4E00 is 00 4E), but rarely, and never at most positions.
+  const qsizetype many = std::max(zerosEven, zerosOdd);
+  const qsizetype few = std::min(zerosEven, zerosOdd);
+  return many * 4 >= units && few * 2 < many;
+}
+
+namespace {
+bool isPlainAscii(QByteArrayView bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The text when `bytes` are valid UTF-8 throughout, else nothing.
+std::optional<QString> strictUtf8(QByteArrayView bytes) {
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QString text = decoder(bytes);
+  if (decoder.hasError())
+    return std::nullopt;
+  return text;
+}
+} // namespace
+
+TextFileContent decodeText(const QByteArray &bytes, const QString &fileName) {
   TextFileContent out;
   QStringConverter::Encoding enc;
   qsizetype skip = 0;
@@ -24,6 +59,17 @@ TextFileContent decodeText(const QByteArray &bytes) {
     enc = QStringConverter::Utf16BE;
     skip = 2;
   } else {
+    if (looksLikeUnmarkedUtf16(bytes))
+      throw AppError(TextFileMessages::UnmarkedUtf16.arg(
+          fileName.isEmpty() ? QStringLiteral("该文本")
+                             : QStringLiteral("文件“%1”").arg(fileName)));
+    if (!isPlainAscii(bytes)) {
+      if (std::optional<QString> text = strictUtf8(bytes)) {
+        out.encoding = TextEncoding::Utf8;
+        out.text = std::move(*text);
+        return out;
+      }
+    }
     QStringDecoder gb("GB18030");
     out.text = gb(bytes);
     return out;
@@ -59,7 +105,7 @@ TextFileContent readTextFile(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     throw AppError(QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString()));
-  return decodeText(file.readAll());
+  return decodeText(file.readAll(), path);
 }
 
 QStringList splitLines(const QString &text) {
@@ -95,4 +141,14 @@ void writeTextFile(const QString &path, const QStringList &lines, TextEncoding e
     text += QStringLiteral("\r\n");
   }
   writeFileAtomically(path, encodeText(text, encoding, byteOrderMark && encoding != TextEncoding::Gb18030));
+}
+
+QString quotedExcerpt(const QString &text, qsizetype maxChars) {
+  if (text.size() <= maxChars)
+    return text;
+  qsizetype cut = maxChars;
+  // Never split a surrogate pair.
+  if (cut > 0 && text[cut - 1].isHighSurrogate())
+    --cut;
+  return text.left(cut) + QStringLiteral("…");
 }

@@ -28,11 +28,23 @@ void sizeStandpipe(TAllData &d, const DesignFlowContext &ctx) {
   d.A_立管排水能力_ls = standpipe.found ? standpipe.flow : 0;
 }
 
-void sizeOutfall(TAllData &d, const DesignFlowContext &ctx) {
+// The material's record for the pipe searches. A lookup that fails (the database cannot be read)
+// leaves the empty record, which no search can size from, as a failed search would.
+PipeRecord pipeRecordOf(const TAllData &d, const DesignFlowContext &ctx) {
+  if (IsDitch(d.A_管道材质))
+    return {};
+  try {
+    return ctx.pipes.GetPipeRecord(d.A_管道材质);
+  } catch (...) {
+    return {};
+  }
+}
+
+void sizeOutfall(TAllData &d, const PipeRecord &record) {
   if (!IsDitch(d.A_管道材质)) {
     PipeSizing pipe;
-    d.A_横管状态 = FindPipeDiameter(ctx.database, ctx.exeFolder, d.A_管道材质, d.A_按内径计算,
-                                   d.A_横管坡度, 1.0, d.A_雨水流量_m3s, pipe);
+    d.A_横管状态 =
+        FindPipeDiameter(record, d.A_按内径计算, d.A_横管坡度, 1.0, d.A_雨水流量_m3s, pipe);
     d.A_横管排水能力_m3s = pipe.flow;
     d.A_横管流速_ms = pipe.velocity;
     d.A_横管管径 = pipe.diameter;
@@ -53,10 +65,10 @@ void sizeOutfall(TAllData &d, const DesignFlowContext &ctx) {
   d.A_明沟最大流量_ls = ditch.capacity;
 }
 
-void sizeSuspended(TAllData &d, const DesignFlowContext &ctx) {
+void sizeSuspended(TAllData &d, const PipeRecord &record) {
   PipeSizing pipe;
-  d.A_悬吊管状态 = FindPipeDiameter(ctx.database, ctx.exeFolder, d.A_管道材质, d.A_按内径计算,
-                                   d.A_悬吊管坡度, 0.8, d.A_雨水流量_m3s, pipe);
+  d.A_悬吊管状态 =
+      FindPipeDiameter(record, d.A_按内径计算, d.A_悬吊管坡度, 0.8, d.A_雨水流量_m3s, pipe);
   d.A_悬吊管排水能力_m3s = pipe.flow;
   d.A_悬吊管流速_ms = pipe.velocity;
   d.A_悬吊管管径 = pipe.diameter;
@@ -77,6 +89,15 @@ public:
   void tooLarge(const QString &first) {
     line(first);
     line(QStringLiteral("  × 请增加管道数量或减少汇水面积"));
+    line();
+  }
+  // A pipe that was not sized: the data cannot be used, or the flow is too large for it.
+  void notSized(const QString &dataProblem, const QString &tooLargeLine) {
+    if (dataProblem.isEmpty()) {
+      tooLarge(tooLargeLine);
+      return;
+    }
+    line(QStringLiteral("  × ") + dataProblem);
     line();
   }
 
@@ -146,11 +167,12 @@ void writePipeResult(TextWriter &w, const QString &prefix, double diameter, doub
 void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowContext &context) {
   TAllData &d = state.AllData;
   const bool roof = calcType == CalcType::RoofSingle || calcType == CalcType::RoofMulti;
+  const PipeRecord record = pipeRecordOf(d, context);
   if (roof)
     sizeStandpipe(d, context);
-  sizeOutfall(d, context);
+  sizeOutfall(d, record);
   if (calcType == CalcType::RoofMulti)
-    sizeSuspended(d, context);
+    sizeSuspended(d, record);
 
   TextWriter w(state.CalcText, context.measure);
   writeParameters(w, d, calcType);
@@ -159,7 +181,7 @@ void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowCo
   if (calcType == CalcType::RoofMulti) {
     w.line(QStringLiteral("[悬吊管计算(充满度0.8)]"));
     if (!d.A_悬吊管状态)
-      w.tooLarge(QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！"));
+      w.notSized(record.dataProblem, QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！"));
     else
       writePipeResult(w, d.A_悬吊管管径前缀, d.A_悬吊管管径, d.A_悬吊管排水能力_ls,
                       d.A_悬吊管流速_ms);
@@ -187,7 +209,7 @@ void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowCo
     w.line(QStringLiteral("[暗沟计算(充满度1.0)]"));
 
   if (!d.A_横管状态) {
-    w.tooLarge(QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！！"));
+    w.notSized(record.dataProblem, QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！！"));
   } else if (!ditch) {
     writePipeResult(w, d.A_横管管径前缀, d.A_横管管径, d.A_横管排水能力_ls, d.A_横管流速_ms);
   } else {

@@ -2,15 +2,17 @@
 // CalcDesignFlow: the sizing after the intensity for the roof types and the outdoor estimate —
 // standpipe (Table_G), suspended pipe (fill 0.8), outfall pipe or ditch — and the sizing part of
 // the calculation text. A size that cannot be found is no error: the text says so with its "×"
-// lines. Database errors propagate as AppError.
+// lines; a custom material whose data cannot be used says so instead. Database errors propagate
+// as AppError.
 #include "common/number_format.h"
 #include "engine/storm_calc_state.h"
 
 class FormulaDatabase;
+class PipeCatalogue;
 
 struct DesignFlowContext {
   FormulaDatabase &database;
-  QString exeFolder;         // where the custom pipe file lives
+  PipeCatalogue &pipes;      // the materials the pipes are sized from
   TextWidthMeasurer measure; // the memo font's text width, for the aligned result lines
 };
 

@@ -5,50 +5,136 @@
 #include "common/number_format.h"
 #include "hydraulics/custom_pipe_file.h"
 
+#include <QFileInfo>
+#include <QSet>
+
 QStringList splitPipeList(const QString &text) {
   if (text.isEmpty())
     return {};
   return text.split(u'|');
 }
 
-QStringList LoadPipeNames(FormulaDatabase &db, const QString &exeFolder) {
-  QStringList names;
-  const QList<PipeRow> rows = db.pipes();
-  for (const PipeRow &row : rows)
-    names.append(row.pipeName);
-  AddCustomPipeNames(names, exeFolder);
-  return names;
-}
-
-void AddCustomPipeNames(QStringList &names, const QString &exeFolder) {
-  const QList<CustomPipeSection> sections = readCustomPipeFile(customPipeFilePath(exeFolder));
-  // Last to first: new materials appear in the reverse of their file order.
-  for (auto it = sections.crbegin(); it != sections.crend(); ++it)
-    if (!names.contains(it->name, Qt::CaseInsensitive))
-      names.append(it->name);
-}
-
-PipeRecord GetPipeRecord(FormulaDatabase &db, const QString &exeFolder, const QString &name) {
+namespace {
+PipeRecord recordOf(const PipeRow &row) {
   PipeRecord record;
-  const auto section =
-      findCustomPipeSection(readCustomPipeFile(customPipeFilePath(exeFolder)), name);
-  if (section) {
-    record.diameters = splitPipeList(section->diameters);
-    record.innerDiameters = splitPipeList(section->innerDiameters);
-    record.prefix = section->prefix;
-    double n = 0;
-    record.roughness = parseNumber(section->crudeRadio, n) ? n : 0.0;
-    record.pipeType = section->pipeType;
-    return record;
-  }
-  if (const auto row = db.pipe(name)) {
-    record.diameters = splitPipeList(row->diameter);
-    record.innerDiameters = splitPipeList(row->innerDiameter);
-    record.prefix = row->prefix;
-    record.roughness = row->crudeRadio;
-    record.pipeType = row->pipeType;
-  }
+  record.diameters = splitPipeList(row.diameter);
+  record.innerDiameters = splitPipeList(row.innerDiameter);
+  record.prefix = row.prefix;
+  record.roughness = row.crudeRadio;
+  record.pipeType = row.pipeType;
   return record;
+}
+
+PipeRecord recordOf(const CustomPipeSection &section) {
+  PipeRecord record;
+  record.diameters = splitPipeList(section.diameters);
+  record.innerDiameters = splitPipeList(section.innerDiameters);
+  record.prefix = section.prefix;
+  double n = 0;
+  record.roughness = parseNumber(section.crudeRadio, n) ? n : 0.0;
+  record.pipeType = section.pipeType;
+  record.dataProblem = CheckCustomPipeData(section);
+  return record;
+}
+} // namespace
+
+PipeCatalogue::PipeCatalogue(FormulaDatabase &db, QString customFilePath)
+    : m_db(db), m_customFilePath(std::move(customFilePath)) {}
+
+void PipeCatalogue::ensureTable() {
+  if (m_tableRead)
+    return;
+  const QList<PipeRow> rows = m_db.pipes(); // throws while the database is not open
+  m_tableNames.clear();
+  m_tableRecords.clear();
+  for (const PipeRow &row : rows) {
+    m_tableNames.append(row.pipeName);
+    if (!m_tableRecords.contains(row.pipeName))
+      m_tableRecords.insert(row.pipeName, recordOf(row));
+  }
+  m_tableRead = true;
+  m_namesCurrent = false;
+}
+
+void PipeCatalogue::refreshCustomFile() {
+  const QFileInfo info(m_customFilePath);
+  const bool exists = info.isFile();
+  const qint64 size = exists ? info.size() : -1;
+  const qint64 modified = exists ? info.lastModified().toMSecsSinceEpoch() : 0;
+  if (m_customRead && exists == m_customExists && size == m_customSize &&
+      modified == m_customModified)
+    return;
+
+  const CustomPipeFile file = readCustomPipeFile(m_customFilePath);
+  m_customExists = exists;
+  m_customSize = size;
+  m_customModified = modified;
+  m_customProblem = file.problem;
+  m_customEncoding = file.encoding;
+  m_customByteOrderMark = file.byteOrderMark;
+  m_sectionNames.clear();
+  m_sectionNames.reserve(file.sections.size());
+  m_customRecords.clear();
+  m_customRecords.reserve(file.sections.size());
+  for (const CustomPipeSection &section : file.sections) {
+    m_sectionNames.append(section.name);
+    m_customRecords.insert(section.name, recordOf(section)); // a later section replaces
+  }
+  m_customRead = true;
+  m_namesCurrent = false;
+}
+
+QStringList PipeCatalogue::pipeNames() {
+  ensureTable();
+  refreshCustomFile();
+  if (!m_namesCurrent) {
+    m_names = m_tableNames;
+    AddCustomPipeNames(m_names, m_sectionNames);
+    m_namesCurrent = true;
+  }
+  return m_names;
+}
+
+PipeRecord PipeCatalogue::GetPipeRecord(const QString &name) {
+  refreshCustomFile();
+  // The custom file answers first, so a section overrides the table even before the table
+  // could be read.
+  if (const auto it = m_customRecords.constFind(name); it != m_customRecords.cend())
+    return *it;
+  ensureTable();
+  return m_tableRecords.value(name);
+}
+
+QString PipeCatalogue::customFileProblem() {
+  refreshCustomFile();
+  return m_customProblem;
+}
+
+TextEncoding PipeCatalogue::customFileEncoding() {
+  refreshCustomFile();
+  return m_customEncoding;
+}
+
+bool PipeCatalogue::customFileByteOrderMark() {
+  refreshCustomFile();
+  return m_customByteOrderMark;
+}
+
+void AddCustomPipeNames(QStringList &names, const QStringList &sectionNames) {
+  // One case-folded set instead of a case-insensitive search of the list per section, which
+  // made a large file cost time quadratic in its sections.
+  QSet<QString> listed;
+  listed.reserve(names.size() + sectionNames.size());
+  for (const QString &name : std::as_const(names))
+    listed.insert(name.toCaseFolded());
+  // Last to first: new materials appear in the reverse of their file order.
+  for (auto it = sectionNames.crbegin(); it != sectionNames.crend(); ++it) {
+    const QString folded = it->toCaseFolded();
+    if (!listed.contains(folded)) {
+      listed.insert(folded);
+      names.append(*it);
+    }
+  }
 }
 
 StandpipeResult FindStandpipe(FormulaDatabase &db, const QString &pipeType, double flowLs) {

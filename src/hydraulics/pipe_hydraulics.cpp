@@ -96,6 +96,8 @@ bool FindPipeDiameter(const PipeRecord &record, bool byInner, double slopePermil
                       double fillRatio, double targetFlow, PipeSizing &out) noexcept {
   try {
     out.prefix = record.prefix;
+    if (!record.dataProblem.isEmpty())
+      return false;
     for (qsizetype i = 0; i < record.diameters.size(); ++i) {
       double inner = 0;
       double nominal = 0;
@@ -117,7 +119,7 @@ bool FindPipeSlope(const PipeRecord &record, bool byInner, double diameterMm, do
                    double targetFlow, PipeSizing &out) noexcept {
   try {
     out.prefix = record.prefix;
-    if (record.diameters.isEmpty())
+    if (!record.dataProblem.isEmpty() || record.diameters.isEmpty())
       return false;
     qsizetype position = -1;
     if (!findNominal(record, diameterMm, position))
@@ -155,6 +157,8 @@ bool CalcPipeByDiameter(const PipeRecord &record, bool byInner, double diameterM
                         double slopePermille, PipeSizing &out) noexcept {
   try {
     out.prefix = record.prefix;
+    if (!record.dataProblem.isEmpty())
+      return false;
     qsizetype position = -1;
     if (!findNominal(record, diameterMm, position) || position < 0)
       return false;
@@ -170,34 +174,33 @@ bool CalcPipeByDiameter(const PipeRecord &record, bool byInner, double diameterM
   }
 }
 
-bool FindPipeDiameter(FormulaDatabase &db, const QString &exeFolder, const QString &material,
-                      bool byInner, double slopePermille, double fillRatio, double targetFlow,
+bool FindPipeDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
+                      double slopePermille, double fillRatio, double targetFlow,
                       PipeSizing &out) noexcept {
   try {
-    return FindPipeDiameter(GetPipeRecord(db, exeFolder, material), byInner, slopePermille,
-                            fillRatio, targetFlow, out);
+    return FindPipeDiameter(pipes.GetPipeRecord(material), byInner, slopePermille, fillRatio,
+                            targetFlow, out);
   } catch (...) {
     return false;
   }
 }
 
-bool FindPipeSlope(FormulaDatabase &db, const QString &exeFolder, const QString &material,
-                   bool byInner, double diameterMm, double fillRatio, double targetFlow,
-                   PipeSizing &out) noexcept {
+bool FindPipeSlope(PipeCatalogue &pipes, const QString &material, bool byInner, double diameterMm,
+                   double fillRatio, double targetFlow, PipeSizing &out) noexcept {
   try {
-    return FindPipeSlope(GetPipeRecord(db, exeFolder, material), byInner, diameterMm, fillRatio,
-                         targetFlow, out);
+    return FindPipeSlope(pipes.GetPipeRecord(material), byInner, diameterMm, fillRatio, targetFlow,
+                         out);
   } catch (...) {
     return false;
   }
 }
 
-bool CalcPipeByDiameter(FormulaDatabase &db, const QString &exeFolder, const QString &material,
-                        bool byInner, double diameterMm, double fillRatio, double slopePermille,
+bool CalcPipeByDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
+                        double diameterMm, double fillRatio, double slopePermille,
                         PipeSizing &out) noexcept {
   try {
-    return CalcPipeByDiameter(GetPipeRecord(db, exeFolder, material), byInner, diameterMm,
-                              fillRatio, slopePermille, out);
+    return CalcPipeByDiameter(pipes.GetPipeRecord(material), byInner, diameterMm, fillRatio,
+                              slopePermille, out);
   } catch (...) {
     return false;
   }

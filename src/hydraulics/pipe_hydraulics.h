@@ -6,13 +6,12 @@
 // Every routine returns a success flag and never throws. The outputs are written as the
 // calculation goes, so after a failure they may hold partial values.
 //
-// The searches take the material by name (GetPipeRecord, once per search: the custom pipe file is
-// read afresh) or as a record already looked up.
+// The searches take the material by name (PipeCatalogue::GetPipeRecord, once per search) or as a
+// record already looked up. A record whose data was found unusable (dataProblem) makes every
+// search fail; the caller shows that reason instead of a capacity.
 #include "hydraulics/pipe_catalogue.h"
 
 #include <QString>
-
-class FormulaDatabase;
 
 struct CircularPipeFlow {
   double area = 0;            // m²
@@ -40,8 +39,8 @@ struct PipeSizing {
 // `targetFlow`. On failure the outputs describe the last diameter tried.
 bool FindPipeDiameter(const PipeRecord &record, bool byInner, double slopePermille,
                       double fillRatio, double targetFlow, PipeSizing &out) noexcept;
-bool FindPipeDiameter(FormulaDatabase &db, const QString &exeFolder, const QString &material,
-                      bool byInner, double slopePermille, double fillRatio, double targetFlow,
+bool FindPipeDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
+                      double slopePermille, double fillRatio, double targetFlow,
                       PipeSizing &out) noexcept;
 
 // The smallest whole-‰ slope from 2‰ up (at most 10000 steps) at which the diameter carries
@@ -51,17 +50,16 @@ bool FindPipeDiameter(FormulaDatabase &db, const QString &exeFolder, const QStri
 // the steps run out before the flow is reached.
 bool FindPipeSlope(const PipeRecord &record, bool byInner, double diameterMm, double fillRatio,
                    double targetFlow, PipeSizing &out) noexcept;
-bool FindPipeSlope(FormulaDatabase &db, const QString &exeFolder, const QString &material,
-                   bool byInner, double diameterMm, double fillRatio, double targetFlow,
-                   PipeSizing &out) noexcept;
+bool FindPipeSlope(PipeCatalogue &pipes, const QString &material, bool byInner, double diameterMm,
+                   double fillRatio, double targetFlow, PipeSizing &out) noexcept;
 
 // The capacity of one nominal diameter at `slopePermille`. Fails only when the diameter is not
 // one of the material's nominal diameters (or a list entry cannot be read); a fault inside the
 // pipe formula still counts as success, with the flow and velocity it left.
 bool CalcPipeByDiameter(const PipeRecord &record, bool byInner, double diameterMm, double fillRatio,
                         double slopePermille, PipeSizing &out) noexcept;
-bool CalcPipeByDiameter(FormulaDatabase &db, const QString &exeFolder, const QString &material,
-                        bool byInner, double diameterMm, double fillRatio, double slopePermille,
+bool CalcPipeByDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
+                        double diameterMm, double fillRatio, double slopePermille,
                         PipeSizing &out) noexcept;
 
 // The velocity a pipe type may reach in the slope search, m/s.

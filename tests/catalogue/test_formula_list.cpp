@@ -1,6 +1,7 @@
 // The formula list of a city, the province list and the city list, built from a small test
 // catalogue and custom formula lines.
 #include "catalogue/city_formula_list.h"
+#include "catalogue/custom_formula_file.h"
 
 #include "common/app_error.h"
 #include "test_catalogue.h"
@@ -397,45 +398,42 @@ private Q_SLOTS:
                              BuildCityFormulaList(list, m_db, custom, u"上海"_s, u"上海"_s, false));
   }
 
-  void malformedCustomLines_data() {
+  // A malformed line costs that line alone: every reader skips it and keeps the good lines.
+  void malformedCustomLinesAreSkipped_data() {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("province");
-    QTest::addColumn<QString>("city");
-    QTest::addColumn<bool>("fails");
+    QTest::addColumn<int>("kind");
 
-    const QString fiveFields = u"50001|广东|广州|4369|2001"_s;
-    QTest::newRow("five fields, its city") << fiveFields << u"广东"_s << u"广州"_s << true;
-    QTest::newRow("five fields, another city") << fiveFields << u"广东"_s << u"深圳"_s << false;
-    const QString badType = u"50001|广东|广州|q|2001|0.811||8|0.711"_s;
-    QTest::newRow("type not an integer, its city") << badType << u"广东"_s << u"广州"_s << true;
-    QTest::newRow("type not an integer, another city")
-        << badType << u"广东"_s << u"深圳"_s << false;
-    QTest::newRow("one field fails for every city") << u"50001"_s << u"浙江"_s << u"杭州"_s << true;
-    QTest::newRow("two fields fail for the province's cities")
-        << u"50001|广东"_s << u"广东"_s << u"深圳"_s << true;
-    QTest::newRow("two fields pass for another province")
-        << u"50001|广东"_s << u"浙江"_s << u"杭州"_s << false;
-    QTest::newRow("hidden-id line without ids") << u"0"_s << u"广东"_s << u"广州"_s << false;
+    const int malformed = int(CustomFormulaLine::Kind::Malformed);
+    QTest::newRow("five fields") << u"50003|西藏|拉萨|4369|2001"_s << malformed;
+    QTest::newRow("type not an integer") << u"50003|西藏|拉萨|q|2001|0.811||8|0.711"_s << malformed;
+    QTest::newRow("type beyond an integer")
+        << u"50003|西藏|拉萨|99999999999|2001|0.811||8|0.711"_s << malformed;
+    QTest::newRow("one field") << u"50003"_s << malformed;
+    QTest::newRow("two fields") << u"50003|西藏"_s << malformed;
+    QTest::newRow("a megabyte of one field")
+        << u"50003|西藏|拉萨|"_s + QString(1'000'000, u'x') << malformed;
+    QTest::newRow("hidden-id line without ids")
+        << u"0"_s << int(CustomFormulaLine::Kind::HiddenIds);
     QTest::newRow("comment with too few fields")
-        << u"//50001|广东|广州"_s << u"广东"_s << u"广州"_s << false;
+        << u"//50003|西藏|拉萨"_s << int(CustomFormulaLine::Kind::Skipped);
   }
 
-  void malformedCustomLines() {
+  void malformedCustomLinesAreSkipped() {
     QFETCH(QString, line);
-    QFETCH(QString, province);
-    QFETCH(QString, city);
-    QFETCH(bool, fails);
+    QFETCH(int, kind);
+    QCOMPARE(int(CustomFormulaLine(line, 2).kind()), kind);
 
+    const QString good = customLine(u"50002"_s, u"广东"_s, u"广州"_s);
+    const QStringList custom{u"// header"_s, line, good};
+    QCOMPARE(BuildProvinceList(m_db, custom), BuildProvinceList(m_db, {good}));
+    QVERIFY(!BuildProvinceList(m_db, custom).contains(u"西藏"_s));
+    QCOMPARE(BuildCityList(m_db, custom, u"广东"_s), BuildCityList(m_db, {good}, u"广东"_s));
+    QCOMPARE(BuildCityList(m_db, custom, u"西藏"_s), QStringList());
     CityFormulaList list;
-    const QStringList custom{u"// header"_s, line};
-    bool failed = false;
-    try {
-      BuildCityFormulaList(list, m_db, custom, province, city, false);
-    } catch (const AppError &e) {
-      failed = true;
-      QVERIFY2(e.message().contains(u"第2行"_s), qPrintable(e.message()));
-    }
-    QCOMPARE(failed, fails);
+    const CityListOutcome outcome =
+        BuildCityFormulaList(list, m_db, custom, u"广东"_s, u"广州"_s, false);
+    QCOMPARE(outcome.result, CityListResult::Listed);
+    QCOMPARE(recordIds(list), (QStringList{u"2"_s, u"3"_s, u"1"_s, u"50002"_s}));
   }
 
   void clearedWithoutProvinceOrCity() {
@@ -494,10 +492,6 @@ private Q_SLOTS:
     QCOMPARE(BuildProvinceList(m_db, custom), provinces);
   }
 
-  void provinceListRefusesALineWithoutProvince() {
-    QVERIFY_THROWS_EXCEPTION(AppError, BuildProvinceList(m_db, {u"50001"_s}));
-  }
-
   void cityList_data() {
     QTest::addColumn<QString>("province");
     QTest::addColumn<QStringList>("custom");
@@ -525,12 +519,6 @@ private Q_SLOTS:
     QFETCH(QStringList, custom);
     QFETCH(QStringList, cities);
     QCOMPARE(BuildCityList(m_db, custom, province), cities);
-  }
-
-  void cityListRefusesALineWithoutCity() {
-    QVERIFY_THROWS_EXCEPTION(AppError, BuildCityList(m_db, {u"50001|广东"_s}, u"广东"_s));
-    QCOMPARE(BuildCityList(m_db, {u"50001|广东"_s}, u"浙江"_s),
-             (QStringList{u"杭州"_s, u"宁波"_s, u"温州"_s}));
   }
 };
 

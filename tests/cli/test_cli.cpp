@@ -3,11 +3,13 @@
 #include "catalogue/formula_database.h"
 #include "designflow/design_flow.h"
 #include "engine/storm_calc_state.h"
+#include "hydraulics/pipe_catalogue.h"
 #include "shell/app_startup.h"
 #include "test_registry.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -38,9 +40,9 @@ class TestCli : public QObject {
   QString m_dbFile;
   FormulaDatabase m_db;
 
-  Run run(const QStringList &args) {
+  Run run(const QStringList &args, const QString &program = QString()) {
     QProcess p;
-    p.start(m_program, args);
+    p.start(program.isEmpty() ? m_program : program, args);
     if (!p.waitForFinished(60000))
       qFatal("linsuan-cli did not finish");
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
@@ -52,7 +54,8 @@ class TestCli : public QObject {
     StormCalcState state;
     BuildCityFormulaList(state.FormulaList, m_db, {}, in.province, in.city, false);
     StormEngine engine(state, m_db, columnsWidth);
-    const DesignFlowContext context{m_db, m_dir.path() + u'/', columnsWidth};
+    PipeCatalogue pipes(m_db, m_dir.filePath(QStringLiteral("自定义管道.ini")));
+    const DesignFlowContext context{m_db, pipes, columnsWidth};
     InstallDesignFlow(engine, context);
     const CalcOutcome outcome = engine.MyCalcFuncMain(in);
     return outcome.memoText;
@@ -217,6 +220,72 @@ private Q_SLOTS:
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
+  }
+
+  // The user's files beside the program: a bad formula line is skipped with one warning on
+  // standard error; the pipe file is read only by the command that sizes pipes.
+  void userFilesBesideTheProgram_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("readsPipes");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("provinces") << QStringList{"provinces"} << false << QStringLiteral("西藏\n");
+    QTest::newRow("intensity") << QStringList{"intensity", "西藏", "拉萨", "--P", "5", "--t", "5"}
+                               << false << QStringLiteral("entry\t公式一 自定义");
+    QTest::newRow("table") << QStringList{"table", "西藏", "拉萨", "--P", "2,5", "--t", "5,10,15"}
+                           << false << QStringLiteral("t\t2\t5\n");
+    QTest::newRow("calc") << QStringList{"calc", "西藏", "拉萨", "--type", "1"} << true
+                          << QStringLiteral("计算过程：");
+  }
+  void userFilesBesideTheProgram() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, readsPipes);
+    QFETCH(QString, out);
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("linsuan-cli"));
+    QVERIFY(QFile::copy(m_program, program));
+    QStringEncoder gb("GB18030");
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    const QList<std::pair<QString, QByteArray>> files{
+        {QStringLiteral("自定义暴雨强度公式.txt"),
+         gb(QStringLiteral("50002|青海|西宁\r\n50001|西藏|拉萨|4369|2001|0.811||8|0.711\r\n"))},
+        // Unreadable: saying so shows that the file was read.
+        {QStringLiteral("自定义管道.ini"),
+         utf16(QStringLiteral(
+             "[自制管]\r\nDiamter=110\r\nInnerDiamter=103\r\nCrudeRadio=0.009\r\n"))}};
+    for (const auto &[name, bytes] : files) {
+      QFile f(dir.filePath(name));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      QCOMPARE(f.write(bytes), bytes.size());
+    }
+
+    const Run r = run(args, program);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(out), qPrintable(r.out));
+    QVERIFY(!r.out.contains(QStringLiteral("青海")));
+    const QString warning =
+        QStringLiteral("自定义暴雨强度公式文件中有1行格式有误，已跳过：第1行。");
+    QCOMPARE(r.err.count(warning), 1);
+    QCOMPARE(r.err.contains(QStringLiteral("UTF-16")), readsPipes);
+  }
+
+  void unusableCustomPipeDataIsNamedInTheText() {
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("linsuan-cli"));
+    QVERIFY(QFile::copy(m_program, program));
+    QFile f(dir.filePath(QStringLiteral("自定义管道.ini")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[坏管]\r\nDiamter=300|400\r\nInnerDiamter=300\r\nCrudeRadio=0.013\r\n")
+                .toUtf8());
+    f.close();
+    const Run r = run({"calc", QStringLiteral("北京"), QStringLiteral("北京"), "--type", "3",
+                       "--material", QStringLiteral("坏管")},
+                      program);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral(
+                 "  × 自定义管道“坏管”的数据有误：管径与内径的个数不同（管径2个，内径1个）\r\n")),
+             qPrintable(r.out));
+    QVERIFY(!r.out.contains(QStringLiteral("超出该管材")));
+    QVERIFY(r.err.isEmpty());
   }
 
   void helpInBothLanguages() {

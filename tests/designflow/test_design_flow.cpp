@@ -2,12 +2,14 @@
 #include "common/text_file.h"
 #include "designflow/design_flow.h"
 #include "engine/unit_conversion.h"
+#include "hydraulics/pipe_catalogue.h"
 #include "test_catalogue.h"
 #include "test_registry.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -67,6 +69,7 @@ class TestDesignFlow : public QObject {
   QTemporaryDir m_dir;
   QString m_exeFolder;
   FormulaDatabase m_db;
+  std::unique_ptr<PipeCatalogue> m_pipes;
 
 private Q_SLOTS:
   void initTestCase() {
@@ -78,11 +81,15 @@ private Q_SLOTS:
                << StandpipeRow{QStringLiteral("塑料管"), 35.5, QStringLiteral("160"), QStringLiteral("De")};
     m_db.open(TestCatalogue::writeDatabase(m_dir.filePath("storm.db"), cat), {});
     m_exeFolder = m_dir.path() + u'/';
-    // A material that exists only in the user's pipe file.
+    // A material that exists only in the user's pipe file, and one whose data cannot be used.
     writeTextFile(m_exeFolder + QStringLiteral("自定义管道.ini"),
                   {QStringLiteral("[自制管]"), QStringLiteral("Diamter=100|150|200|300"),
                    QStringLiteral("InnerDiamter=94|141|188|282"), QStringLiteral("Prefix=DN"),
-                   QStringLiteral("CrudeRadio=0.013"), QStringLiteral("PipeType=塑料管")});
+                   QStringLiteral("CrudeRadio=0.013"), QStringLiteral("PipeType=塑料管"),
+                   QStringLiteral("[坏管]"), QStringLiteral("Diamter=100|150|200|300"),
+                   QStringLiteral("InnerDiamter=94|141|188|282"), QStringLiteral("Prefix=DN"),
+                   QStringLiteral("CrudeRadio=0"), QStringLiteral("PipeType=塑料管")});
+    m_pipes = std::make_unique<PipeCatalogue>(m_db, m_exeFolder + QStringLiteral("自定义管道.ini"));
   }
 
   void wholeText_data() {
@@ -166,6 +173,21 @@ private Q_SLOTS:
                "[排出管计算(充满度1.0)]\r\n"
                "  最小管径 = DN200" + sp(7) + "排水能力 = 32.8(L/s)" + sp(5) +
                "流速 = 1.04(m/s)\r\n\r\n";
+
+    // Unusable data is no lack of capacity: the text says what is wrong with the material.
+    const QString badData =
+        QStringLiteral("  × 自定义管道“坏管”的数据有误：粗糙系数必须大于0\r\n\r\n");
+    QTest::newRow("custom material with unusable data")
+        << 2 << "坏管" << 500.0
+        << pipeParameters("坏管", true) + flowSection + "[悬吊管计算(充满度0.8)]\r\n" + badData +
+               "[立管计算]\r\n"
+               "  × 雨水流量超出立管最大管径排水能力！！\r\n"
+               "  × 请增加管道数量或减少汇水面积\r\n\r\n"
+               "[排出管计算(充满度1.0)]\r\n" +
+               badData;
+    QTest::newRow("outdoor pipe with unusable data")
+        << 3 << "坏管" << 500.0
+        << pipeParameters("坏管", false) + flowSection + "[管道计算(充满度1.0)]\r\n" + badData;
   }
   void wholeText() {
     QFETCH(int, type);
@@ -174,7 +196,7 @@ private Q_SLOTS:
     QFETCH(QString, expected);
     StormCalcState state;
     state.AllData = baseData(material, area);
-    const DesignFlowContext context{m_db, m_exeFolder, TestSupport::simpleMeasurer()};
+    const DesignFlowContext context{m_db, *m_pipes, TestSupport::simpleMeasurer()};
     CalcDesignFlow(state, CalcType(type), context);
     QCOMPARE(state.CalcText, expected);
   }
@@ -185,7 +207,7 @@ private Q_SLOTS:
     state.AllData.A_管道数量 = 2;
     state.AllData.A_雨水流量_ls = state.AllData.A_总雨水流量_ls / 2;
     state.AllData.A_雨水流量_m3s = state.AllData.A_雨水流量_ls / 1000;
-    const DesignFlowContext context{m_db, m_exeFolder, TestSupport::simpleMeasurer()};
+    const DesignFlowContext context{m_db, *m_pipes, TestSupport::simpleMeasurer()};
     CalcDesignFlow(state, CalcType::RoofSingle, context);
     // 12.72 L/s a pipe: De150 (15.23 L/s) and the standpipe De110 (12.8 L/s).
     QCOMPARE(state.AllData.A_横管管径, 150.0);
@@ -196,7 +218,7 @@ private Q_SLOTS:
   void suspendedNeedsAtLeastTheOutfallDiameter() {
     StormCalcState state;
     state.AllData = baseData(QStringLiteral("PVC-U排水管"));
-    const DesignFlowContext context{m_db, m_exeFolder, TestSupport::simpleMeasurer()};
+    const DesignFlowContext context{m_db, *m_pipes, TestSupport::simpleMeasurer()};
     CalcDesignFlow(state, CalcType::RoofMulti, context);
     QVERIFY(state.AllData.A_悬吊管状态);
     QVERIFY(state.AllData.A_横管状态);

@@ -1,6 +1,7 @@
-// The pipe catalogue: the material list, the record lookup with the user's pipe file first, the
-// standpipe lookup, and reading diameters back from their texts. The custom pipe file is written
-// byte for byte, as the pipe editor or a text editor would leave it.
+// The pipe catalogue: the material list, the record lookup with the user's pipe file first, when
+// the file is read again, what makes a custom material unusable, the standpipe lookup, and
+// reading diameters back from their texts. The custom pipe file is written byte for byte, as the
+// pipe editor or a text editor would leave it.
 #include "hydraulics/custom_pipe_file.h"
 #include "hydraulics/pipe_catalogue.h"
 #include "hydraulics/pipe_hydraulics.h"
@@ -12,8 +13,10 @@
 #include "test_registry.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -80,6 +83,17 @@ class TestPipeCatalogue : public QObject {
     QCOMPARE(f.write(bytes), bytes.size());
   }
   void removeCustomFile() { QFile::remove(customPipeFilePath(m_exeFolder)); }
+  QString customFile() const { return customPipeFilePath(m_exeFolder); }
+  // A catalogue that has read nothing yet.
+  std::unique_ptr<PipeCatalogue> fresh(FormulaDatabase &db) {
+    return std::make_unique<PipeCatalogue>(db, customFile());
+  }
+  std::unique_ptr<PipeCatalogue> fresh() { return fresh(m_db); }
+  void setModified(const QDateTime &time) {
+    QFile f(customFile());
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(time, QFileDevice::FileModificationTime));
+  }
 
 private Q_SLOTS:
   void initTestCase() {
@@ -93,7 +107,8 @@ private Q_SLOTS:
   void cleanupTestCase() { m_db.close(); }
 
   void namesWithoutCustomFile() {
-    QCOMPARE(LoadPipeNames(m_db, m_exeFolder), QStringList({Pvc, Steel, u"混凝土管"_s}));
+    QCOMPARE(fresh()->pipeNames(), QStringList({Pvc, Steel, u"混凝土管"_s}));
+    QVERIFY(fresh()->customFileProblem().isEmpty());
   }
 
   void customNamesAppendedLastToFirst() {
@@ -101,20 +116,25 @@ private Q_SLOTS:
                         u"[pvc-u排水管]\r\nDiamter=75\r\n"_s));
     // C, B, A after the table; a section named like a table material, in another letter case
     // too, adds nothing.
-    QCOMPARE(LoadPipeNames(m_db, m_exeFolder),
+    QCOMPARE(fresh()->pipeNames(),
              QStringList({Pvc, Steel, u"混凝土管"_s, u"C"_s, u"B"_s, u"A"_s}));
 
     QStringList names{u"c"_s};
-    AddCustomPipeNames(names, m_exeFolder);
-    QCOMPARE(names, QStringList({u"c"_s, u"pvc-u排水管"_s, u"B"_s, u"A"_s}));
+    AddCustomPipeNames(names, {u"A"_s, u"B"_s, u"C"_s, u"pvc-u排水管"_s, u"b"_s});
+    QCOMPARE(names, QStringList({u"c"_s, u"b"_s, u"pvc-u排水管"_s, u"A"_s}));
+    // Letter case beyond ASCII folds too, as the list's case-insensitive comparison does.
+    names = QStringList{u"ÄRO管"_s, u"ΣΙΓΜΑ"_s};
+    AddCustomPipeNames(names, {u"äro管"_s, u"σιγμα"_s, u"Ärö管"_s});
+    QCOMPARE(names, QStringList({u"ÄRO管"_s, u"ΣΙΓΜΑ"_s, u"Ärö管"_s}));
   }
 
   void customSectionOverridesTable() {
     writeCustomFile(gbk(u"[PVC-U排水管]\r\nDiamter=75|90\r\nInnerDiamter=70|85\r\nPrefix=De\r\n"
                         u"CrudeRadio=0.011\r\nPipeType=钢管\r\n"_s));
-    QCOMPARE(LoadPipeNames(m_db, m_exeFolder), QStringList({Pvc, Steel, u"混凝土管"_s}));
+    auto pipes = fresh();
+    QCOMPARE(pipes->pipeNames(), QStringList({Pvc, Steel, u"混凝土管"_s}));
 
-    const PipeRecord r = GetPipeRecord(m_db, m_exeFolder, Pvc);
+    const PipeRecord r = pipes->GetPipeRecord(Pvc);
     QCOMPARE(r.diameters, QStringList({u"75"_s, u"90"_s}));
     QCOMPARE(r.innerDiameters, QStringList({u"70"_s, u"85"_s}));
     QCOMPARE(r.prefix, u"De"_s);
@@ -123,23 +143,23 @@ private Q_SLOTS:
 
     // The searches take the section, not the table row.
     PipeSizing out;
-    QVERIFY(FindPipeDiameter(m_db, m_exeFolder, Pvc, true, 5, 1, 0.0001, out));
+    QVERIFY(FindPipeDiameter(*pipes, Pvc, true, 5, 1, 0.0001, out));
     QCOMPARE(out.diameter, 75.0);
     QCOMPARE(out.calcDiameter, 70.0);
     QCOMPARE(out.prefix, u"De"_s);
-    QVERIFY(CalcPipeByDiameter(m_db, m_exeFolder, Pvc, false, 90, 1, 5, out));
-    QVERIFY(!CalcPipeByDiameter(m_db, m_exeFolder, Pvc, false, 110, 1, 5, out));
+    QVERIFY(CalcPipeByDiameter(*pipes, Pvc, false, 90, 1, 5, out));
+    QVERIFY(!CalcPipeByDiameter(*pipes, Pvc, false, 110, 1, 5, out));
     // The section's type (钢管) lets the slope search go past 5 m/s.
     CircularPipeFlow fast;
     QVERIFY(CalcCircularPipe(90, 1, 800, 0.011, fast));
     QVERIFY(fast.velocity > 6);
-    QVERIFY(FindPipeSlope(m_db, m_exeFolder, Pvc, false, 90, 1, fast.flow, out));
+    QVERIFY(FindPipeSlope(*pipes, Pvc, false, 90, 1, fast.flow, out));
     QCOMPARE(out.slope, 800.0);
   }
 
   void tableRowWithoutCustomSection() {
     writeCustomFile(gbk(u"[其他]\r\nDiamter=1\r\n"_s));
-    const PipeRecord r = GetPipeRecord(m_db, m_exeFolder, Steel);
+    const PipeRecord r = fresh()->GetPipeRecord(Steel);
     QCOMPARE(r.diameters, QStringList({u"100"_s, u"150"_s}));
     QCOMPARE(r.innerDiameters, QStringList({u"106"_s, u"156"_s}));
     QCOMPARE(r.prefix, u"DN"_s);
@@ -150,47 +170,82 @@ private Q_SLOTS:
   void sectionNameIsMatchedExactly() {
     writeCustomFile(gbk(u"[pvc-u排水管]\r\nDiamter=75\r\nInnerDiamter=70\r\n"_s));
     // Another letter case is another material: the table row stands.
-    QCOMPARE(GetPipeRecord(m_db, m_exeFolder, Pvc).diameters,
-             QStringList({u"110"_s, u"160"_s, u"200"_s}));
-    QCOMPARE(GetPipeRecord(m_db, m_exeFolder, u"pvc-u排水管"_s).diameters, QStringList({u"75"_s}));
+    auto pipes = fresh();
+    QCOMPARE(pipes->GetPipeRecord(Pvc).diameters, QStringList({u"110"_s, u"160"_s, u"200"_s}));
+    QCOMPARE(pipes->GetPipeRecord(u"pvc-u排水管"_s).diameters, QStringList({u"75"_s}));
   }
 
   void unknownMaterialIsEmpty() {
     writeCustomFile(gbk(u"[A]\r\nDiamter=100\r\n"_s));
+    auto pipes = fresh();
     for (const QString &name : {u"无此管材"_s, u"矩形明沟"_s, QString()}) {
-      const PipeRecord r = GetPipeRecord(m_db, m_exeFolder, name);
+      const PipeRecord r = pipes->GetPipeRecord(name);
       QVERIFY(r.diameters.isEmpty() && r.innerDiameters.isEmpty());
-      QVERIFY(r.prefix.isEmpty() && r.pipeType.isEmpty());
+      QVERIFY(r.prefix.isEmpty() && r.pipeType.isEmpty() && r.dataProblem.isEmpty());
       QCOMPARE(r.roughness, 0.0);
       PipeSizing out;
-      QVERIFY(!FindPipeDiameter(m_db, m_exeFolder, name, false, 3, 1, 0.001, out));
-      QVERIFY(!FindPipeSlope(m_db, m_exeFolder, name, false, 100, 1, 0.001, out));
-      QVERIFY(!CalcPipeByDiameter(m_db, m_exeFolder, name, false, 100, 1, 3, out));
+      QVERIFY(!FindPipeDiameter(*pipes, name, false, 3, 1, 0.001, out));
+      QVERIFY(!FindPipeSlope(*pipes, name, false, 100, 1, 0.001, out));
+      QVERIFY(!CalcPipeByDiameter(*pipes, name, false, 100, 1, 3, out));
     }
   }
 
-  void fileIsReadAtEveryLookup() {
-    writeCustomFile(gbk(u"[新管]\r\nDiamter=100\r\nInnerDiamter=100\r\nCrudeRadio=0.013\r\n"_s));
-    PipeSizing out;
-    QVERIFY(FindPipeDiameter(m_db, m_exeFolder, u"新管"_s, false, 3, 1, 0.001, out));
-    QCOMPARE(out.diameter, 100.0);
-    writeCustomFile(gbk(u"[新管]\r\nDiamter=125\r\nInnerDiamter=125\r\nCrudeRadio=0.013\r\n"_s));
-    QVERIFY(FindPipeDiameter(m_db, m_exeFolder, u"新管"_s, false, 3, 1, 0.001, out));
-    QCOMPARE(out.diameter, 125.0);
+  // The file is read once and again only when its size or modification time changed.
+  void fileIsReadAgainWhenItChanged() {
+    const auto section = [](const char *diameter) {
+      return gbk(u"[新管]\r\nDiamter=%1\r\nInnerDiamter=%1\r\nCrudeRadio=0.013\r\n"_s.arg(
+          QLatin1String(diameter)));
+    };
+    const auto sized = [](PipeCatalogue &pipes) {
+      PipeSizing out;
+      return FindPipeDiameter(pipes, u"新管"_s, false, 3, 1, 0.001, out) ? out.diameter : -1.0;
+    };
+    auto pipes = fresh();
+    QCOMPARE(sized(*pipes), -1.0); // no file yet
+    writeCustomFile(section("100"));
+    QCOMPARE(sized(*pipes), 100.0);
+    QCOMPARE(pipes->pipeNames().last(), u"新管"_s);
+    const QDateTime stamp = QFileInfo(customFile()).lastModified().addSecs(-10);
+    setModified(stamp);
+    QCOMPARE(sized(*pipes), 100.0);
+
+    // Same size, same time stamp: what was read stands.
+    writeCustomFile(section("125"));
+    setModified(stamp);
+    QCOMPARE(sized(*pipes), 100.0);
+    // A newer time stamp reads it again.
+    setModified(stamp.addSecs(2));
+    QCOMPARE(sized(*pipes), 125.0);
+    // So does another size under the old time stamp.
+    writeCustomFile(section("1250"));
+    setModified(stamp.addSecs(2));
+    QCOMPARE(sized(*pipes), 1250.0);
+    // A writer in the program says so itself.
+    writeCustomFile(section("1000"));
+    setModified(stamp.addSecs(2));
+    QCOMPARE(sized(*pipes), 1250.0);
+    pipes->invalidate();
+    QCOMPARE(sized(*pipes), 1000.0);
+
+    writeCustomFile(gbk(u"[另一管]\r\nDiamter=1\r\n"_s));
+    QCOMPARE(pipes->pipeNames(), QStringList({Pvc, Steel, u"混凝土管"_s, u"另一管"_s}));
     removeCustomFile();
-    QVERIFY(!FindPipeDiameter(m_db, m_exeFolder, u"新管"_s, false, 3, 1, 0.001, out));
+    QCOMPARE(sized(*pipes), -1.0);
+    QCOMPARE(pipes->pipeNames(), QStringList({Pvc, Steel, u"混凝土管"_s}));
   }
 
   void searchesNeverThrow() {
     FormulaDatabase closed; // every query throws
+    auto pipes = fresh(closed);
     PipeSizing out;
-    QVERIFY(!FindPipeDiameter(closed, m_exeFolder, Pvc, false, 3, 1, 0.001, out));
-    QVERIFY(!FindPipeSlope(closed, m_exeFolder, Pvc, false, 110, 1, 0.001, out));
-    QVERIFY(!CalcPipeByDiameter(closed, m_exeFolder, Pvc, false, 110, 1, 3, out));
+    QVERIFY(!FindPipeDiameter(*pipes, Pvc, false, 3, 1, 0.001, out));
+    QVERIFY(!FindPipeSlope(*pipes, Pvc, false, 110, 1, 0.001, out));
+    QVERIFY(!CalcPipeByDiameter(*pipes, Pvc, false, 110, 1, 3, out));
+    QVERIFY_THROWS_EXCEPTION(AppError, pipes->pipeNames());
     // A custom section answers before the database is asked.
     writeCustomFile(
         gbk(u"[PVC-U排水管]\r\nDiamter=110\r\nInnerDiamter=103.6\r\nCrudeRadio=0.009\r\n"_s));
-    QVERIFY(FindPipeDiameter(closed, m_exeFolder, Pvc, false, 3, 1, 0.001, out));
+    QVERIFY(FindPipeDiameter(*pipes, Pvc, false, 3, 1, 0.001, out));
   }
 
   void standpipe_data() {
@@ -248,93 +303,153 @@ private Q_SLOTS:
     QVERIFY_THROWS_EXCEPTION(AppError, ExtractNumber(u"1..2"_s, false));
   }
 
-  // A damaged or hand-edited file: the lookups fail where the data cannot serve, nothing crashes
-  // and nothing is written. The material asked for is 管材X; the database does not hold it.
+  // A damaged or hand-edited file: the lookups fail where the data cannot serve and the record
+  // says why, nothing crashes and nothing is written. The material asked for is 管材X; the
+  // database does not hold it.
   void badCustomFile_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("diameterOk");   // FindPipeDiameter, by inner, target 0.001 m³/s
-    QTest::addColumn<bool>("slopeOk");      // FindPipeSlope, nominal 200, target 0.001 m³/s
-    QTest::addColumn<bool>("byDiameterOk"); // CalcPipeByDiameter 200, by inner
-    QTest::addColumn<double>("flow200");    // its flow: 0 when the formula cannot run
+    QTest::addColumn<bool>("sized");      // the three searches succeed (else all fail)
+    QTest::addColumn<QString>("problem"); // the record's dataProblem
+    QTest::addColumn<QString>("fileProblem");
 
     const QString good = u"[管材X]\r\nDiamter=100|200\r\nInnerDiamter=95|190\r\nPrefix=dn\r\n"
                          u"CrudeRadio=0.013\r\nPipeType=塑料管\r\n"_s;
-    CircularPipeFlow at190;
-    CalcCircularPipe(190, 1, 3, 0.013, at190);
+    const QString bad = u"自定义管道“管材X”的数据有误："_s;
+    const auto section = [](const QString &keys) { return gbk(u"[管材X]\r\n"_s + keys); };
 
-    QTest::newRow("well formed, CR LF") << gbk(good) << true << true << true << at190.flow;
-    QTest::newRow("LF lines") << gbk(QString(good).remove(u'\r')) << true << true << true
-                              << at190.flow;
-    QTest::newRow("CR lines") << gbk(QString(good).remove(u'\n')) << true << true << true
-                              << at190.flow;
+    QTest::newRow("well formed, CR LF") << gbk(good) << true << QString() << QString();
+    QTest::newRow("LF lines") << gbk(QString(good).remove(u'\r')) << true << QString() << QString();
+    QTest::newRow("CR lines") << gbk(QString(good).remove(u'\n')) << true << QString() << QString();
     QTest::newRow("UTF-8 with a BOM")
-        << QByteArray("\xEF\xBB\xBF") + good.toUtf8() << true << true << true << at190.flow;
+        << QByteArray("\xEF\xBB\xBF") + good.toUtf8() << true << QString() << QString();
+    QTest::newRow("UTF-8 without a BOM") << good.toUtf8() << true << QString() << QString();
     {
       QStringEncoder utf16(QStringConverter::Utf16LE);
-      QTest::newRow("UTF-16 with a BOM") << QByteArray("\xFF\xFE", 2) + QByteArray(utf16(good))
-                                         << true << true << true << at190.flow;
+      QTest::newRow("UTF-16 with a BOM")
+          << QByteArray("\xFF\xFE", 2) + QByteArray(utf16(good)) << true << QString() << QString();
+      QTest::newRow("UTF-16 without a BOM")
+          << QByteArray(utf16(good)) << false << QString() << u"UTF-16"_s;
     }
     QTest::newRow("blanks, quotes and lower-case keys")
         << gbk(u"; comment\r\n  [ 管材X ]  \r\ndiamter = 100|200 \r\nINNERDIAMTER=\"95|190\"\r\n"
                u"crudeRadio = 0.013\r\n"_s)
-        << true << true << true << at190.flow;
-    QTest::newRow("no CrudeRadio: roughness 0")
-        << gbk(u"[管材X]\r\nDiamter=100|200\r\nInnerDiamter=95|190\r\n"_s) << false << false << true
-        << 0.0;
-    QTest::newRow("unreadable CrudeRadio")
-        << gbk(u"[管材X]\r\nDiamter=100|200\r\nInnerDiamter=95|190\r\nCrudeRadio=0,013\r\n"_s)
-        << false << false << true << 0.0;
-    QTest::newRow("no InnerDiamter") << gbk(u"[管材X]\r\nDiamter=100|200\r\nCrudeRadio=0.013\r\n"_s)
-                                     << false << true << false << 0.0;
-    QTest::newRow("no Diamter") << gbk(u"[管材X]\r\nInnerDiamter=95|190\r\nCrudeRadio=0.013\r\n"_s)
-                                << false << false << false << 0.0;
+        << true << QString() << QString();
+    QTest::newRow("a line without '='")
+        << section(u"Diamter=100|200\r\ngarbage\r\nInnerDiamter=95|190\r\nCrudeRadio=0.013\r\n"_s)
+        << true << QString() << QString();
+
+    // Each kind of unusable data.
+    const QString lists = u"Diamter=100|200\r\nInnerDiamter=95|190\r\n"_s;
+    QTest::newRow("no CrudeRadio")
+        << section(lists) << false << bad + u"没有粗糙系数"_s << QString();
+    QTest::newRow("CrudeRadio 0") << section(lists + u"CrudeRadio=0\r\n"_s) << false
+                                  << bad + u"粗糙系数必须大于0"_s << QString();
+    QTest::newRow("negative CrudeRadio") << section(lists + u"CrudeRadio=-0.013\r\n"_s) << false
+                                         << bad + u"粗糙系数必须大于0"_s << QString();
+    QTest::newRow("CrudeRadio NaN") << section(lists + u"CrudeRadio=NaN\r\n"_s) << false
+                                    << bad + u"粗糙系数“NaN”不是数值"_s << QString();
+    QTest::newRow("CrudeRadio with a decimal comma")
+        << section(lists + u"CrudeRadio=0,013\r\n"_s) << false << bad + u"粗糙系数“0,013”不是数值"_s
+        << QString();
+    QTest::newRow("CrudeRadio beyond a double")
+        << section(lists + u"CrudeRadio=1e999\r\n"_s) << false << bad + u"粗糙系数“1e999”不是数值"_s
+        << QString();
+    const QString n = u"CrudeRadio=0.013\r\n"_s;
+    QTest::newRow("no Diamter") << section(u"InnerDiamter=95|190\r\n"_s + n) << false
+                                << bad + u"管径为空"_s << QString();
+    QTest::newRow("no InnerDiamter")
+        << section(u"Diamter=100|200\r\n"_s + n) << false << bad + u"内径为空"_s << QString();
+    QTest::newRow("empty section") << gbk(u"[管材X]\r\n[其他]\r\nDiamter=1\r\n"_s) << false
+                                   << bad + u"没有粗糙系数"_s << QString();
+    QTest::newRow("zero diameter") << section(u"Diamter=0|200\r\nInnerDiamter=95|190\r\n"_s + n)
+                                   << false << bad + u"管径必须大于0（第1个为0）"_s << QString();
+    QTest::newRow("negative diameter")
+        << section(u"Diamter=100|-200\r\nInnerDiamter=95|190\r\n"_s + n) << false
+        << bad + u"管径必须大于0（第2个为-200）"_s << QString();
+    QTest::newRow("zero inner diameter")
+        << section(u"Diamter=100|200\r\nInnerDiamter=95|0.0\r\n"_s + n) << false
+        << bad + u"内径必须大于0（第2个为0.0）"_s << QString();
     QTest::newRow("non-numeric diameters")
-        << gbk(u"[管材X]\r\nDiamter=一百|二百\r\nInnerDiamter=95|190\r\nCrudeRadio=0.013\r\n"_s)
-        << false << false << false << 0.0;
+        << section(u"Diamter=一百|二百\r\nInnerDiamter=95|190\r\n"_s + n) << false
+        << bad + u"第1个管径“一百”不是数值"_s << QString();
     QTest::newRow("non-numeric inner diameters")
-        << gbk(u"[管材X]\r\nDiamter=100|200\r\nInnerDiamter=a|b\r\nCrudeRadio=0.013\r\n"_s) << false
-        << true << false << 0.0;
+        << section(u"Diamter=100|200\r\nInnerDiamter=a|b\r\n"_s + n) << false
+        << bad + u"第1个内径“a”不是数值"_s << QString();
+    QTest::newRow("empty entries") << section(u"Diamter=|\r\nInnerDiamter=|\r\n"_s + n) << false
+                                   << bad + u"第1个管径“”不是数值"_s << QString();
     QTest::newRow("inner list shorter")
-        << gbk(u"[管材X]\r\nDiamter=100|200\r\nInnerDiamter=95\r\nCrudeRadio=0.013\r\n"_s) << true
-        << true << false << 0.0;
+        << section(u"Diamter=100|200\r\nInnerDiamter=95\r\n"_s + n) << false
+        << bad + u"管径与内径的个数不同（管径2个，内径1个）"_s << QString();
     QTest::newRow("inner list longer")
-        << gbk(u"[管材X]\r\nDiamter=100|200\r\nInnerDiamter=95|190|280\r\nCrudeRadio=0.013\r\n"_s)
-        << true << true << true << at190.flow;
-    QTest::newRow("empty section")
-        << gbk(u"[管材X]\r\n[其他]\r\nDiamter=1\r\n"_s) << false << false << false << 0.0;
-    QTest::newRow("empty entries")
-        << gbk(u"[管材X]\r\nDiamter=|\r\nInnerDiamter=|\r\n"_s) << false << false << false << 0.0;
+        << section(u"Diamter=100|200\r\nInnerDiamter=95|190|280\r\n"_s + n) << false
+        << bad + u"管径与内径的个数不同（管径2个，内径3个）"_s << QString();
+
+    // Not found at all.
     QTest::newRow("keys before any section")
         << gbk(u"Diamter=100|200\r\nInnerDiamter=95|190\r\nCrudeRadio=0.013\r\n"_s) << false
-        << false << false << 0.0;
-    QTest::newRow("empty file") << QByteArray() << false << false << false << 0.0;
+        << QString() << QString();
+    QTest::newRow("empty file") << QByteArray() << false << QString() << QString();
     QTest::newRow("NUL bytes and noise")
-        << QByteArray("\x00\x01[\xFF\xFE\x00]=\r\n=\n[", 14) + gbk(good) << false << false << false
-        << 0.0;
-    QTest::newRow("a line without '='")
-        << gbk(u"[管材X]\r\nDiamter=100|200\r\ngarbage\r\nInnerDiamter=95|190\r\nCrudeRadio=0.013\r\n"_s)
-        << true << true << true << at190.flow;
+        << QByteArray("\x00\x01[\xFF\xFE\x00]=\r\n=\n[", 14) + gbk(good) << false << QString()
+        << QString();
   }
   void badCustomFile() {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, diameterOk);
-    QFETCH(bool, slopeOk);
-    QFETCH(bool, byDiameterOk);
-    QFETCH(double, flow200);
+    QFETCH(bool, sized);
+    QFETCH(QString, problem);
+    QFETCH(QString, fileProblem);
     writeCustomFile(bytes);
     const QStringList before = folderState(m_exeFolder);
 
+    auto pipes = fresh();
     const QString name = u"管材X"_s;
+    QCOMPARE(pipes->GetPipeRecord(name).dataProblem, problem);
     PipeSizing out;
-    QCOMPARE(FindPipeDiameter(m_db, m_exeFolder, name, true, 3, 1, 0.001, out), diameterOk);
-    QCOMPARE(FindPipeSlope(m_db, m_exeFolder, name, false, 200, 1, 0.001, out), slopeOk);
-    out = PipeSizing{};
-    QCOMPARE(CalcPipeByDiameter(m_db, m_exeFolder, name, true, 200, 1, 3, out), byDiameterOk);
-    QCOMPARE(out.flow, flow200);
-    // The list still loads.
-    const QStringList names = LoadPipeNames(m_db, m_exeFolder);
+    QCOMPARE(FindPipeDiameter(*pipes, name, true, 3, 1, 0.001, out), sized);
+    QCOMPARE(FindPipeSlope(*pipes, name, false, 200, 1, 0.001, out), sized);
+    QCOMPARE(CalcPipeByDiameter(*pipes, name, true, 200, 1, 3, out), sized);
+    if (sized) {
+      CircularPipeFlow at190;
+      QVERIFY(CalcCircularPipe(190, 1, 3, 0.013, at190));
+      QCOMPARE(out.flow, at190.flow);
+    }
+    // The list still loads; a material with unusable data stays in it, to be refused when used.
+    const QStringList names = pipes->pipeNames();
     QCOMPARE(names.mid(0, 3), QStringList({Pvc, Steel, u"混凝土管"_s}));
+    QCOMPARE(names.contains(name), sized || !problem.isEmpty());
+    if (fileProblem.isEmpty()) {
+      QVERIFY(pipes->customFileProblem().isEmpty());
+    } else {
+      QVERIFY2(pipes->customFileProblem().contains(fileProblem) &&
+                   pipes->customFileProblem().contains(customFile()),
+               qPrintable(pipes->customFileProblem()));
+    }
     QCOMPARE(folderState(m_exeFolder), before);
+  }
+
+  // The encoding the file was read in is kept for writing it back.
+  void encodingIsRecorded_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<bool>("mark");
+    const QString text = u"[南宁管]\r\nDiamter=110\r\n"_s;
+    QTest::newRow("GBK") << gbk(text) << int(TextEncoding::Gb18030) << false;
+    QTest::newRow("ASCII only") << QByteArray("[A]\r\nDiamter=110\r\n")
+                                << int(TextEncoding::Gb18030) << false;
+    QTest::newRow("UTF-8 without a mark") << text.toUtf8() << int(TextEncoding::Utf8) << false;
+    QTest::newRow("UTF-8 with a mark")
+        << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << int(TextEncoding::Utf8) << true;
+  }
+  void encodingIsRecorded() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    QFETCH(bool, mark);
+    writeCustomFile(bytes);
+    auto pipes = fresh();
+    QCOMPARE(int(pipes->customFileEncoding()), encoding);
+    QCOMPARE(pipes->customFileByteOrderMark(), mark);
+    QCOMPARE(pipes->pipeNames().size(), 4);
+    QCOMPARE(pipes->GetPipeRecord(pipes->pipeNames().last()).diameters, QStringList{u"110"_s});
   }
 
   // GBK trail bytes in the ASCII range are parts of characters, not INI syntax or letters.
@@ -348,12 +463,11 @@ private Q_SLOTS:
     const QString c = u"铸"_s + lower + u"管"_s;
     writeCustomFile(
         gbk(u"[%1]\r\nDiamter=1\r\n[%2]\r\nDiamter=2\r\n[%3]\r\nDiamter=3\r\n"_s.arg(a, b, c)));
-    QStringList names;
-    AddCustomPipeNames(names, m_exeFolder);
-    QCOMPARE(names, QStringList({c, b, a}));
-    QCOMPARE(GetPipeRecord(m_db, m_exeFolder, a).diameters, QStringList{u"1"_s});
-    QCOMPARE(GetPipeRecord(m_db, m_exeFolder, b).diameters, QStringList{u"2"_s});
-    QCOMPARE(GetPipeRecord(m_db, m_exeFolder, c).diameters, QStringList{u"3"_s});
+    auto pipes = fresh();
+    QCOMPARE(pipes->pipeNames().mid(3), QStringList({c, b, a}));
+    QCOMPARE(pipes->GetPipeRecord(a).diameters, QStringList{u"1"_s});
+    QCOMPARE(pipes->GetPipeRecord(b).diameters, QStringList{u"2"_s});
+    QCOMPARE(pipes->GetPipeRecord(c).diameters, QStringList{u"3"_s});
   }
 
   void filePath() {

@@ -460,7 +460,10 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
   const TextWidthMeasurer measure = [this](const QString &text) {
     return QFontMetrics(Memo_Result->font()).horizontalAdvance(text);
   };
-  m_designFlow = std::make_unique<DesignFlowContext>(DesignFlowContext{m_db, ExeFolder, measure});
+  m_pipeCatalogue =
+      std::make_unique<PipeCatalogue>(m_db, AppStartup::customPipeFileName(ExeFolder));
+  m_designFlow =
+      std::make_unique<DesignFlowContext>(DesignFlowContext{m_db, *m_pipeCatalogue, measure});
   m_engine = std::make_unique<StormEngine>(m_state, m_db, measure);
   InstallDesignFlow(*m_engine, *m_designFlow);
 }
@@ -542,20 +545,34 @@ void TFormStormCalc::endProgram() {
 void TFormStormCalc::OpenFormulaDatabase() {
   if (!openDatabaseOrEnd())
     return;
-  // The custom formula file is read again; without it the lines read before stay.
-  LoadCustomFormulaList(CustomFormulaFileName, m_customFormulaList);
+  // The custom formula file is read again; without it the lines read before stay. A file that
+  // cannot be read costs its own formulas, not the database's: the lists are still filled.
+  QString loadError;
+  bool loaded = false;
+  try {
+    loaded = LoadCustomFormulaList(CustomFormulaFileName, m_customFormulaList);
+  } catch (const AppError &e) {
+    loadError = e.message();
+  }
   ProvincePairs.assign(BuildProvinceList(m_db, m_customFormulaList.lines));
   cbb_Province->setNamesSelectFirst(ProvincePairs.names());
+  if (!loadError.isEmpty())
+    showErrorBox(Messages::ErrorPrefix + loadError, Messages::ErrorTitle);
+  else if (const QString skipped = SkippedLinesMessage(m_customFormulaList);
+           loaded && !skipped.isEmpty())
+    showFileWarning(skipped);
   if (cbb_Province->count() > 0)
     cbb_ProvinceChange();
 }
 
 void TFormStormCalc::LoadPipeNames() {
-  const QStringList names = ::LoadPipeNames(m_db, ExeFolder);
+  const QStringList names = m_pipeCatalogue->pipeNames();
   const QSignalBlocker blocker(cbb_Pipe);
   cbb_Pipe->clear();
   cbb_Pipe->addItems(names);
   cbb_Pipe->setCurrentIndex(names.isEmpty() ? -1 : 0);
+  if (const QString problem = m_pipeCatalogue->customFileProblem(); !problem.isEmpty())
+    showFileWarning(problem);
 }
 
 void TFormStormCalc::FormDestroy() {
@@ -607,6 +624,12 @@ void TFormStormCalc::guarded(const std::function<void()> &handler) {
 void TFormStormCalc::showErrorBox(const QString &text, const QString &title) {
   QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
   box.setObjectName(QStringLiteral("ErrorBox"));
+  box.exec();
+}
+
+void TFormStormCalc::showFileWarning(const QString &text) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("注意"), text, QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("FileWarningBox"));
   box.exec();
 }
 

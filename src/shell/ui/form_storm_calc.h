@@ -47,6 +47,7 @@ class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
 struct DesignFlowContext;
+class PipeCatalogue;
 class TBalloonHint;
 class TFormulaPanel;
 class TNumericEdit;
@@ -168,6 +169,8 @@ private:
   void guarded(const std::function<void()> &handler);
   void showErrorBox(const QString &text, const QString &title);
   void showMessage(const QString &text);
+  // A problem with one of the user's files that start-up works around ("注意", warning icon).
+  void showFileWarning(const QString &text);
 
   // Files and folders (fixed by FormCreate).
   QString SettingsFileName;
@@ -185,6 +188,8 @@ private:
 
   FormulaDatabase m_db;
   StormCalcState m_state;
+  // The materials of cbb_Pipe and the sizing; declared before the sizing, which refers to it.
+  std::unique_ptr<PipeCatalogue> m_pipeCatalogue;
   // The sizing after the intensity; declared before the engine, which refers to it.
   std::unique_ptr<DesignFlowContext> m_designFlow;
   std::unique_ptr<StormEngine> m_engine;

@@ -5,9 +5,11 @@
 #include "test_registry.h"
 #include "window_fixture.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QToolTip>
 #include <csignal>
 
@@ -102,17 +104,95 @@ private Q_SLOTS:
   }
 
   void startupErrorsAreReportedAndStartUpGoesOn() {
-    // A custom formula line without a province field fails the province list: the error is
-    // shown with "出错：", and the pickers are still enabled afterwards.
-    Fixture f(WindowTest::smallCatalogue(), {u"105"_s});
+    // The first city chooses by return period, but its condition names none: listing it fails.
+    // The error is shown with "出错：", and the pickers are still enabled afterwards (the last
+    // calculation of start-up then reports the same city's fault in its own words).
+    TestCatalogue::Catalogue cat = WindowTest::smallCatalogue();
+    cat.storm << WindowTest::formula(u"20"_s, u"安徽"_s, u"合肥"_s, u"P2"_s, u"P=两年"_s);
+    cat.autocity << TestCatalogue::AutoCity{u"合肥"_s, u"安徽"_s, 4, 9, {}};
+    Fixture f(cat);
+    f.watchdog.expect(u"错误"_s);
     f.watchdog.expect(u"错误"_s);
     QVERIFY(f.start());
     QVERIFY(f.window->isStartupFinished());
-    QCOMPARE(f.watchdog.answered.size(), 1);
+    QCOMPARE(f.watchdog.answered.size(), 2);
     QVERIFY(f.watchdog.answered[0].text.startsWith(u"出错："_s));
+    QVERIFY2(f.watchdog.answered[0].text.contains(u"P=两年"_s),
+             qPrintable(f.watchdog.answered[0].text));
     QVERIFY(f.find(u"cbb_Province"_s)->isEnabled());
     QVERIFY(!f.window->isInitializing());
+    QVERIFY2(f.watchdog.unexpected.isEmpty(), qPrintable(f.watchdog.unexpected.join(u'\n')));
+  }
+
+  // A problem with one of the user's files is said once at start, and costs no more than what
+  // that file cannot give: the database's provinces and pipes are all there.
+  void userFileProblemsAreReportedOnceAtStart_data() {
+    QTest::addColumn<QByteArray>("formulaFile");
+    QTest::addColumn<QByteArray>("pipeFile");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("textStart");
+    QTest::addColumn<QStringList>("customProvinces"); // listed from the formula file
+    QTest::addColumn<QString>("customPipe");          // listed from the pipe file
+
+    const QString good = u"50001|西藏|拉萨|4369|2001|0.811||8|0.711"_s;
+    const QString pipe = u"[自制管]\r\nDiamter=110\r\nInnerDiamter=103\r\nCrudeRadio=0.009\r\n"_s;
+    QStringEncoder gb("GB18030");
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    QTest::newRow("bad lines among good ones")
+        << QByteArray(gb(u"// 我的公式\r\n50002|青海|西宁\r\n"_s + good + u"\r\n50003|新疆|"_s +
+                         QString(100'000, u'x') + u"\r\n"_s))
+        << QByteArray(gb(pipe)) << u"注意"_s
+        << u"自定义暴雨强度公式文件中有2行格式有误，已跳过：第2、4行。其余公式照常使用。\n"
+           u"自定义暴雨强度公式文件第2行缺少字段"_s
+        << QStringList{u"西藏"_s} << u"自制管"_s;
+    QTest::newRow("formula file in UTF-16 without a mark")
+        << QByteArray(utf16(good + u"\r\n"_s)) << QByteArray(gb(pipe)) << u"错误"_s
+        << u"出错：文件“"_s << QStringList() << u"自制管"_s;
+    // 宁 ends in the byte 0x81, which GBK would pair with the "|" after it.
+    QTest::newRow("formula file in UTF-8 without a mark")
+        << (good + u"\r\n50004|辽宁|沈阳|4369|2001|0.811||8|0.711\r\n"_s).toUtf8()
+        << QByteArray(gb(pipe)) << QString() << QString() << QStringList{u"西藏"_s, u"辽宁"_s}
+        << u"自制管"_s;
+    QTest::newRow("pipe file in UTF-16 without a mark")
+        << QByteArray(gb(good)) << QByteArray(utf16(pipe)) << u"注意"_s << u"文件“"_s
+        << QStringList{u"西藏"_s} << QString();
+  }
+
+  void userFileProblemsAreReportedOnceAtStart() {
+    QFETCH(QByteArray, formulaFile);
+    QFETCH(QByteArray, pipeFile);
+    QFETCH(QString, title);
+    QFETCH(QString, textStart);
+    QFETCH(QStringList, customProvinces);
+    QFETCH(QString, customPipe);
+
+    Fixture f;
+    for (const auto &[name, bytes] : {std::pair{u"自定义暴雨强度公式.txt"_s, formulaFile},
+                                      std::pair{u"自定义管道.ini"_s, pipeFile}}) {
+      QFile file(f.folder() + u'/' + name);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QCOMPARE(file.write(bytes), bytes.size());
+    }
+    if (!title.isEmpty())
+      f.watchdog.expect(title);
+    QVERIFY(f.start());
+    QVERIFY(f.window->isStartupFinished());
+    QCOMPARE(f.watchdog.answered.size(), title.isEmpty() ? 0 : 1);
+    if (!title.isEmpty()) {
+      const QString text = f.watchdog.answered[0].text;
+      QVERIFY2(text.startsWith(textStart), qPrintable(text.left(300)));
+      QVERIFY(text.size() < 400);
+    }
     QVERIFY(f.watchdog.unexpected.isEmpty());
+
+    const QStringList provinces = f.window->provincePairs().names();
+    for (const QString &database : {u"北京"_s, u"广东"_s, u"贵州"_s})
+      QVERIFY(provinces.contains(database));
+    for (const QString &custom : {u"西藏"_s, u"辽宁"_s, u"青海"_s, u"新疆"_s})
+      QCOMPARE(provinces.contains(custom), customProvinces.contains(custom));
+    auto *pipes = f.find<QComboBox>(u"cbb_Pipe"_s);
+    QVERIFY(pipes->findText(u"管材1"_s) >= 0);
+    QCOMPARE(pipes->findText(u"自制管"_s) >= 0, !customPipe.isEmpty());
   }
 
   void terminationSignalsArriveInTheEventLoop() {

@@ -12,9 +12,10 @@
 #include "catalogue/custom_formula_file.h"
 #include "catalogue/formula_database.h"
 #include "designflow/design_flow.h"
+#include "hydraulics/pipe_catalogue.h"
 #include "engine/storm_calc_state.h"
 #include "hydraulics/ditch_hydraulics.h"
-#include "hydraulics/pipe_catalogue.h"
+
 #include "shell/app_startup.h"
 #include "shell/calc_type_defaults.h"
 
@@ -78,9 +79,10 @@ void BM_StartupToFirstResult(benchmark::State &state, Key key) {
     StormCalcState calc;
     BuildCityFormulaList(calc.FormulaList, db, custom.lines, provinces.value(0), cities.value(0),
                          false);
-    const QStringList pipeNames = LoadPipeNames(db, exe);
+    PipeCatalogue pipes(db, AppStartup::customPipeFileName(exe));
+    const QStringList pipeNames = pipes.pipeNames();
     {
-      const DesignFlowContext context{db, exe, width};
+      const DesignFlowContext context{db, pipes, width};
       StormEngine engine(calc, db, width);
       InstallDesignFlow(engine, context);
       const CalcOutcome outcome =

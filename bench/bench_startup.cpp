@@ -12,10 +12,9 @@
 #include "catalogue/custom_formula_file.h"
 #include "catalogue/formula_database.h"
 #include "designflow/design_flow.h"
-#include "hydraulics/pipe_catalogue.h"
 #include "engine/storm_calc_state.h"
 #include "hydraulics/ditch_hydraulics.h"
-
+#include "hydraulics/pipe_catalogue.h"
 #include "shell/app_startup.h"
 #include "shell/calc_type_defaults.h"
 

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 using WindowTest::Fixture;
@@ -363,6 +364,7 @@ private Q_SLOTS:
     QVERIFY(city->isDroppedDown());
     QCOMPARE(list->indexAt(QPoint(2, 2)).row(), 0);
     QCOMPARE(list->indexAt(QPoint(2, 2)).data().toString(), city->itemText(0));
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
 
     // Opened again after closing: still at the first match.
     list->scrollToBottom();

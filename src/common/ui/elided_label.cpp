@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 TElidedLabel::TElidedLabel(QWidget *parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);

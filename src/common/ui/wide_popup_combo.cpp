@@ -4,7 +4,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
+#include <algorithm>
 
 TWidePopupComboBox::TWidePopupComboBox(QWidget *parent) : QComboBox(parent) {
   // A name cut to fit the screen keeps its beginning, which is what tells cities apart.

@@ -57,39 +57,35 @@ class TestLongTexts : public QObject {
     Q_EMIT combo->activated(index);
     Fixture::settle();
   }
-  static void chooseType(Fixture &f, int type) {
-    auto *radio = f.find<QRadioButton>(u"RadioButton%1"_s.arg(type));
-    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
-    Fixture::settle();
-  }
 
   // Every calculation type with every material it offers must leave the window's minimum size
   // and its size as they were at start.
-  static void everyLayoutKeepsTheMinimumSize(Fixture &f, const QString &province,
+  static void everyLayoutKeepsTheMinimumSize(TFormStormCalc &window, const QString &province,
                                              const QString &city) {
     Fixture::settle();
-    const QSize minimum = f.window->minimumSize();
-    const QSize minimumHint = f.window->minimumSizeHint();
-    const QSize size = f.window->size();
-    choose(f.find<QComboBox>(u"cbb_Province"_s), province);
-    choose(f.find<QComboBox>(u"cbb_City"_s), city);
-    QCOMPARE(f.window->currentCity(), city);
-    auto *pipe = f.find<QComboBox>(u"cbb_Pipe"_s);
+    const QSize minimum = window.minimumSize();
+    const QSize minimumHint = window.minimumSizeHint();
+    const QSize size = window.size();
+    choose(window.findChild<QComboBox *>(u"cbb_Province"_s), province);
+    choose(window.findChild<QComboBox *>(u"cbb_City"_s), city);
+    QCOMPARE(window.currentCity(), city);
+    auto *pipe = window.findChild<QComboBox *>(u"cbb_Pipe"_s);
     for (int type = 1; type <= 4; ++type) {
-      chooseType(f, type);
+      auto *radio = window.findChild<QRadioButton *>(u"RadioButton%1"_s.arg(type));
+      QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
       for (int i = 0; i < pipe->count(); ++i) {
         const QString material = pipe->itemText(i);
         choose(pipe, material);
         const QString where = u"type %1, %2"_s.arg(type).arg(material);
-        const QSize hint = f.window->minimumSizeHint();
+        const QSize hint = window.minimumSizeHint();
         QVERIFY2(hint.width() <= minimumHint.width() && hint.height() <= minimumHint.height(),
                  qPrintable(where + u": minimum size hint %1×%2, at start %3×%4"_s.arg(hint.width())
                                         .arg(hint.height())
                                         .arg(minimumHint.width())
                                         .arg(minimumHint.height())));
-        QVERIFY2(f.window->minimumSize().boundedTo(minimum) == f.window->minimumSize(),
+        QVERIFY2(window.minimumSize().boundedTo(minimum) == window.minimumSize(),
                  qPrintable(where));
-        QVERIFY2(f.window->size() == size, qPrintable(where));
+        QVERIFY2(window.size() == size, qPrintable(where));
       }
     }
   }
@@ -105,12 +101,12 @@ private Q_SLOTS:
     QFETCH(QString, city);
     Fixture f(longTextCatalogue());
     QVERIFY(f.start());
-    everyLayoutKeepsTheMinimumSize(f, u"广东"_s, city);
+    everyLayoutKeepsTheMinimumSize(*f.window, u"广东"_s, city);
     QVERIFY2(f.watchdog.unexpected.isEmpty(), qPrintable(f.watchdog.unexpected.join(u'\n')));
   }
 
   void shippedCatalogueLeavesTheMinimumSizeAlone() {
-    // The longest notice of the shipped catalogue.
+    // The packaged catalogue, whose longest notice is that of this city.
     QTemporaryDir dir;
     TFormStormCalc::StartupSources sources;
     sources.exeFolder = dir.path() + u"/"_s;
@@ -120,25 +116,10 @@ private Q_SLOTS:
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(window.isStartupFinished());
-    const QSize minimumHint = window.minimumSizeHint();
-    const QSize size = window.size();
-    auto *province = window.findChild<QComboBox *>(u"cbb_Province"_s);
-    auto *city = window.findChild<QComboBox *>(u"cbb_City"_s);
-    choose(province, u"广东"_s);
-    choose(city, LongCity);
+    everyLayoutKeepsTheMinimumSize(window, u"广东"_s, LongCity);
     auto *notice = window.findChild<QLabel *>(u"Label_Notice"_s);
-    QVERIFY(notice->text().contains(u"共包括9个公式 [按P-t自动选择]"_s));
-    auto *pipe = window.findChild<QComboBox *>(u"cbb_Pipe"_s);
-    for (int type = 1; type <= 4; ++type) {
-      auto *radio = window.findChild<QRadioButton *>(u"RadioButton%1"_s.arg(type));
-      QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
-      for (int i = 0; i < pipe->count(); ++i) {
-        choose(pipe, pipe->itemText(i));
-        const QString where = u"type %1, %2"_s.arg(type).arg(pipe->itemText(i));
-        QVERIFY2(window.minimumSizeHint().width() <= minimumHint.width(), qPrintable(where));
-        QVERIFY2(window.size() == size, qPrintable(where));
-      }
-    }
+    QVERIFY(notice->text().startsWith(u"[广东-"_s + LongCity + u"] 共包括"_s));
+    QVERIFY(notice->text().endsWith(u"个公式 [按P-t自动选择]"_s));
     QVERIFY2(watchdog.unexpected.isEmpty(), qPrintable(watchdog.unexpected.join(u'\n')));
   }
 

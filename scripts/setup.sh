@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-translations-l10n
   libsqlcipher-dev sqlcipher libssl-dev
   libzip-dev libsimpleini-dev libsodium-dev
   libbenchmark-dev libmuparser-dev

@@ -1,5 +1,6 @@
 // Program entry of 霖算: the application object, its title, the main window, the message loop.
 #include "build_settings.h"
+#include "shell/qt_translation.h"
 #include "shell/ui/form_storm_calc.h"
 #include "shell/ui/hint_reshow.h"
 #include "shell/ui/termination_signals.h"
@@ -12,6 +13,8 @@ int main(int argc, char *argv[]) {
   // set as the display name, which the platform would append to the window's own caption.
   QApplication::setApplicationName(QStringLiteral("霖算"));
   QApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::ProgramVersion));
+  // Qt's standard buttons and menus in Chinese; without the translation files they stay English.
+  QtTranslation::installChinese();
 
   THintReshow hintReshow;
   app.installEventFilter(&hintReshow);

@@ -2,11 +2,16 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-TPinyinPicker::TPinyinPicker(QWidget *parent) : QComboBox(parent) {
+QString TPinyinPicker::searchHint() {
+  return QStringLiteral("输入首字母搜索");
+}
+
+TPinyinPicker::TPinyinPicker(QWidget *parent) : TWidePopupComboBox(parent) {
   setEditable(true);
   // Typed text is a search, never a new item, and no inline completion overwrites it.
   setInsertPolicy(QComboBox::NoInsert);
@@ -14,9 +19,17 @@ TPinyinPicker::TPinyinPicker(QWidget *parent) : QComboBox(parent) {
   setDuplicatesEnabled(true);
   setAttribute(Qt::WA_InputMethodEnabled, false);
   lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
-  setToolTip(QStringLiteral("输入首字母搜索"));
+  setToolTip(searchHint());
   connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Q_EMIT changed(); });
   connect(this, &QComboBox::activated, this, [this] { Q_EMIT changed(); });
+  // A text the program puts in (a chosen or restored name) is shown from its beginning; what
+  // the user types keeps the caret where the typing is.
+  connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+    if (!lineEdit()->isModified())
+      showNameStart();
+    updateHint();
+  });
+  connect(lineEdit(), &QLineEdit::returnPressed, this, [this] { pickSingleMatch(); });
   view()->installEventFilter(this);
 }
 
@@ -74,11 +87,57 @@ bool TPinyinPicker::isDroppedDown() const {
 
 void TPinyinPicker::showPopup() {
   Q_EMIT aboutToDropDown();
-  QComboBox::showPopup();
-  // Showing the list selects the edit text on some styles; the user goes on typing after it.
+  TWidePopupComboBox::showPopup();
   const QString text = currentText();
-  lineEdit()->deselect();
-  lineEdit()->setCursorPosition(text.size());
+  if (selectedIndex() >= 0) {
+    // A chosen name: all of it selected, so that typing starts a new search, and its beginning
+    // in view.
+    lineEdit()->setSelection(text.size(), -text.size());
+  } else {
+    // A search: the user goes on typing after it (some styles select the text on opening), and
+    // the list shows its first match even when it was scrolled before it was narrowed. No row is
+    // current until the user moves to one: the list taking the focus would otherwise make the
+    // first row current on some openings and not on others, and Enter would pick it or not.
+    lineEdit()->deselect();
+    lineEdit()->setCursorPosition(text.size());
+    view()->selectionModel()->clearCurrentIndex();
+    view()->scrollToTop();
+  }
+}
+
+bool TPinyinPicker::pickSingleMatch() {
+  if (selectedIndex() >= 0 || count() != 1)
+    return false;
+  hidePopup();
+  selectSilently(0);
+  if (currentText() != itemText(0))
+    setEditText(itemText(0));
+  Q_EMIT changed();
+  return true;
+}
+
+void TPinyinPicker::showNameStart() {
+  if (selectedIndex() >= 0 && !lineEdit()->hasSelectedText())
+    lineEdit()->setCursorPosition(0);
+}
+
+void TPinyinPicker::updateHint() {
+  QString hint = searchHint();
+  if (selectedIndex() >= 0) {
+    // The room for text inside the edit field: its contents less the field's own margins.
+    const QMargins margins = lineEdit()->textMargins();
+    const int room = lineEdit()->contentsRect().width() - margins.left() - margins.right() - 4;
+    const QString name = currentText();
+    if (lineEdit()->fontMetrics().horizontalAdvance(name) > room)
+      hint = name + u'\n' + hint;
+  }
+  if (toolTip() != hint)
+    setToolTip(hint);
+}
+
+void TPinyinPicker::resizeEvent(QResizeEvent *event) {
+  TWidePopupComboBox::resizeEvent(event);
+  updateHint();
 }
 
 bool TPinyinPicker::eventFilter(QObject *watched, QEvent *event) {
@@ -86,6 +145,10 @@ bool TPinyinPicker::eventFilter(QObject *watched, QEvent *event) {
   // so that typing goes on narrowing the list. Arrows, Return and Escape stay with the list.
   if (watched == view() && event->type() == QEvent::KeyPress) {
     auto *key = static_cast<QKeyEvent *>(event);
+    // Enter on a list without a highlighted row picks the one name the search left.
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        !view()->currentIndex().isValid() && pickSingleMatch())
+      return true;
     const bool editsText = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
                            key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
                            key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
@@ -98,5 +161,5 @@ bool TPinyinPicker::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
   }
-  return QComboBox::eventFilter(watched, event);
+  return TWidePopupComboBox::eventFilter(watched, event);
 }

@@ -7,9 +7,13 @@
 // reports the user's changes (typing, choosing from the list, arrow keys) as `changed` and the
 // moment before its list drops down as `aboutToDropDown`; what the program sets itself is silent.
 // While the list is dropped down, typing still goes into the edit field.
-#include <QComboBox>
+//
+// Enter picks the only name a search has left. A narrowed list opens at its first name. The list
+// is as wide as its longest name; a chosen name too long for the box shows its beginning there,
+// and the whole name heads the hint.
+#include "common/ui/wide_popup_combo.h"
 
-class TPinyinPicker : public QComboBox {
+class TPinyinPicker : public TWidePopupComboBox {
   Q_OBJECT
 public:
   explicit TPinyinPicker(QWidget *parent = nullptr);
@@ -30,10 +34,22 @@ public:
   bool isDroppedDown() const;
   void showPopup() override;
 
+  // The hint of the picker, shown with every name.
+  static QString searchHint();
+
 Q_SIGNALS:
   void changed();
   void aboutToDropDown();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  // Chooses the only item when no item is selected, as if the user had clicked it; returns
+  // whether it did.
+  bool pickSingleMatch();
+  // Shows the beginning of a chosen name, and puts the whole name into the hint when it is cut.
+  void showNameStart();
+  void updateHint();
 };

@@ -1,7 +1,9 @@
 #include "shell/ui/balloon_hint.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 TBalloonHint::TBalloonHint(QWidget *parent)
     : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
@@ -38,12 +40,38 @@ void TBalloonHint::showHint(QWidget *target, const QString &title, const QIcon &
   m_text->setText(text);
   adjustSize();
   if (target) {
-    const QPoint below = target->mapToGlobal(QPoint(0, target->rect().bottom() + 1));
-    move(below.x() + target->width() / 4, below.y());
+    const QRect edit(target->mapToGlobal(QPoint(0, 0)), target->size());
+    // The screen that shows the edit, not the one the window happens to be assigned to.
+    const QScreen *screen = QGuiApplication::screenAt(edit.center());
+    if (!screen)
+      screen = target->screen();
+    if (screen)
+      move(placeOnScreen(edit, size(), screen->availableGeometry()).topLeft());
+    else
+      move(edit.left() + edit.width() / 4, edit.bottom() + 1);
   }
   show();
   raise();
   m_hideTimer.start(hideAfterMs);
+}
+
+QRect TBalloonHint::placeOnScreen(const QRect &target, const QSize &size, const QRect &screenArea) {
+  QRect hint(QPoint(target.left() + target.width() / 4, target.bottom() + 1), size);
+  if (hint.right() > screenArea.right())
+    hint.moveRight(target.left() + target.width() * 3 / 4);
+  if (hint.bottom() > screenArea.bottom())
+    hint.moveBottom(target.top() - 1);
+  // Whatever is left over (an edit partly off the screen, a very small screen) is settled by
+  // moving the hint inside; its beginning wins when it cannot fit at all.
+  if (hint.right() > screenArea.right())
+    hint.moveRight(screenArea.right());
+  if (hint.bottom() > screenArea.bottom())
+    hint.moveBottom(screenArea.bottom());
+  if (hint.left() < screenArea.left())
+    hint.moveLeft(screenArea.left());
+  if (hint.top() < screenArea.top())
+    hint.moveTop(screenArea.top());
+  return hint;
 }
 
 void TBalloonHint::hideHint() {

@@ -1,7 +1,8 @@
 #pragma once
 // TBalloonHint: the small hint window that points at an edit whose value was refused. It shows a
 // title line (left out when empty), an icon and a text under the edit, and hides itself after
-// the given time or when hideHint is called.
+// the given time or when hideHint is called. It always stands wholly on the screen that holds the
+// edit: near that screen's right edge it opens to the left, near its bottom above the edit.
 #include <QFrame>
 #include <QIcon>
 #include <QTimer>
@@ -13,7 +14,7 @@ class TBalloonHint : public QFrame {
 public:
   explicit TBalloonHint(QWidget *parent = nullptr);
 
-  // Shows the hint just below `target`'s client rectangle (screen coordinates).
+  // Shows the hint just below `target` (or where placeOnScreen puts it).
   void showHint(QWidget *target, const QString &title, const QIcon &icon, const QString &text,
                 int hideAfterMs);
   void hideHint();
@@ -21,6 +22,13 @@ public:
   QString title() const;
   QString text() const;
   QWidget *target() const { return m_target; }
+
+  // Where a hint of `size` goes for an edit at `target` (both in global coordinates) on a screen
+  // whose usable area is `screenArea`: below the edit from a quarter of its width; mirrored to
+  // end at three quarters of its width when it would run past the right edge; above the edit
+  // when it would run past the bottom; and in any case moved inside the area, its top-left
+  // corner first when it is larger than the area.
+  static QRect placeOnScreen(const QRect &target, const QSize &size, const QRect &screenArea);
   int hideAfterMs() const { return m_hideTimer.interval(); }
 
 private:

@@ -4,6 +4,8 @@
 #include "build_settings.h"
 #include "catalogue/ui/pinyin_picker.h"
 #include "common/app_error.h"
+#include "common/ui/elided_label.h"
+#include "common/ui/wide_popup_combo.h"
 #include "designflow/design_flow.h"
 #include "hydraulics/pipe_catalogue.h"
 #include "presentation/ui/formula_panel.h"
@@ -228,7 +230,7 @@ void TFormStormCalc::buildFormulaBox() {
   // The city's formulas and the main-formula option.
   auto *list = new QHBoxLayout;
   list->setSpacing(6);
-  ComboBoxFormulaInCity = new QComboBox(GroupBox1);
+  ComboBoxFormulaInCity = new TWidePopupComboBox(GroupBox1);
   ComboBoxFormulaInCity->setObjectName(QStringLiteral("ComboBoxFormulaInCity"));
   ComboBoxFormulaInCity->setFixedHeight(23);
   ComboBoxFormulaInCity->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -244,7 +246,7 @@ void TFormStormCalc::buildFormulaBox() {
   // How many formulas the city has, and the link to share a formula.
   auto *notice = new QHBoxLayout;
   notice->setSpacing(6);
-  Label_Notice = new QLabel(GroupBox1);
+  Label_Notice = new TElidedLabel(GroupBox1);
   Label_Notice->setObjectName(QStringLiteral("Label_Notice"));
   Label_Notice->setFrameShape(QFrame::Panel);
   Label_Notice->setFrameShadow(QFrame::Sunken);
@@ -382,12 +384,14 @@ void TFormStormCalc::buildCalculationBox() {
   connect(ComboBoxRepeatYear, &QComboBox::activated, this,
           [this] { guarded([this] { ComboBoxRepeatYearChange(); }); });
 
-  cbb_Pipe = new QComboBox(GroupBox2);
+  cbb_Pipe = new TWidePopupComboBox(GroupBox2);
   cbb_Pipe->setObjectName(QStringLiteral("cbb_Pipe"));
   cbb_Pipe->setFixedHeight(RowHeight);
   cbb_Pipe->setMinimumContentsLength(6);
   cbb_Pipe->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   cbb_Pipe->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // Narrowed beside the side slope it must not widen the window; its list shows names whole.
+  cbb_Pipe->setMinimumWidth(60);
   connect(cbb_Pipe, &QComboBox::activated, this, [this] { guarded([this] { cbb_PipeChange(); }); });
 
   chk_CalcByInner = new QCheckBox(QStringLiteral("按内径计算"), GroupBox2);

@@ -71,6 +71,15 @@ void TNumericEdit::keyPressEvent(QKeyEvent *event) {
     event->accept();
     return;
   }
+  // The other commands of the context menu: none of them can bring a refused character in
+  // (undo only goes back to texts the edit held).
+  for (const QKeySequence::StandardKey command :
+       {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Undo}) {
+    if (event->matches(command)) {
+      QLineEdit::keyPressEvent(event);
+      return;
+    }
+  }
   const Qt::KeyboardModifiers commandModifiers =
       Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
   if (event->modifiers() & commandModifiers) {

@@ -1,11 +1,13 @@
 #pragma once
 // TNumericEdit: the numeric input edits of the main window (EditRepeatYear, EditFlowK …).
 //
-// Only backspace, "." and the digits 0–9 can be typed: signs, exponents, letters and every
-// control-key combination are discarded. Keys that type nothing (arrows, Home, End, Delete, Tab)
-// move or delete as usual. A paste, from the keyboard, the context menu or the middle mouse
-// button, goes in only when every character it would insert is a digit or "."; otherwise nothing
-// is inserted. Dropping text is not accepted. Texts the program itself sets are not filtered.
+// Only backspace, "." and the digits 0–9 can be typed: signs, exponents and letters are
+// discarded, and so is every control-key combination except the edit commands the context menu
+// offers (select all, copy, cut, paste and undo, with the platform's keys for them). Keys that
+// type nothing (arrows, Home, End, Delete, Tab) move or delete as usual. A paste, from the
+// keyboard, the context menu or the middle mouse button, goes in only when every character it
+// would insert is a digit or "."; otherwise nothing is inserted. Dropping text is not accepted.
+// Texts the program itself sets are not filtered.
 #include <QLineEdit>
 
 class QMenu;

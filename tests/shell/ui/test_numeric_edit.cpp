@@ -38,8 +38,8 @@ private Q_SLOTS:
     QTest::newRow("blank discarded") << u"12"_s << int(Qt::Key_Space) << none << u"12"_s;
     QTest::newRow("control+digit discarded")
         << u"12"_s << int(Qt::Key_3) << int(Qt::ControlModifier) << u"12"_s;
-    QTest::newRow("control+X discarded, the selection stays")
-        << u"12"_s << int(Qt::Key_X) << int(Qt::ControlModifier) << u"12"_s;
+    QTest::newRow("control+E discarded")
+        << u"12"_s << int(Qt::Key_E) << int(Qt::ControlModifier) << u"12"_s;
     QTest::newRow("alt+digit discarded")
         << u"12"_s << int(Qt::Key_3) << int(Qt::AltModifier) << u"12"_s;
   }
@@ -52,12 +52,63 @@ private Q_SLOTS:
     TNumericEdit edit;
     edit.setText(start);
     edit.setCursorPosition(start.size());
-    // A refused key must not touch the selection either (a cut would empty the edit).
-    if (QKeyCombination(Qt::KeyboardModifiers(modifiers), Qt::Key(key)) ==
-        QKeyCombination(Qt::ControlModifier, Qt::Key_X))
-      edit.selectAll();
     QTest::keyClick(&edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(edit.text(), expected);
+  }
+
+  // The edit commands of the context menu also work from the keyboard.
+  void editCommandKeys_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("keys"); // a: select all, c: copy, x: cut, z: undo, b: backspace,
+                                       // digits and "." typed
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("clipboard");
+
+    QTest::newRow("ctrl+A, then typing replaces all") << u"12.5"_s << u"a7"_s << u"7"_s << u"-"_s;
+    QTest::newRow("ctrl+C copies the selection") << u"12.5"_s << u"ac"_s << u"12.5"_s << u"12.5"_s;
+    QTest::newRow("ctrl+X cuts the selection") << u"12.5"_s << u"ax"_s << QString() << u"12.5"_s;
+    QTest::newRow("ctrl+Z undoes a deletion") << u"12.5"_s << u"bz"_s << u"12.5"_s << u"-"_s;
+    QTest::newRow("ctrl+Z undoes a cut") << u"0.65"_s << u"axz"_s << u"0.65"_s << u"0.65"_s;
+    QTest::newRow("ctrl+X, then ctrl+V puts it back")
+        << u"0.013"_s << u"axv"_s << u"0.013"_s << u"0.013"_s;
+    QTest::newRow("ctrl+Z with nothing to undo") << u"3"_s << u"z"_s << u"3"_s << u"-"_s;
+  }
+
+  void editCommandKeys() {
+    QFETCH(QString, start);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    QFETCH(QString, clipboard);
+    QGuiApplication::clipboard()->setText(u"-"_s);
+    TNumericEdit edit;
+    edit.setText(start);
+    edit.setCursorPosition(start.size());
+    for (const QChar key : keys) {
+      switch (key.unicode()) {
+      case u'a':
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        break;
+      case u'c':
+        QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+        break;
+      case u'x':
+        QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
+        break;
+      case u'v':
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        break;
+      case u'z':
+        QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+        break;
+      case u'b':
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        break;
+      default:
+        QTest::keyClicks(&edit, QString(key));
+      }
+    }
+    QCOMPARE(edit.text(), expected);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
   }
 
   void typedText() {
@@ -176,6 +227,26 @@ private Q_SLOTS:
     QTest::mousePress(f.find(u"EditFlowArea"_s), Qt::LeftButton);
     QVERIFY(!balloon->isVisible());
     QTest::mouseRelease(f.find(u"EditFlowArea"_s), Qt::LeftButton);
+    QVERIFY2(f.watchdog.unexpected.isEmpty(), qPrintable(f.watchdog.unexpected.join(u'\n')));
+  }
+
+  void editCommandKeysRecalculate() {
+    Fixture f;
+    QVERIFY(f.start());
+    auto *area = f.find<TNumericEdit>(u"EditFlowArea"_s);
+    auto *memo = f.find<QPlainTextEdit>(u"Memo_Result"_s);
+    auto *balloon = f.window->findChild<TBalloonHint *>(u"BalloonHint1"_s);
+    const QString before = memo->toPlainText();
+    area->setFocus();
+    QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(area, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(area->text(), QString());
+    QVERIFY(balloon->isVisible());
+    QCOMPARE(balloon->target(), area);
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(area->text(), u"500"_s);
+    QVERIFY(!balloon->isVisible());
+    QCOMPARE(memo->toPlainText(), before);
     QVERIFY2(f.watchdog.unexpected.isEmpty(), qPrintable(f.watchdog.unexpected.join(u'\n')));
   }
 

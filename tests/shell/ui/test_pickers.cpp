@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 using WindowTest::Fixture;
@@ -225,6 +226,53 @@ private Q_SLOTS:
     QCOMPARE(f->window->calcState().CurrentFormula->A_title, u"短历时"_s);
   }
 
+  void enterPicksTheOnlyMatch_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("listOpen");
+    QTest::addColumn<QString>("picked"); // empty: nothing picked, the search stays
+    QTest::newRow("one match, list open") << u"gd"_s << true << u"广东"_s;
+    QTest::newRow("one match, list closed") << u"gs"_s << false << u"甘肃"_s;
+    QTest::newRow("several matches, list open") << u"g"_s << true << QString();
+    QTest::newRow("several matches, list closed") << u"g"_s << false << QString();
+    QTest::newRow("no match") << u"x"_s << false << QString();
+  }
+
+  void enterPicksTheOnlyMatch() {
+    QFETCH(QString, typed);
+    QFETCH(bool, listOpen);
+    QFETCH(QString, picked);
+    province()->lineEdit()->selectAll();
+    typeInto(province(), typed);
+    const QStringList narrowed = province()->items();
+    if (!listOpen)
+      province()->hidePopup();
+    QCOMPARE(province()->isDroppedDown(), listOpen);
+    QWidget *keyboard = listOpen ? static_cast<QWidget *>(province()->view())
+                                 : static_cast<QWidget *>(province()->lineEdit());
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    if (picked.isEmpty()) {
+      QCOMPARE(province()->selectedIndex(), -1);
+      QCOMPARE(province()->currentText(), typed);
+      QCOMPARE(province()->items(), narrowed);
+      QCOMPARE(f->window->currentProvince(), QString());
+    } else {
+      QVERIFY(!province()->isDroppedDown());
+      QCOMPARE(province()->selectedText(), picked);
+      QCOMPARE(f->window->currentProvince(), picked);
+      // As if chosen from the list: its cities and the first city's formulas are listed.
+      QCOMPARE(f->window->currentCity(), city()->items().value(0));
+      QVERIFY(f->find<QLabel>(u"Label_Notice"_s)->text().startsWith(u'[' + picked + u'-'));
+    }
+  }
+
+  void enterOnAHighlightedRowPicksThatRow() {
+    province()->lineEdit()->selectAll();
+    typeInto(province(), u"g"_s);
+    province()->view()->setCurrentIndex(province()->view()->model()->index(2, 0));
+    QTest::keyClick(province()->view(), Qt::Key_Return);
+    QCOMPARE(f->window->currentProvince(), u"广西"_s);
+  }
+
   void cityChosenWhileAProvinceSearchIsTyped() {
     choose(province(), u"广东"_s);
     province()->lineEdit()->selectAll();
@@ -283,7 +331,53 @@ private Q_SLOTS:
   }
 };
 
+// A province with more cities than the open list has lines.
+class TestPickerScrolling : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void narrowedListOpensAtItsFirstMatch() {
+    TestCatalogue::Catalogue cat = WindowTest::pipeCatalogue();
+    // Twelve cities with the initial S (more than one list's lines) among twenty-four.
+    const QStringList cities = {u"安庆"_s, u"蚌埠"_s, u"池州"_s, u"滁州"_s, u"阜阳"_s,   u"合肥"_s,
+                                u"淮北"_s, u"淮南"_s, u"黄山"_s, u"六安"_s, u"马鞍山"_s, u"铜陵"_s,
+                                u"沙河"_s, u"山南"_s, u"汕头"_s, u"汕尾"_s, u"商丘"_s,   u"上饶"_s,
+                                u"韶关"_s, u"邵阳"_s, u"绍兴"_s, u"深圳"_s, u"沈阳"_s,   u"十堰"_s};
+    int id = 0;
+    for (const QString &name : cities)
+      cat.storm << WindowTest::formula(QString::number(++id), u"安徽"_s, name, u"总公式"_s);
+    Fixture f(cat);
+    QVERIFY(f.start());
+    auto *city = f.find<TPinyinPicker>(u"cbb_City"_s);
+    QCOMPARE(city->count(), 24);
+
+    // The full list scrolled to its end, then a search typed.
+    city->showPopup();
+    QAbstractItemView *list = city->view();
+    QTRY_VERIFY(city->isDroppedDown());
+    list->scrollToBottom();
+    QVERIFY(list->indexAt(QPoint(2, 2)).row() > 0);
+    city->lineEdit()->selectAll();
+    city->lineEdit()->setFocus();
+    QTest::keyClick(list, Qt::Key_S);
+    QCOMPARE(city->count(), 12);
+    QVERIFY(city->isDroppedDown());
+    QCOMPARE(list->indexAt(QPoint(2, 2)).row(), 0);
+    QCOMPARE(list->indexAt(QPoint(2, 2)).data().toString(), city->itemText(0));
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
+
+    // Opened again after closing: still at the first match.
+    list->scrollToBottom();
+    city->hidePopup();
+    city->showPopup();
+    QCOMPARE(list->indexAt(QPoint(2, 2)).row(), 0);
+    city->hidePopup();
+    QVERIFY2(f.watchdog.unexpected.isEmpty(), qPrintable(f.watchdog.unexpected.join(u'\n')));
+  }
+};
+
 LINSUAN_TEST(TestPickerPairs)
 LINSUAN_TEST(TestPickers)
 LINSUAN_TEST(TestPickersWithCustomFormulas)
+LINSUAN_TEST(TestPickerScrolling)
 #include "test_pickers.moc"

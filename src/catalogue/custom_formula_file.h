@@ -19,6 +19,10 @@
 #include <cstdint>
 
 inline const QString CustomFormulaFileBaseName = QStringLiteral("自定义暴雨强度公式.txt");
+// CustomFormulaFileName: the file in `exeFolder` (which ends with a separator, as ExeFolder does).
+inline QString customFormulaFilePath(const QString &exeFolder) {
+  return exeFolder + CustomFormulaFileBaseName;
+}
 
 // The file's lines and the encoding they were read in, so that writing keeps it.
 struct CustomFormulaList {

@@ -1,6 +1,7 @@
 #include "designflow/design_flow.h"
 
 #include "catalogue/formula_database.h"
+#include "engine/calc_text_writer.h"
 #include "engine/unit_conversion.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "hydraulics/pipe_catalogue.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 constexpr int ResultColumnWidth = 145;
 
 QString g(double value) { return formatGeneral(value); }
@@ -20,10 +20,10 @@ QString R(int decimals, int minimum, double value) {
 void sizeStandpipe(TAllData &d, const DesignFlowContext &ctx) {
   // The pipe type comes from the pipe table only: a material of the custom file alone has no
   // standpipe.
-  const auto row = ctx.database.pipe(d.A_管道材质);
+  const auto row = ctx.pipes.database.pipe(d.A_管道材质);
   StandpipeResult standpipe;
   if (row)
-    standpipe = FindStandpipe(ctx.database, row->pipeType, d.A_雨水流量_ls);
+    standpipe = FindStandpipe(ctx.pipes.database, row->pipeType, d.A_雨水流量_ls);
   d.A_立管管径 = standpipe.found ? standpipe.text : QString();
   d.A_立管排水能力_ls = standpipe.found ? standpipe.flow : 0;
 }
@@ -31,7 +31,7 @@ void sizeStandpipe(TAllData &d, const DesignFlowContext &ctx) {
 void sizeOutfall(TAllData &d, const DesignFlowContext &ctx) {
   if (!IsDitch(d.A_管道材质)) {
     PipeSizing pipe;
-    d.A_横管状态 = FindPipeDiameter(ctx.database, ctx.exeFolder, d.A_管道材质, d.A_按内径计算,
+    d.A_横管状态 = FindPipeDiameter(ctx.pipes.database, ctx.pipes.exeFolder, d.A_管道材质, d.A_按内径计算,
                                    d.A_横管坡度, 1.0, d.A_雨水流量_m3s, pipe);
     d.A_横管排水能力_m3s = pipe.flow;
     d.A_横管流速_ms = pipe.velocity;
@@ -55,7 +55,7 @@ void sizeOutfall(TAllData &d, const DesignFlowContext &ctx) {
 
 void sizeSuspended(TAllData &d, const DesignFlowContext &ctx) {
   PipeSizing pipe;
-  d.A_悬吊管状态 = FindPipeDiameter(ctx.database, ctx.exeFolder, d.A_管道材质, d.A_按内径计算,
+  d.A_悬吊管状态 = FindPipeDiameter(ctx.pipes.database, ctx.pipes.exeFolder, d.A_管道材质, d.A_按内径计算,
                                    d.A_悬吊管坡度, 0.8, d.A_雨水流量_m3s, pipe);
   d.A_悬吊管排水能力_m3s = pipe.flow;
   d.A_悬吊管流速_ms = pipe.velocity;
@@ -69,23 +69,17 @@ void sizeSuspended(TAllData &d, const DesignFlowContext &ctx) {
   }
 }
 
-class TextWriter {
-public:
-  TextWriter(QString &text, const TextWidthMeasurer &measure) : m_text(text), m_measure(measure) {}
-  void line(const QString &s = QString()) { m_text += s + CRLF; }
-  QString pad(const QString &s) const { return PadToWidth(s, ResultColumnWidth, u' ', m_measure); }
-  void tooLarge(const QString &first) {
-    line(first);
-    line(QStringLiteral("  × 请增加管道数量或减少汇水面积"));
-    line();
-  }
+// A result value padded to the column of the next one.
+QString pad(const CalcTextWriter &w, const QString &s) { return w.pad(s, ResultColumnWidth); }
 
-private:
-  QString &m_text;
-  const TextWidthMeasurer &m_measure;
-};
+// The lines of a size that cannot be found.
+void writeTooLarge(CalcTextWriter &w, const QString &first) {
+  w.line(first);
+  w.line(QStringLiteral("  × 请增加管道数量或减少汇水面积"));
+  w.line();
+}
 
-void writeParameters(TextWriter &w, const TAllData &d, CalcType type) {
+void writeParameters(CalcTextWriter &w, const TAllData &d, CalcType type) {
   w.line(QStringLiteral("其中："));
   if (!IsDitch(d.A_管道材质)) {
     w.line(QStringLiteral("        重现期 P = %1年            降雨历时 t = %2分钟")
@@ -117,7 +111,7 @@ void writeParameters(TextWriter &w, const TAllData &d, CalcType type) {
     w.line(QStringLiteral("        粗糙系数 = %1").arg(g(d.A_明沟粗糙系数)));
 }
 
-void writeFlow(TextWriter &w, const TAllData &d) {
+void writeFlow(CalcTextWriter &w, const TAllData &d) {
   w.line();
   w.line(QStringLiteral("[流量计算]"));
   w.line(QStringLiteral("      暴雨强度 q = %1(L/S.ha) = %2(mm/H)")
@@ -133,10 +127,10 @@ void writeFlow(TextWriter &w, const TAllData &d) {
   w.line();
 }
 
-void writePipeResult(TextWriter &w, const QString &prefix, double diameter, double capacityLs,
+void writePipeResult(CalcTextWriter &w, const QString &prefix, double diameter, double capacityLs,
                      double velocity) {
-  w.line(w.pad(QStringLiteral("  最小管径 = %1%2").arg(prefix, g(diameter))) +
-         w.pad(QStringLiteral("排水能力 = %1(L/s)").arg(R(2, 2, capacityLs))) +
+  w.line(pad(w, QStringLiteral("  最小管径 = %1%2").arg(prefix, g(diameter))) +
+         pad(w, QStringLiteral("排水能力 = %1(L/s)").arg(R(2, 2, capacityLs))) +
          QStringLiteral("流速 = %1(m/s)").arg(R(2, 2, velocity)));
   w.line();
 }
@@ -152,14 +146,14 @@ void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowCo
   if (calcType == CalcType::RoofMulti)
     sizeSuspended(d, context);
 
-  TextWriter w(state.CalcText, context.measure);
+  CalcTextWriter w(state.CalcText, context.measure);
   writeParameters(w, d, calcType);
   writeFlow(w, d);
 
   if (calcType == CalcType::RoofMulti) {
     w.line(QStringLiteral("[悬吊管计算(充满度0.8)]"));
     if (!d.A_悬吊管状态)
-      w.tooLarge(QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！"));
+      writeTooLarge(w, QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！"));
     else
       writePipeResult(w, d.A_悬吊管管径前缀, d.A_悬吊管管径, d.A_悬吊管排水能力_ls,
                       d.A_悬吊管流速_ms);
@@ -167,9 +161,9 @@ void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowCo
   if (roof) {
     w.line(QStringLiteral("[立管计算]"));
     if (d.A_立管管径.trimmed().isEmpty()) {
-      w.tooLarge(QStringLiteral("  × 雨水流量超出立管最大管径排水能力！！"));
+      writeTooLarge(w, QStringLiteral("  × 雨水流量超出立管最大管径排水能力！！"));
     } else {
-      w.line(w.pad(QStringLiteral("  最小管径 = %1").arg(d.A_立管管径)) +
+      w.line(pad(w, QStringLiteral("  最小管径 = %1").arg(d.A_立管管径)) +
              QStringLiteral("排水能力 = %1(L/s)").arg(R(2, 2, d.A_立管排水能力_ls)));
       w.line();
     }
@@ -187,13 +181,13 @@ void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowCo
     w.line(QStringLiteral("[暗沟计算(充满度1.0)]"));
 
   if (!d.A_横管状态) {
-    w.tooLarge(QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！！"));
+    writeTooLarge(w, QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！！"));
   } else if (!ditch) {
     writePipeResult(w, d.A_横管管径前缀, d.A_横管管径, d.A_横管排水能力_ls, d.A_横管流速_ms);
   } else {
     const QString depth = open ? QStringLiteral("    明沟水深 = %1(m)") : QStringLiteral("    暗沟深度 = %1(m)");
-    w.line(w.pad(depth.arg(R(3, 2, d.A_明沟水深_m))) +
-           w.pad(QStringLiteral("    排水能力 = %1(L/s)").arg(R(2, 2, d.A_明沟最大流量_ls))));
+    w.line(pad(w, depth.arg(R(3, 2, d.A_明沟水深_m))) +
+           pad(w, QStringLiteral("    排水能力 = %1(L/s)").arg(R(2, 2, d.A_明沟最大流量_ls))));
     w.line(QStringLiteral("    流速 = %1(m/s)").arg(R(2, 2, d.A_明沟流速_ms)));
     w.line();
   }

@@ -5,13 +5,12 @@
 // lines. Database errors propagate as AppError.
 #include "common/number_format.h"
 #include "engine/storm_calc_state.h"
-
-class FormulaDatabase;
+#include "engine/storm_engine.h"
+#include "hydraulics/pipe_catalogue.h"
 
 struct DesignFlowContext {
-  FormulaDatabase &database;
-  QString exeFolder;         // where the custom pipe file lives
-  TextWidthMeasurer measure; // the memo font's text width, for the aligned result lines
+  const PipeCatalogue &pipes; // the pipe table, Table_G and the custom pipe file
+  TextWidthMeasurer measure;  // the memo font's text width, for the aligned result lines
 };
 
 void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowContext &context);

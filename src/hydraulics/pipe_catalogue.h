@@ -23,6 +23,16 @@ struct PipeRecord {
   QString pipeType; // "塑料管", "钢管", "铸铁管" …: keys Table_G and the velocity limit
 };
 
+// The materials of one program run: the pipe table of `database` and the custom pipe file in
+// `exeFolder`. The material list and every sizing reach the pipes through one of these.
+struct PipeCatalogue {
+  FormulaDatabase &database;
+  QString exeFolder;
+
+  QStringList names() const;                      // LoadPipeNames
+  PipeRecord record(const QString &name) const;   // GetPipeRecord
+};
+
 // The names of the material list (cbb_Pipe): every `pipe` row in stored order, then the custom
 // file's new materials (AddCustomPipeNames). The window selects the first entry.
 QStringList LoadPipeNames(FormulaDatabase &db, const QString &exeFolder);

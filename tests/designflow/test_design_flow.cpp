@@ -174,7 +174,8 @@ private Q_SLOTS:
     QFETCH(QString, expected);
     StormCalcState state;
     state.AllData = baseData(material, area);
-    const DesignFlowContext context{m_db, m_exeFolder, TestSupport::simpleMeasurer()};
+    const PipeCatalogue pipes{m_db, m_exeFolder};
+    const DesignFlowContext context{pipes, TestSupport::simpleMeasurer()};
     CalcDesignFlow(state, CalcType(type), context);
     QCOMPARE(state.CalcText, expected);
   }
@@ -185,7 +186,8 @@ private Q_SLOTS:
     state.AllData.A_管道数量 = 2;
     state.AllData.A_雨水流量_ls = state.AllData.A_总雨水流量_ls / 2;
     state.AllData.A_雨水流量_m3s = state.AllData.A_雨水流量_ls / 1000;
-    const DesignFlowContext context{m_db, m_exeFolder, TestSupport::simpleMeasurer()};
+    const PipeCatalogue pipes{m_db, m_exeFolder};
+    const DesignFlowContext context{pipes, TestSupport::simpleMeasurer()};
     CalcDesignFlow(state, CalcType::RoofSingle, context);
     // 12.72 L/s a pipe: De150 (15.23 L/s) and the standpipe De110 (12.8 L/s).
     QCOMPARE(state.AllData.A_横管管径, 150.0);
@@ -196,7 +198,8 @@ private Q_SLOTS:
   void suspendedNeedsAtLeastTheOutfallDiameter() {
     StormCalcState state;
     state.AllData = baseData(QStringLiteral("PVC-U排水管"));
-    const DesignFlowContext context{m_db, m_exeFolder, TestSupport::simpleMeasurer()};
+    const PipeCatalogue pipes{m_db, m_exeFolder};
+    const DesignFlowContext context{pipes, TestSupport::simpleMeasurer()};
     CalcDesignFlow(state, CalcType::RoofMulti, context);
     QVERIFY(state.AllData.A_悬吊管状态);
     QVERIFY(state.AllData.A_横管状态);

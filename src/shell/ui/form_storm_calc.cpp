@@ -4,8 +4,7 @@
 #include "build_settings.h"
 #include "catalogue/ui/pinyin_picker.h"
 #include "common/app_error.h"
-#include "designflow/design_flow.h"
-#include "hydraulics/pipe_catalogue.h"
+#include "common/app_folders.h"
 #include "presentation/ui/formula_panel.h"
 #include "shell/app_startup.h"
 #include "shell/ui/balloon_hint.h"
@@ -266,7 +265,7 @@ void TFormStormCalc::buildFormulaBox() {
           [this] { guarded([this] { cbb_CityChange(); }); });
   connect(cbb_City, &TPinyinPicker::aboutToDropDown, this, [this] { cbb_CityDropDown(); });
   connect(ComboBoxFormulaInCity, &QComboBox::activated, this, [this](int index) {
-    m_state.FormulaList.selected = index;
+    m_session->state().FormulaList.selected = index;
     guarded([this] { ComboBoxFormulaInCityChange(); });
   });
   connect(chk_ShowMainFOnly, &QCheckBox::clicked, this,
@@ -436,10 +435,9 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
     settingsFolder += u'/';
   SettingsFileName = settingsFolder + QStringLiteral("options.ini");
 
-  ExeFolder = sources.exeFolder.isEmpty() ? AppStartup::exeFolder() : sources.exeFolder;
+  ExeFolder = sources.exeFolder.isEmpty() ? AppFolders::exeFolder() : sources.exeFolder;
   if (!ExeFolder.endsWith(u'/'))
     ExeFolder += u'/';
-  CustomFormulaFileName = AppStartup::customFormulaFileName(ExeFolder);
 
   try {
     AppStartup::finishStagedPictureUpdate(ExeFolder);
@@ -447,22 +445,17 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
     // A staged picture update that cannot be finished is tried again at the next start.
   }
 
-  m_password = sources.password.value_or(QByteArray(BuildSettings::DatabasePassword));
-  try {
-    DatabaseTempFileName = AppStartup::writeDatabaseTempFile(
-        sources.databaseBytes ? *sources.databaseBytes : AppStartup::packagedDatabase());
-  } catch (const AppError &) {
-    // Opening the database reports the missing file and ends the program.
-    DatabaseTempFileName.clear();
-  }
-
+  // The session writes the temporary database; when it cannot, opening the database reports
+  // the missing file and ends the program.
+  CalcSession::Sources session;
+  session.exeFolder = ExeFolder;
+  session.databaseBytes = sources.databaseBytes;
+  session.password = sources.password;
   // Aligned result lines are measured in the memo's font, as they are shown there.
-  const TextWidthMeasurer measure = [this](const QString &text) {
+  session.measure = [this](const QString &text) {
     return QFontMetrics(Memo_Result->font()).horizontalAdvance(text);
   };
-  m_designFlow = std::make_unique<DesignFlowContext>(DesignFlowContext{m_db, ExeFolder, measure});
-  m_engine = std::make_unique<StormEngine>(m_state, m_db, measure);
-  InstallDesignFlow(*m_engine, *m_designFlow);
+  m_session = std::make_unique<CalcSession>(std::move(session));
 }
 
 void TFormStormCalc::showEvent(QShowEvent *event) {
@@ -489,10 +482,8 @@ void TFormStormCalc::StartupOnIdle() {
     RadioButton1Click(RadioButton1);
     IsInitializing = false;
     MyCalcFuncMain();
-  } catch (const AppError &e) {
-    showErrorBox(Messages::ErrorPrefix + e.message(), Messages::ErrorTitle);
   } catch (const std::exception &e) {
-    showErrorBox(Messages::ErrorPrefix + QString::fromUtf8(e.what()), Messages::ErrorTitle);
+    showErrorBox(Messages::ErrorPrefix + errorMessage(e), Messages::ErrorTitle);
   }
   if (m_startupFailed)
     return;
@@ -514,20 +505,19 @@ void TFormStormCalc::StartupOnIdle() {
 }
 
 bool TFormStormCalc::openDatabaseOrEnd() {
-  const AppStartup::OpenResult result = AppStartup::OpenFormulaDatabase(
-      m_db, DatabaseTempFileName, m_password, QString::fromUtf8(BuildSettings::DatabaseVersion));
+  const DatabaseFile::OpenResult result = m_session->open();
   switch (result.outcome) {
-  case AppStartup::OpenResult::Opened:
+  case DatabaseFile::OpenResult::Opened:
     FormulaCountText = result.formulaCountText;
     DatabaseUpdateDate = result.databaseUpdateDate;
     return true;
-  case AppStartup::OpenResult::MissingFile:
+  case DatabaseFile::OpenResult::MissingFile:
     showErrorBox(result.message, QStringLiteral("信息"));
     break;
-  case AppStartup::OpenResult::ConnectFailed:
+  case DatabaseFile::OpenResult::ConnectFailed:
     showErrorBox(result.message, Messages::ErrorTitle);
     break;
-  case AppStartup::OpenResult::WrongVersion:
+  case DatabaseFile::OpenResult::WrongVersion:
     break;
   }
   endProgram();
@@ -543,15 +533,15 @@ void TFormStormCalc::OpenFormulaDatabase() {
   if (!openDatabaseOrEnd())
     return;
   // The custom formula file is read again; without it the lines read before stay.
-  LoadCustomFormulaList(CustomFormulaFileName, m_customFormulaList);
-  ProvincePairs.assign(BuildProvinceList(m_db, m_customFormulaList.lines));
+  m_session->loadCustomFormulas();
+  ProvincePairs.assign(m_session->provinces());
   cbb_Province->setNamesSelectFirst(ProvincePairs.names());
   if (cbb_Province->count() > 0)
     cbb_ProvinceChange();
 }
 
 void TFormStormCalc::LoadPipeNames() {
-  const QStringList names = ::LoadPipeNames(m_db, ExeFolder);
+  const QStringList names = m_session->pipes().names();
   const QSignalBlocker blocker(cbb_Pipe);
   cbb_Pipe->clear();
   cbb_Pipe->addItems(names);
@@ -559,12 +549,10 @@ void TFormStormCalc::LoadPipeNames() {
 }
 
 void TFormStormCalc::FormDestroy() {
-  if (m_db.isOpen())
-    m_db.close();
+  m_session->close();
   // SaveSettings belongs here, once the settings file is written; it must be skipped when
   // start-up ended before the settings were restored, or it would overwrite them with blanks.
-  AppStartup::removeDatabaseTempFile(DatabaseTempFileName);
-  m_state.CurrentFormula = nullptr;
+  // The temporary database file goes with the session.
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -597,10 +585,8 @@ bool TFormStormCalc::eventFilter(QObject *watched, QEvent *event) {
 void TFormStormCalc::guarded(const std::function<void()> &handler) {
   try {
     handler();
-  } catch (const AppError &e) {
-    showErrorBox(e.message(), applicationTitle());
   } catch (const std::exception &e) {
-    showErrorBox(QString::fromUtf8(e.what()), applicationTitle());
+    showErrorBox(errorMessage(e), applicationTitle());
   }
 }
 

@@ -3,7 +3,8 @@
 // the direct table.
 #include "catalogue/city_formula_list.h"
 #include "catalogue/formula_database.h"
-#include "engine/storm_calc_state.h"
+#include "engine/calc_fields.h"
+#include "engine/storm_engine.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -87,17 +88,10 @@ struct Setup {
     engine = std::make_unique<StormEngine>(state, db,
                                            [](const QString &s) { return int(s.size()) * 8; });
     BuildCityFormulaList(state.FormulaList, db, QStringList(), Province, city, false);
+    // The window's design texts, with the return period and the duration of the case.
+    inputs = designInputs();
     inputs.EditRepeatYear = p;
     inputs.EditStormTime = t;
-    inputs.EditFlowK = QStringLiteral("1");
-    inputs.EditFlowArea = QStringLiteral("500");
-    inputs.EditRunoffCoefficient = QStringLiteral("0.65");
-    inputs.EditPipeNum = QStringLiteral("1");
-    inputs.EditHengGuanPoDu = QStringLiteral("10");
-    inputs.EditXuanDiaoGuanPoDu = QStringLiteral("10");
-    inputs.EditGouKuan = QStringLiteral("0.40");
-    inputs.EditGouCuCaoXiShu = QStringLiteral("0.013");
-    inputs.EditBianPoXiShu = QStringLiteral("2.0");
     inputs.pipeMaterial = QStringLiteral("铸铁管");
     inputs.province = Province;
     inputs.city = city;

@@ -5,7 +5,7 @@
 #include "catalogue/formula_database.h"
 #include "hydraulics/custom_pipe_file.h"
 #include "hydraulics/pipe_catalogue.h"
-#include "shell/app_startup.h"
+#include "catalogue/database_file.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -37,12 +37,12 @@ struct Fixture {
     if (f.open(QIODevice::WriteOnly))
       f.write(customPipeFile(sections));
     f.close();
-    dbFile = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
+    dbFile = DatabaseFile::writeDatabaseTempFile(DatabaseFile::packagedDatabase());
     db.open(dbFile, QByteArray(BuildSettings::DatabasePassword));
   }
   ~Fixture() {
     db.close();
-    AppStartup::removeDatabaseTempFile(dbFile);
+    DatabaseFile::removeDatabaseTempFile(dbFile);
   }
 };
 

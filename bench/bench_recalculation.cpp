@@ -1,66 +1,37 @@
 // The whole recalculation of one keystroke — intensity and sizing with the calculation text — for
 // each calculation type on the shipped catalogue, with the worst cases: a ditch that cannot carry
 // the flow (its depth search runs to the 1000 m limit) and a flow beyond every catalogue pipe.
-#include "build_settings.h"
-#include "catalogue/city_formula_list.h"
-#include "catalogue/formula_database.h"
-#include "designflow/design_flow.h"
-#include "engine/storm_calc_state.h"
-#include "hydraulics/pipe_catalogue.h"
-#include "shell/app_startup.h"
-#include "shell/calc_type_defaults.h"
+#include "engine/calc_fields.h"
+#include "session/calc_session.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 int width(const QString &text) { return int(text.size()) * 7; }
 
 struct Fixture {
-  QTemporaryDir dir;
-  QString dbFile;
-  FormulaDatabase db;
-  StormCalcState state;
-  std::unique_ptr<PipeCatalogue> pipeCatalogue;
-  std::unique_ptr<DesignFlowContext> context;
-  std::unique_ptr<StormEngine> engine;
+  QTemporaryDir dir; // the executable's folder, without custom files
+  std::unique_ptr<CalcSession> session;
   QList<PipeRow> pipes;
 
   Fixture() {
-    dbFile = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
-    db.open(dbFile, QByteArray(BuildSettings::DatabasePassword));
-    pipes = db.pipes();
-    BuildCityFormulaList(state.FormulaList, db, {}, QStringLiteral("北京"), QStringLiteral("北京"), false);
-    pipeCatalogue =
-        std::make_unique<PipeCatalogue>(db, dir.filePath(QStringLiteral("自定义管道.ini")));
-    context = std::make_unique<DesignFlowContext>(DesignFlowContext{db, *pipeCatalogue, width});
-    engine = std::make_unique<StormEngine>(state, db, width);
-    InstallDesignFlow(*engine, *context);
-  }
-  ~Fixture() {
-    engine.reset();
-    db.close();
-    AppStartup::removeDatabaseTempFile(dbFile);
+    CalcSession::Sources sources;
+    sources.exeFolder = dir.path();
+    sources.measure = width;
+    session = std::make_unique<CalcSession>(sources);
+    session->openOrThrow();
+    pipes = session->database().pipes();
+    session->listCity(QStringLiteral("北京"), QStringLiteral("北京"), false);
   }
 
   CalcInputs inputs(CalcType type, const QString &material) const {
-    const CalcTypeDefaults d = DefaultsForCalcType(type);
-    CalcInputs in;
-    in.calcType = type;
-    in.EditRepeatYear = d.repeatYear;
-    in.EditStormTime = d.stormTime;
-    in.EditFlowK = QStringLiteral("1");
-    in.EditFlowArea = DesignTexts::FlowArea;
-    in.EditRunoffCoefficient = d.runoffCoefficient;
-    in.EditPipeNum = QStringLiteral("1");
-    in.EditHengGuanPoDu = d.slope;
-    in.EditXuanDiaoGuanPoDu = QStringLiteral("10");
-    in.EditGouKuan = DesignTexts::DitchWidth;
-    in.EditGouCuCaoXiShu = DesignTexts::DitchRoughness;
-    in.EditBianPoXiShu = DesignTexts::SideSlope;
-    in.pipeMaterial = material.isEmpty() ? pipes[d.materialPosition - 1].pipeName : material;
+    CalcInputs in = defaultInputs(type);
+    in.pipeMaterial =
+        material.isEmpty() ? pipes[defaultMaterialPosition(type) - 1].pipeName : material;
     in.calcByInner = true;
     in.btn_HengGuanPoDuCaption = SlopeCaption(type, material.contains(QStringLiteral("沟")));
     in.province = QStringLiteral("北京");
@@ -77,7 +48,7 @@ Fixture &fixture() {
 void run(benchmark::State &state, const CalcInputs &in) {
   Fixture &f = fixture();
   for (auto _ : state) {
-    const CalcOutcome outcome = f.engine->MyCalcFuncMain(in);
+    const CalcOutcome outcome = f.session->calculate(in);
     if (outcome.status != CalcOutcome::Status::Finished)
       state.SkipWithError("the recalculation did not finish");
     benchmark::DoNotOptimize(outcome.memoText.size());

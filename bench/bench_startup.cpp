@@ -9,14 +9,9 @@
 // open.
 #include "build_settings.h"
 #include "catalogue/city_formula_list.h"
-#include "catalogue/custom_formula_file.h"
-#include "catalogue/formula_database.h"
-#include "designflow/design_flow.h"
-#include "engine/storm_calc_state.h"
-#include "hydraulics/ditch_hydraulics.h"
-#include "hydraulics/pipe_catalogue.h"
-#include "shell/app_startup.h"
-#include "shell/calc_type_defaults.h"
+#include "catalogue/database_file.h"
+#include "engine/calc_fields.h"
+#include "session/calc_session.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -28,109 +23,72 @@ int width(const QString &text) { return int(text.size()) * 7; }
 enum class Key { Raw, Password };
 
 QByteArray keyOf(Key key) {
-  return key == Key::Raw ? AppStartup::packagedDatabaseKey()
+  return key == Key::Raw ? DatabaseFile::packagedDatabaseKey()
                          : QByteArray(BuildSettings::DatabasePassword);
 }
 
-// The inputs of the window after the first calculation type is set up.
-CalcInputs firstInputs(const QStringList &pipeNames, const QString &province, const QString &city) {
-  const CalcTypeDefaults d = DefaultsForCalcType(CalcType::RoofSingle);
-  CalcInputs in;
-  in.calcType = CalcType::RoofSingle;
-  in.EditRepeatYear = d.repeatYear;
-  in.EditStormTime = d.stormTime;
-  in.EditFlowK = d.flowK;
-  in.EditFlowArea = DesignTexts::FlowArea;
-  in.EditRunoffCoefficient = d.runoffCoefficient;
-  in.EditPipeNum = d.pipeNum;
-  in.EditHengGuanPoDu = d.slope;
-  in.EditXuanDiaoGuanPoDu = d.suspendedSlope;
-  in.EditGouKuan = DesignTexts::DitchWidth;
-  in.EditGouCuCaoXiShu = DesignTexts::DitchRoughness;
-  in.EditBianPoXiShu = DesignTexts::SideSlope;
-  in.btn_StormTimeCaption = StormTimeCaption(CalcType::RoofSingle);
-  in.pipeMaterial = pipeNames.value(d.materialPosition - 1);
-  in.btn_HengGuanPoDuCaption = SlopeCaption(CalcType::RoofSingle, IsDitch(in.pipeMaterial));
-  in.calcByInner = true;
-  in.province = province;
-  in.city = city;
-  return in;
+CalcSession::Sources sourcesOf(const QString &exeFolder, Key key) {
+  CalcSession::Sources sources;
+  sources.exeFolder = exeFolder;
+  sources.key = keyOf(key);
+  sources.measure = width;
+  return sources;
 }
 
 void BM_StartupToFirstResult(benchmark::State &state, Key key) {
   // The folder beside the executable, without custom files, as on a first start.
   QTemporaryDir exeFolder;
-  const QString exe = exeFolder.path() + u'/';
-  const QByteArray databaseKey = keyOf(key);
-  const QString version = QString::fromUtf8(BuildSettings::DatabaseVersion);
   for (auto _ : state) {
-    const QString file = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
-    FormulaDatabase db;
-    if (AppStartup::OpenFormulaDatabase(db, file, databaseKey, version).outcome !=
-        AppStartup::OpenResult::Opened) {
+    CalcSession session(sourcesOf(exeFolder.path(), key));
+    if (session.open().outcome != DatabaseFile::OpenResult::Opened) {
       state.SkipWithError("the packaged database did not open");
       break;
     }
-    CustomFormulaList custom;
-    LoadCustomFormulaList(AppStartup::customFormulaFileName(exe), custom);
-    const QStringList provinces = BuildProvinceList(db, custom.lines);
-    const QStringList cities = BuildCityList(db, custom.lines, provinces.value(0));
-    StormCalcState calc;
-    BuildCityFormulaList(calc.FormulaList, db, custom.lines, provinces.value(0), cities.value(0),
-                         false);
-    PipeCatalogue pipes(db, AppStartup::customPipeFileName(exe));
-    const QStringList pipeNames = pipes.pipeNames();
-    {
-      const DesignFlowContext context{db, pipes, width};
-      StormEngine engine(calc, db, width);
-      InstallDesignFlow(engine, context);
-      const CalcOutcome outcome =
-          engine.MyCalcFuncMain(firstInputs(pipeNames, provinces.value(0), cities.value(0)));
-      if (outcome.status != CalcOutcome::Status::Finished || !outcome.intensityComputed) {
-        state.SkipWithError("the first calculation gave no intensity");
-        break;
-      }
-      benchmark::DoNotOptimize(outcome.memoText.size());
+    session.loadCustomFormulas();
+    const QStringList provinces = session.provinces();
+    const QStringList cities = session.cities(provinces.value(0));
+    session.listCity(provinces.value(0), cities.value(0), false);
+    const QStringList pipeNames = session.pipes().pipeNames();
+    CalcInputs in = defaultInputs(CalcType::RoofSingle);
+    in.pipeMaterial = pipeNames.value(defaultMaterialPosition(CalcType::RoofSingle) - 1);
+    in.calcByInner = true;
+    in.province = provinces.value(0);
+    in.city = cities.value(0);
+    const CalcOutcome outcome = session.calculate(in);
+    if (outcome.status != CalcOutcome::Status::Finished || !outcome.intensityComputed) {
+      state.SkipWithError("the first calculation gave no intensity");
+      break;
     }
-    db.close();
-    AppStartup::removeDatabaseTempFile(file);
+    benchmark::DoNotOptimize(outcome.memoText.size());
   }
 }
 
 // Writing the temporary file, opening it (version and counts) and removing it again.
 void BM_OpenDatabase(benchmark::State &state, Key key) {
-  const QByteArray databaseKey = keyOf(key);
-  const QString version = QString::fromUtf8(BuildSettings::DatabaseVersion);
+  QTemporaryDir exeFolder;
   for (auto _ : state) {
-    const QString file = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
-    FormulaDatabase db;
-    if (AppStartup::OpenFormulaDatabase(db, file, databaseKey, version).outcome !=
-        AppStartup::OpenResult::Opened) {
+    CalcSession session(sourcesOf(exeFolder.path(), key));
+    if (session.open().outcome != DatabaseFile::OpenResult::Opened) {
       state.SkipWithError("the packaged database did not open");
       break;
     }
-    db.close();
-    AppStartup::removeDatabaseTempFile(file);
   }
 }
 
 // A city change on the open connection: the city list of the province and the city's formula
 // list. Its queries are prepared at their first use and reused by every later change.
 void BM_CityChangeOnOpenDatabase(benchmark::State &state) {
-  const QString file = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
-  FormulaDatabase db;
-  db.open(file, AppStartup::packagedDatabaseKey());
+  QTemporaryDir exeFolder;
+  CalcSession session(sourcesOf(exeFolder.path(), Key::Raw));
+  session.openOrThrow();
   const QString province = QStringLiteral("广东");
-  StormCalcState calc;
   for (auto _ : state) {
-    const QStringList cities = BuildCityList(db, {}, province);
+    const QStringList cities = session.cities(province);
     for (const QString &city : cities)
-      BuildCityFormulaList(calc.FormulaList, db, {}, province, city, false);
-    benchmark::DoNotOptimize(calc.FormulaList.entries.size());
+      session.listCity(province, city, false);
+    benchmark::DoNotOptimize(session.state().FormulaList.entries.size());
     state.counters["cities"] = double(cities.size());
   }
-  db.close();
-  AppStartup::removeDatabaseTempFile(file);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Condition texts of the catalogue and of custom formulas, with any P and t.
 #include "common/app_error.h"
-#include "engine/storm_calc_state.h"
+#include "engine/formula_condition.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const QString condition = QString::fromUtf8(reinterpret_cast<const char *>(data) + 2 * sizeof(double),
                                               qsizetype(size - 2 * sizeof(double)));
   try {
-    (void)StormEngine::ConditionHolds(condition, p, t);
+    (void)ConditionHolds(condition, p, t);
   } catch (const AppError &) {
   }
   return 0;

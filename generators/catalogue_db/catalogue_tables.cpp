@@ -453,9 +453,13 @@ void checkAutocity(const Table &autocity, const Table &storm) {
   QHash<qint64, int> idLines;
   QHash<QString, int> cityLines;
   for (std::size_t row = 0; row < autocity.rows.size(); ++row) {
-    const qint64 kind = integer(autocity, row, "calc_type");
-    if (kind < 1 || kind > 6)
-      fail(autocity, row, QStringLiteral("calc_type %1 is not one of the kinds 1 to 6").arg(kind));
+    const qint64 calcType = integer(autocity, row, "calc_type");
+    // The program's own reading of the column decides what a kind is.
+    const std::optional<AutoChoiceKind> kind =
+        calcType >= 0 && calcType <= 100 ? autoChoiceKind(int(calcType)) : std::nullopt;
+    if (!kind)
+      fail(autocity, row,
+           QStringLiteral("calc_type %1 is not one of the kinds 1 to 6").arg(calcType));
     const qint64 id = integer(autocity, row, "autocityid");
     if (idLines.contains(id))
       fail(autocity, row,
@@ -476,7 +480,8 @@ void checkAutocity(const Table &autocity, const Table &storm) {
     if (formulas.empty())
       fail(autocity, row, QStringLiteral("%1 has no visible formula in storm.tsv").arg(key));
 
-    if (kind != 1 && kind != 4)
+    const bool interpolated = kind == AutoChoiceKind::Interpolated;
+    if (!interpolated && kind != AutoChoiceKind::ByListedReturnPeriod)
       continue;
     // Kinds 1 and 4 read the return period of each formula from its condition.
     double previous = -1;
@@ -488,9 +493,9 @@ void checkAutocity(const Table &autocity, const Table &storm) {
              QStringLiteral("%1 chooses its formula by return period (calc_type %2), so the "
                             "condition must be P= and a number, not \"%3\"")
                  .arg(key)
-                 .arg(kind)
+                 .arg(calcType)
                  .arg(condition));
-      if (kind != 1)
+      if (!interpolated)
         continue;
       const double period = match.captured(1).toDouble();
       if (period <= previous)
@@ -508,7 +513,7 @@ void checkAutocity(const Table &autocity, const Table &storm) {
                    .arg(key, QLatin1StringView(name), text(storm, formula, name)));
       }
     }
-    if (kind == 1 && formulas.size() < 2)
+    if (interpolated && formulas.size() < 2)
       fail(autocity, row,
            QStringLiteral("%1 interpolates between formulas (calc_type 1) but has only one")
                .arg(key));

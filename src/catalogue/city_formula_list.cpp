@@ -171,8 +171,8 @@ CityListOutcome BuildCityFormulaList(CityFormulaList &list, FormulaDatabase &db,
     if (!showMainFormulaOnly) {
       list.commandsEnabled = false;
     } else {
-      const int kind = list.autoCity->calcType;
-      if (kind == 1 || kind == 4 || kind == 5 || kind == 6) {
+      const std::optional<AutoChoiceKind> kind = autoChoiceKind(list.autoCity->calcType);
+      if (kind && !hasMainFormula(*kind)) {
         // These kinds have no main formula: the option is cancelled and the list is the
         // ordinary automatic-choice list.
         CityListOutcome outcome =
@@ -202,7 +202,8 @@ CityListOutcome BuildCityFormulaList(CityFormulaList &list, FormulaDatabase &db,
     }
   }
 
-  if (list.autoCity && list.autoCity->calcType == 4) {
+  if (list.autoCity &&
+      autoChoiceKind(list.autoCity->calcType) == AutoChoiceKind::ByListedReturnPeriod) {
     for (const auto &f : list.CityFormulas)
       list.repeatYears.append(repeatYearOf(*f));
     list.showRepeatYearList = true;

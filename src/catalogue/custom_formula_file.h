@@ -21,6 +21,10 @@
 #include <cstdint>
 
 inline const QString CustomFormulaFileBaseName = QStringLiteral("自定义暴雨强度公式.txt");
+// CustomFormulaFileName: the file in `exeFolder` (which ends with a separator, as ExeFolder does).
+inline QString customFormulaFilePath(const QString &exeFolder) {
+  return exeFolder + CustomFormulaFileBaseName;
+}
 
 // A malformed line the readers skip: its number in the file (from 1) and what is wrong with it.
 struct SkippedFormulaLine {

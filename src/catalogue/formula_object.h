@@ -3,6 +3,7 @@
 // texts: they may be expressions in P or t and are placed into formula texts as they stand.
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // Bits of Formula_Type.
 namespace FormulaType {
@@ -17,6 +18,36 @@ inline constexpr std::int32_t Style2 = 0x200; // (A1+C·lgP)/(t+b)^n, tested bef
 inline constexpr std::int32_t Log10 = 0x1000;
 inline constexpr std::int32_t LogE = 0x2000; // tested after Log10
 } // namespace FormulaType
+
+// How a city with a row in the table autocity finds its intensity (the row's calc_type).
+enum class AutoChoiceKind {
+  // A formula whose condition holds for P and t, else one interpolated between the formulas of
+  // the neighbouring return periods.
+  Interpolated = 1,
+  // A formula whose condition holds, else none.
+  ByCondition = 2,
+  // The intensity of the whole-number P and t from the table substorm, else a formula whose
+  // condition holds.
+  TableLookup = 3,
+  // As ByCondition, with the return period picked from a list of the periods of the formulas.
+  ByListedReturnPeriod = 4,
+  // A formula whose condition holds, else a line in the calculation text saying none fits.
+  ByConditionOrNotice = 5,
+  // As ByCondition, for a city without a main formula.
+  ByConditionNoMain = 6,
+};
+
+// The kind of a calc_type value; none for a value that is no kind (such a city computes nothing).
+inline std::optional<AutoChoiceKind> autoChoiceKind(int calcType) {
+  if (calcType < 1 || calcType > 6)
+    return std::nullopt;
+  return static_cast<AutoChoiceKind>(calcType);
+}
+
+// Kinds 1, 4, 5 and 6 have no main formula, so "总公式优先" cannot apply to them.
+inline bool hasMainFormula(AutoChoiceKind kind) {
+  return kind == AutoChoiceKind::ByCondition || kind == AutoChoiceKind::TableLookup;
+}
 
 class TFormulaObject {
 public:

@@ -1,19 +1,20 @@
 // linsuan-cli: the calculations of 霖算 from the command line, on the same core, the same packaged
 // catalogue and the same custom files beside the executable as the window.
-#include "catalogue/custom_formula_file.h"
 #include "cli/cli_session.h"
 #include "common/app_error.h"
+#include "common/app_folders.h"
 #include "common/number_format.h"
+#include "engine/calc_fields.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "presentation/formula_text.h"
-#include "shell/app_startup.h"
-#include "shell/calc_type_defaults.h"
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
-#include <optional>
+#include <span>
 
 namespace {
 
@@ -72,37 +73,53 @@ struct InputError {
   QString message;
 };
 
-// Options with a value, and flags, per command.
+// What the command line gave: the words that are no options (the command first), the options
+// with their values, and the flags.
 struct Parsed {
   QStringList positional;
   QHash<QString, QString> values;
   QSet<QString> flags;
 };
 
-Parsed parse(const QStringList &args, const QStringList &valueOptions, const QStringList &flagOptions) {
+using CommandFunction = int (*)(CliSession &, const Parsed &);
+
+// One command: its name, how many words it takes (itself included), its options (each at most
+// once) and what runs it.
+struct Command {
+  QString name;
+  int words;
+  QStringList valueOptions;
+  QStringList flagOptions;
+  CommandFunction run;
+};
+
+Parsed parse(const QStringList &args, const Command &command) {
   Parsed p;
+  QSet<QString> given;
   for (int i = 0; i < args.size(); ++i) {
     const QString &a = args[i];
-    if (a.startsWith(QStringLiteral("--"))) {
-      if (valueOptions.contains(a)) {
-        if (i + 1 >= args.size())
-          throw UsageError{QStringLiteral("缺少 %1 的值 / missing value of %1").arg(a)};
-        p.values.insert(a, args[++i]);
-      } else if (flagOptions.contains(a)) {
-        p.flags.insert(a);
-      } else {
-        throw UsageError{QStringLiteral("未知选项 / unknown option: %1").arg(a)};
-      }
-    } else {
+    if (!a.startsWith(QStringLiteral("--"))) {
       p.positional.append(a);
+      continue;
     }
+    const bool takesValue = command.valueOptions.contains(a);
+    if (!takesValue && !command.flagOptions.contains(a))
+      throw UsageError{QStringLiteral("未知选项 / unknown option: %1").arg(a)};
+    // A second value would silently replace the first.
+    if (given.contains(a))
+      throw UsageError{QStringLiteral("选项重复 / option given twice: %1").arg(a)};
+    given.insert(a);
+    if (!takesValue) {
+      p.flags.insert(a);
+      continue;
+    }
+    if (i + 1 >= args.size())
+      throw UsageError{QStringLiteral("缺少 %1 的值 / missing value of %1").arg(a)};
+    p.values.insert(a, args[++i]);
   }
-  return p;
-}
-
-void requirePositional(const Parsed &p, int count) {
-  if (p.positional.size() != count)
+  if (p.positional.size() != command.words)
     throw UsageError{QStringLiteral("参数个数不对 / wrong number of arguments")};
+  return p;
 }
 
 int optionalInt(const Parsed &p, const QString &name, int fallback) {
@@ -131,22 +148,7 @@ QStringList numberList(const QString &text, const QString &name) {
 // The inputs of the window for a type: its defaults and the captions it shows, with no material
 // (the intensity alone needs none, and so never reads the custom pipe file).
 CalcInputs typeInputs(CalcType type) {
-  const CalcTypeDefaults d = DefaultsForCalcType(type);
-  CalcInputs in;
-  in.calcType = type;
-  in.EditRepeatYear = d.repeatYear;
-  in.EditStormTime = d.stormTime;
-  in.EditFlowK = d.flowK.isEmpty() ? QStringLiteral("1.0") : d.flowK;
-  in.EditFlowArea = DesignTexts::FlowArea;
-  in.EditRunoffCoefficient = d.runoffCoefficient;
-  in.EditPipeNum = d.pipeNum;
-  in.EditHengGuanPoDu = d.slope;
-  in.EditXuanDiaoGuanPoDu = d.suspendedSlope.isEmpty() ? QStringLiteral("10.0") : d.suspendedSlope;
-  in.EditGouKuan = DesignTexts::DitchWidth;
-  in.EditGouCuCaoXiShu = DesignTexts::DitchRoughness;
-  in.EditBianPoXiShu = DesignTexts::SideSlope;
-  in.btn_StormTimeCaption = StormTimeCaption(type);
-  in.btn_HengGuanPoDuCaption = SlopeCaption(type, false);
+  CalcInputs in = defaultInputs(type);
   // First start of the window: "按内径计算" is checked.
   in.calcByInner = true;
   return in;
@@ -154,14 +156,14 @@ CalcInputs typeInputs(CalcType type) {
 
 // The same with the material of the window's list: the one named, or the type's default.
 CalcInputs windowInputs(CliSession &session, CalcType type, const QString &material) {
-  const CalcTypeDefaults d = DefaultsForCalcType(type);
   CalcInputs in = typeInputs(type);
   const QStringList names = session.pipeNames(type);
   if (const QString problem = session.pipeFileProblem(); !problem.isEmpty())
     err(problem + u'\n');
   in.pipeMaterial = material;
-  if (in.pipeMaterial.isEmpty() && d.materialPosition >= 1 && d.materialPosition <= names.size())
-    in.pipeMaterial = names[d.materialPosition - 1];
+  const int position = defaultMaterialPosition(type);
+  if (in.pipeMaterial.isEmpty() && position <= names.size())
+    in.pipeMaterial = names[position - 1];
   if (!material.isEmpty() && !names.contains(material))
     throw InputError{Messages::ErrorPrefix + QStringLiteral("没有这种管道材质：") + material};
   in.btn_HengGuanPoDuCaption = SlopeCaption(type, IsDitch(in.pipeMaterial));
@@ -208,22 +210,19 @@ QString entryText(CliSession &session) {
                                                                    : QString();
 }
 
-int commandProvinces(CliSession &session, const Parsed &p) {
-  requirePositional(p, 1);
+int commandProvinces(CliSession &session, const Parsed &) {
   for (const QString &name : session.provinces())
     out(name + u'\n');
   return 0;
 }
 
 int commandCities(CliSession &session, const Parsed &p) {
-  requirePositional(p, 2);
   for (const QString &name : session.cities(p.positional[1]))
     out(name + u'\n');
   return 0;
 }
 
 int commandFormulas(CliSession &session, const Parsed &p) {
-  requirePositional(p, 3);
   session.listCity(p.positional[1], p.positional[2], false);
   for (const FormulaListEntry &entry : session.state().FormulaList.entries) {
     QString display, condition;
@@ -238,7 +237,6 @@ int commandFormulas(CliSession &session, const Parsed &p) {
 }
 
 int commandIntensity(CliSession &session, const Parsed &p) {
-  requirePositional(p, 3);
   if (!p.values.contains(QStringLiteral("--P")) || !p.values.contains(QStringLiteral("--t")))
     throw UsageError{QStringLiteral("intensity 需要 --P 和 --t / intensity needs --P and --t")};
   listSession(session, p);
@@ -258,7 +256,6 @@ int commandIntensity(CliSession &session, const Parsed &p) {
 }
 
 int commandTable(CliSession &session, const Parsed &p) {
-  requirePositional(p, 3);
   if (!p.values.contains(QStringLiteral("--P")) || !p.values.contains(QStringLiteral("--t")))
     throw UsageError{QStringLiteral("table 需要 --P 和 --t / table needs --P and --t")};
   const QStringList periods = numberList(p.values[QStringLiteral("--P")], QStringLiteral("--P"));
@@ -301,7 +298,6 @@ int commandTable(CliSession &session, const Parsed &p) {
 }
 
 int commandCalc(CliSession &session, const Parsed &p) {
-  requirePositional(p, 3);
   const int typeNumber = optionalInt(p, QStringLiteral("--type"), 0);
   if (typeNumber < 1 || typeNumber > 3)
     throw UsageError{QStringLiteral("calc 需要 --type 1|2|3 / calc needs --type 1|2|3")};
@@ -313,23 +309,9 @@ int commandCalc(CliSession &session, const Parsed &p) {
   in.province = p.positional[1];
   in.city = p.positional[2];
   in.showMainFOnly = session.mainOnly();
-  const struct {
-    const char *option;
-    QString CalcInputs::*field;
-  } edits[] = {{"--P", &CalcInputs::EditRepeatYear},
-               {"--t", &CalcInputs::EditStormTime},
-               {"--F", &CalcInputs::EditFlowArea},
-               {"--psi", &CalcInputs::EditRunoffCoefficient},
-               {"--k", &CalcInputs::EditFlowK},
-               {"--n", &CalcInputs::EditPipeNum},
-               {"--slope", &CalcInputs::EditHengGuanPoDu},
-               {"--slope2", &CalcInputs::EditXuanDiaoGuanPoDu},
-               {"--width", &CalcInputs::EditGouKuan},
-               {"--roughness", &CalcInputs::EditGouCuCaoXiShu},
-               {"--side-slope", &CalcInputs::EditBianPoXiShu}};
-  for (const auto &e : edits)
-    if (p.values.contains(QLatin1String(e.option)))
-      in.*(e.field) = p.values[QLatin1String(e.option)];
+  for (const CalcFieldInfo &field : calcFields())
+    if (const QString option = QString::fromLatin1(field.cliOption); p.values.contains(option))
+      in.*field.text = p.values[option];
   if (p.flags.contains(QStringLiteral("--no-inner")))
     in.calcByInner = false;
   const CalcOutcome outcome = check(session.run(in, true));
@@ -337,6 +319,23 @@ int commandCalc(CliSession &session, const Parsed &p) {
   if (!outcome.memoText.endsWith(u'\n'))
     out(QStringLiteral("\n"));
   return 0;
+}
+
+// Every command with its options; calc takes one option per input field.
+QList<Command> commands() {
+  QStringList fieldOptions;
+  for (const CalcFieldInfo &field : calcFields())
+    fieldOptions.append(QString::fromLatin1(field.cliOption));
+  return {
+      {QStringLiteral("provinces"), 1, {}, {}, commandProvinces},
+      {QStringLiteral("cities"), 2, {}, {}, commandCities},
+      {QStringLiteral("formulas"), 3, {}, {}, commandFormulas},
+      {QStringLiteral("intensity"), 3, {"--P", "--t", "--formula"}, {"--main-only"}, commandIntensity},
+      {QStringLiteral("table"), 3, {"--P", "--t", "--unit", "--formula", "--digits"},
+       {"--main-only", "--csv"}, commandTable},
+      {QStringLiteral("calc"), 3, QStringList{"--type", "--formula", "--material"} + fieldOptions,
+       {"--main-only", "--inner", "--no-inner"}, commandCalc},
+  };
 }
 
 } // namespace
@@ -352,47 +351,28 @@ int main(int argc, char *argv[]) {
     out(QString::fromUtf8(helpText));
     return 0;
   }
-  const QString command = args.front();
-  QStringList valueOptions, flagOptions;
-  if (command == QLatin1String("intensity")) {
-    valueOptions = {"--P", "--t", "--formula"};
-    flagOptions = {"--main-only"};
-  } else if (command == QLatin1String("table")) {
-    valueOptions = {"--P", "--t", "--unit", "--formula", "--digits"};
-    flagOptions = {"--main-only", "--csv"};
-  } else if (command == QLatin1String("calc")) {
-    valueOptions = {"--type", "--formula", "--P", "--t", "--F", "--psi", "--k", "--n", "--slope",
-                    "--slope2", "--material", "--width", "--roughness", "--side-slope"};
-    flagOptions = {"--main-only", "--inner", "--no-inner"};
-  } else if (command != QLatin1String("provinces") && command != QLatin1String("cities") &&
-             command != QLatin1String("formulas")) {
-    err(QStringLiteral("未知命令 / unknown command: %1\n").arg(command) + QString::fromUtf8(usageLine) + u'\n');
+  const QList<Command> table = commands();
+  const auto command = std::find_if(table.cbegin(), table.cend(),
+                                    [&args](const Command &c) { return c.name == args.front(); });
+  if (command == table.cend()) {
+    err(QStringLiteral("未知命令 / unknown command: %1\n").arg(args.front()) +
+        QString::fromUtf8(usageLine) + u'\n');
     return 2;
   }
   try {
-    const Parsed p = parse(args, valueOptions, flagOptions);
-    CliSession session(AppStartup::exeFolder());
+    const Parsed p = parse(args, *command);
+    CliSession session(AppFolders::exeFolder());
     if (const QString warning = session.customFormulaWarning(); !warning.isEmpty())
       err(warning + u'\n');
-    if (command == QLatin1String("provinces"))
-      return commandProvinces(session, p);
-    if (command == QLatin1String("cities"))
-      return commandCities(session, p);
-    if (command == QLatin1String("formulas"))
-      return commandFormulas(session, p);
-    if (command == QLatin1String("intensity"))
-      return commandIntensity(session, p);
-    if (command == QLatin1String("table"))
-      return commandTable(session, p);
-    return commandCalc(session, p);
+    return command->run(session, p);
   } catch (const UsageError &e) {
     err(e.message + u'\n' + QString::fromUtf8(usageLine) + u'\n');
     return 2;
   } catch (const InputError &e) {
     err(e.message + u'\n');
     return 1;
-  } catch (const AppError &e) {
-    const QString m = e.message();
+  } catch (const std::exception &e) {
+    const QString m = errorMessage(e);
     err((m.startsWith(Messages::ErrorPrefix) ? m : Messages::ErrorPrefix + m) + u'\n');
     return 1;
   }

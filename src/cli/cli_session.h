@@ -1,26 +1,17 @@
 #pragma once
-// The catalogue as the window sees it, for the command line: the packaged database in its
-// temporary file, the custom formula file and the custom pipe file beside the executable, and
-// the calculation engine with the design-flow sizing. Nothing here computes on its own; it drives
-// the same core the window drives.
-#include "catalogue/custom_formula_file.h"
-#include "catalogue/formula_database.h"
-#include "designflow/design_flow.h"
-#include "engine/storm_calc_state.h"
-#include "hydraulics/pipe_catalogue.h"
+// The catalogue as the window sees it, for the command line: a CalcSession on the packaged
+// database and the custom files beside the executable, with what the command line adds — names
+// checked against the pickers' lists, the formula chosen by its number, and widths in terminal
+// columns. Nothing here computes on its own; it drives the same core the window drives.
+#include "session/calc_session.h"
 
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <optional>
 
 class CliSession {
 public:
   // Opens the catalogue; throws AppError with the program's message when it cannot.
   explicit CliSession(const QString &exeFolder);
-  ~CliSession();
-  CliSession(const CliSession &) = delete;
-  CliSession &operator=(const CliSession &) = delete;
 
   QStringList provinces();
   QStringList cities(const QString &province);
@@ -37,32 +28,23 @@ public:
   const QString &warning() const { return m_warning; }
 
   // The malformed lines the custom formula file had, as one warning; empty when none.
-  QString customFormulaWarning() const { return SkippedLinesMessage(m_custom); }
+  QString customFormulaWarning() { return SkippedLinesMessage(m_session.customFormulas()); }
 
   // The material list of the calculation type; the custom pipe file is read at the first call.
   QStringList pipeNames(CalcType type);
   // Why the custom pipe file could not be read, once read; empty when it could.
-  QString pipeFileProblem() { return m_pipes.customFileProblem(); }
+  QString pipeFileProblem() { return m_session.pipes().customFileProblem(); }
 
   // One run of the engine with the design-flow sizing (types 1 to 3) or without it.
   CalcOutcome run(const CalcInputs &inputs, bool sizing);
 
-  StormCalcState &state() { return m_state; }
-  FormulaDatabase &database() { return m_db; }
-  const QString &exeFolder() const { return m_exeFolder; }
+  StormCalcState &state() { return m_session.state(); }
 
   // Terminal columns stand in for pixels: 6 "pixels" a column, a CJK character two columns.
   static int terminalWidth(const QString &text);
 
 private:
-  QString m_exeFolder;
-  QString m_databaseFile;
-  FormulaDatabase m_db;
-  CustomFormulaList m_custom;
-  PipeCatalogue m_pipes;
-  StormCalcState m_state;
-  std::unique_ptr<DesignFlowContext> m_designFlow;
-  std::unique_ptr<StormEngine> m_engine;
+  CalcSession m_session;
   bool m_automatic = false;
   bool m_mainOnly = false;
   QString m_warning;

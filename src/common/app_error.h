@@ -15,6 +15,14 @@ private:
   QByteArray m_utf8;
 };
 
+// The text of any exception a guard catches: an AppError's own message; for anything else the
+// runtime's text, which is in the local 8-bit encoding.
+inline QString errorMessage(const std::exception &e) {
+  if (const auto *error = dynamic_cast<const AppError *>(&e))
+    return error->message();
+  return QString::fromLocal8Bit(e.what());
+}
+
 // Messages that more than one part of the program raises or shows.
 namespace Messages {
 inline const QString ErrorPrefix = QStringLiteral("出错：");

@@ -1,5 +1,7 @@
 #include "common/number_format.h"
 
+#include "common/app_error.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -220,6 +222,13 @@ bool parseNumber(const QString &text, double &value) {
     return false;
   value = v;
   return true;
+}
+
+double requireNumber(const QString &text) {
+  double value = 0;
+  if (!parseNumber(text, value))
+    throw AppError(QStringLiteral("“%1”不是有效的数值").arg(text));
+  return value;
 }
 
 QString PadToWidth(const QString &text, int width, QChar fill, const TextWidthMeasurer &measure) {

@@ -1,30 +1,34 @@
 #pragma once
 // Number texts of the calculation texts, the expressions and the files.
 //
-// Every number the program prints goes through one of these:
-//  - formatGeneral: the general format (at most 15 significant digits, no trailing zeros, fixed
-//    notation from 0.00001 up to 15 integer digits, else "1E-6" style), used for every %g and for
-//    numbers put into expressions;
-//  - FormatSignificant / RoundSignificant: at least d decimals, more until m significant
-//    characters show;
-//  - formatUpToFiveDecimals: the "###0.#####" pattern;
-//  - PadToWidth: fills a text up to a pixel width measured by the caller's font.
-// Rounding is done on the decimal digits (half away from zero), never on the binary value, so
-// 2.5415 rounds to 2.542 as a reader of the number expects.
+// Every number the program prints goes through one of these. Rounding is done on the decimal
+// digits (half away from zero), never on the binary value, so 2.5415 rounds to 2.542 as a reader
+// of the number expects.
 #include <QString>
 #include <functional>
 
-QString formatGeneral(double value);
+// The program's own number routines, under the names the calculation texts are described with.
+//  - FormatSignificant / RoundSignificant: at least d decimals, more until m significant
+//    characters show;
+//  - CountSignificantChars: the characters from the first one that is neither "0" nor "." to the
+//    end;
+//  - PadToWidth: fills a text up to a pixel width measured by the caller's font.
 QString FormatSignificant(int decimals, int minimumSignificant, double value);
 double RoundSignificant(int decimals, int minimumSignificant, double value);
-QString formatUpToFiveDecimals(double value);
-
-// Counts the characters from the first one that is neither "0" nor "." to the end.
 int CountSignificantChars(const QString &text);
-
-// Reads a number written with "." as the decimal separator, surrounding blanks allowed.
-// Returns false for anything else (empty text, letters, "1,5", inf, nan).
-bool parseNumber(const QString &text, double &value);
-
 using TextWidthMeasurer = std::function<int(const QString &)>;
 QString PadToWidth(const QString &text, int width, QChar fill, const TextWidthMeasurer &measure);
+
+// Helpers of our own that the routines above and their callers share.
+//  - formatGeneral: the general format (at most 15 significant digits, no trailing zeros, fixed
+//    notation from 0.00001 up to 15 integer digits, else "1E-6" style), used for every %g and for
+//    numbers put into expressions;
+//  - formatUpToFiveDecimals: the "###0.#####" pattern;
+//  - parseNumber: reads a number written with "." as the decimal separator, surrounding blanks
+//    allowed; false for anything else (empty text, letters, "1,5", inf, nan);
+//  - requireNumber: the same for a text that must be a number: anything else throws
+//    AppError("“…”不是有效的数值").
+QString formatGeneral(double value);
+QString formatUpToFiveDecimals(double value);
+bool parseNumber(const QString &text, double &value);
+double requireNumber(const QString &text);

@@ -1,6 +1,7 @@
 #include "designflow/design_flow.h"
 
 #include "catalogue/formula_database.h"
+#include "engine/calc_text_writer.h"
 #include "engine/unit_conversion.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "hydraulics/pipe_catalogue.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 constexpr int ResultColumnWidth = 145;
 
 QString g(double value) { return formatGeneral(value); }
@@ -81,32 +81,27 @@ void sizeSuspended(TAllData &d, const PipeRecord &record) {
   }
 }
 
-class TextWriter {
-public:
-  TextWriter(QString &text, const TextWidthMeasurer &measure) : m_text(text), m_measure(measure) {}
-  void line(const QString &s = QString()) { m_text += s + CRLF; }
-  QString pad(const QString &s) const { return PadToWidth(s, ResultColumnWidth, u' ', m_measure); }
-  void tooLarge(const QString &first) {
-    line(first);
-    line(QStringLiteral("  × 请增加管道数量或减少汇水面积"));
-    line();
-  }
-  // A pipe that was not sized: the data cannot be used, or the flow is too large for it.
-  void notSized(const QString &dataProblem, const QString &tooLargeLine) {
-    if (dataProblem.isEmpty()) {
-      tooLarge(tooLargeLine);
-      return;
-    }
-    line(QStringLiteral("  × ") + dataProblem);
-    line();
-  }
+// A result value padded to the column of the next one.
+QString pad(const CalcTextWriter &w, const QString &s) { return w.pad(s, ResultColumnWidth); }
 
-private:
-  QString &m_text;
-  const TextWidthMeasurer &m_measure;
-};
+// The lines of a size that cannot be found.
+void writeTooLarge(CalcTextWriter &w, const QString &first) {
+  w.line(first);
+  w.line(QStringLiteral("  × 请增加管道数量或减少汇水面积"));
+  w.line();
+}
 
-void writeParameters(TextWriter &w, const TAllData &d, CalcType type) {
+// A pipe that was not sized: the data cannot be used, or the flow is too large for it.
+void writeNotSized(CalcTextWriter &w, const QString &dataProblem, const QString &tooLargeLine) {
+  if (dataProblem.isEmpty()) {
+    writeTooLarge(w, tooLargeLine);
+    return;
+  }
+  w.line(QStringLiteral("  × ") + dataProblem);
+  w.line();
+}
+
+void writeParameters(CalcTextWriter &w, const TAllData &d, CalcType type) {
   w.line(QStringLiteral("其中："));
   if (!IsDitch(d.A_管道材质)) {
     w.line(QStringLiteral("        重现期 P = %1年            降雨历时 t = %2分钟")
@@ -138,7 +133,7 @@ void writeParameters(TextWriter &w, const TAllData &d, CalcType type) {
     w.line(QStringLiteral("        粗糙系数 = %1").arg(g(d.A_明沟粗糙系数)));
 }
 
-void writeFlow(TextWriter &w, const TAllData &d) {
+void writeFlow(CalcTextWriter &w, const TAllData &d) {
   w.line();
   w.line(QStringLiteral("[流量计算]"));
   w.line(QStringLiteral("      暴雨强度 q = %1(L/S.ha) = %2(mm/H)")
@@ -154,10 +149,10 @@ void writeFlow(TextWriter &w, const TAllData &d) {
   w.line();
 }
 
-void writePipeResult(TextWriter &w, const QString &prefix, double diameter, double capacityLs,
+void writePipeResult(CalcTextWriter &w, const QString &prefix, double diameter, double capacityLs,
                      double velocity) {
-  w.line(w.pad(QStringLiteral("  最小管径 = %1%2").arg(prefix, g(diameter))) +
-         w.pad(QStringLiteral("排水能力 = %1(L/s)").arg(R(2, 2, capacityLs))) +
+  w.line(pad(w, QStringLiteral("  最小管径 = %1%2").arg(prefix, g(diameter))) +
+         pad(w, QStringLiteral("排水能力 = %1(L/s)").arg(R(2, 2, capacityLs))) +
          QStringLiteral("流速 = %1(m/s)").arg(R(2, 2, velocity)));
   w.line();
 }
@@ -174,14 +169,14 @@ void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowCo
   if (calcType == CalcType::RoofMulti)
     sizeSuspended(d, record);
 
-  TextWriter w(state.CalcText, context.measure);
+  CalcTextWriter w(state.CalcText, context.measure);
   writeParameters(w, d, calcType);
   writeFlow(w, d);
 
   if (calcType == CalcType::RoofMulti) {
     w.line(QStringLiteral("[悬吊管计算(充满度0.8)]"));
     if (!d.A_悬吊管状态)
-      w.notSized(record.dataProblem, QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！"));
+      writeNotSized(w, record.dataProblem, QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！"));
     else
       writePipeResult(w, d.A_悬吊管管径前缀, d.A_悬吊管管径, d.A_悬吊管排水能力_ls,
                       d.A_悬吊管流速_ms);
@@ -189,9 +184,9 @@ void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowCo
   if (roof) {
     w.line(QStringLiteral("[立管计算]"));
     if (d.A_立管管径.trimmed().isEmpty()) {
-      w.tooLarge(QStringLiteral("  × 雨水流量超出立管最大管径排水能力！！"));
+      writeTooLarge(w, QStringLiteral("  × 雨水流量超出立管最大管径排水能力！！"));
     } else {
-      w.line(w.pad(QStringLiteral("  最小管径 = %1").arg(d.A_立管管径)) +
+      w.line(pad(w, QStringLiteral("  最小管径 = %1").arg(d.A_立管管径)) +
              QStringLiteral("排水能力 = %1(L/s)").arg(R(2, 2, d.A_立管排水能力_ls)));
       w.line();
     }
@@ -209,13 +204,13 @@ void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowCo
     w.line(QStringLiteral("[暗沟计算(充满度1.0)]"));
 
   if (!d.A_横管状态) {
-    w.notSized(record.dataProblem, QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！！"));
+    writeNotSized(w, record.dataProblem, QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！！"));
   } else if (!ditch) {
     writePipeResult(w, d.A_横管管径前缀, d.A_横管管径, d.A_横管排水能力_ls, d.A_横管流速_ms);
   } else {
     const QString depth = open ? QStringLiteral("    明沟水深 = %1(m)") : QStringLiteral("    暗沟深度 = %1(m)");
-    w.line(w.pad(depth.arg(R(3, 2, d.A_明沟水深_m))) +
-           w.pad(QStringLiteral("    排水能力 = %1(L/s)").arg(R(2, 2, d.A_明沟最大流量_ls))));
+    w.line(pad(w, depth.arg(R(3, 2, d.A_明沟水深_m))) +
+           pad(w, QStringLiteral("    排水能力 = %1(L/s)").arg(R(2, 2, d.A_明沟最大流量_ls))));
     w.line(QStringLiteral("    流速 = %1(m/s)").arg(R(2, 2, d.A_明沟流速_ms)));
     w.line();
   }

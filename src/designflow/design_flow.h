@@ -6,12 +6,13 @@
 // as AppError.
 #include "common/number_format.h"
 #include "engine/storm_calc_state.h"
+#include "engine/storm_engine.h"
 
 class FormulaDatabase;
 class PipeCatalogue;
 
 struct DesignFlowContext {
-  FormulaDatabase &database;
+  FormulaDatabase &database; // Table_G
   PipeCatalogue &pipes;      // the materials the pipes are sized from
   TextWidthMeasurer measure; // the memo font's text width, for the aligned result lines
 };

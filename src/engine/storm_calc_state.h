@@ -1,29 +1,23 @@
 #pragma once
-// The storm-intensity engine and the calculation state it works on, without widgets.
+// The calculation state of the main window and what one run reads and returns, without widgets.
 //
 // Map:
 //  - StormCalcState holds what the main window calculates with: AllData, CalcText, the city's
 //    formula list (records, drop-down entries with the placeholder "临时", selection),
-//    SpareFormula, CurrentFormula and what the formula panel shows. The window owns one and
-//    mirrors it into its widgets after every run.
-//  - CalcInputs is what the window reads from its controls for one run.
-//  - StormEngine::MyCalcFuncMain runs one calculation: it checks the inputs into AllData, finds
-//    the intensity (selected formula, choice by P and t, interpolation or the direct table),
-//    writes the calculation text and returns a CalcOutcome that says what the window shows
-//    (nothing, an input balloon, an error box, the memo text).
-//  - The pipe and ditch sizing after the intensity is plugged in as StormEngine::CalcDesignFlow.
-// The engine never shows anything itself; errors inside a run end as CalcOutcome::messageText.
+//    SpareFormula, CurrentFormula and what the formula panel shows. A CalcSession owns one; the
+//    window mirrors it into its widgets after every run.
+//  - CalcInputs is what the window reads from its controls for one run; the fields are
+//    described in engine/calc_fields.h.
+//  - StormEngine (engine/storm_engine.h) runs one calculation and returns a CalcOutcome that says
+//    what the window shows (nothing, an input balloon, an error box, the memo text).
 #include "catalogue/city_formula_list.h"
 #include "catalogue/formula_object.h"
-#include "common/number_format.h"
+#include "common/common_texts.h"
 #include "engine/all_data.h"
 #include "presentation/formula_text.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
-
-class FormulaDatabase;
 
 // What the formula panel (PanelFormula) shows.
 struct FormulaPanelState {
@@ -52,7 +46,7 @@ public:
 // Calculation types (the four radio buttons; the value is the tag stored in the settings).
 enum class CalcType { RoofSingle = 1, RoofMulti = 2, OutdoorEstimate = 3, OutdoorDetail = 4 };
 
-// The eleven numeric edits of the main window.
+// The eleven numeric edits of the main window (described in engine/calc_fields.h, in this order).
 enum class CalcEdit {
   EditRepeatYear,
   EditStormTime,
@@ -85,7 +79,7 @@ struct CalcInputs {
   QString EditGouCuCaoXiShu;
   QString EditBianPoXiShu;
   // Captions as shown; the input labels are taken from them (without the trailing colon).
-  QString btn_StormTimeCaption = QStringLiteral("降雨历时t(分钟)：");
+  QString btn_StormTimeCaption = CommonTexts::StormTimeCaption;
   QString btn_HengGuanPoDuCaption = QStringLiteral("排出管坡度(‰)：");
   QString pipeMaterial;                // selected entry of cbb_Pipe
   bool calcByInner = false;            // chk_CalcByInner
@@ -96,6 +90,7 @@ struct CalcInputs {
   bool isInitializing = false;         // IsInitializing
 
   QString text(CalcEdit edit) const;
+  void setText(CalcEdit edit, const QString &text);
 };
 
 // What the window shows after a run. Before every run it hides the balloon, empties the memo
@@ -121,61 +116,4 @@ struct CalcOutcome {
   // AllData's intensity and flow fields were computed by this run. When false they still hold
   // whatever an earlier run left there and must not be shown as a result of this one.
   bool intensityComputed = false;
-};
-
-class StormEngine {
-public:
-  // The state, the database (autocity and substorm queries) and the width measurer of the
-  // memo's font must outlive the engine.
-  StormEngine(StormCalcState &state, FormulaDatabase &database, TextWidthMeasurer measure);
-
-  // The pipe and ditch sizing after the intensity (last step of CalcFormulaIntensity, not for
-  // the outdoor detailed calculation). Empty: nothing is sized.
-  std::function<void(StormCalcState &state, const CalcInputs &inputs)> CalcDesignFlow;
-
-  // One complete calculation.
-  CalcOutcome MyCalcFuncMain(const CalcInputs &inputs);
-
-  // Reads `text` into `target`. False for a text that is no number ("." decimal separator
-  // only), for 0 with rejectZero, and for the return period ("[重现期P]") at or below 0, or
-  // below 1 for the cities 成都 and 广汉. `target` is written even when false is returned.
-  static bool CheckInputValue(const QString &text, double &target, bool rejectZero,
-                              const QString &label, const QString &city);
-  // "出错：" + label + "数值有误，请检查！"
-  static QString inputErrorText(const QString &label);
-
-  // The steps of a run, on the state; errors throw AppError. They read the inputs of the run
-  // in progress (or of the last run when called on their own).
-  void CalcFormulaIntensity();
-  bool ChooseFormulaByCondition(); // true when a formula was chosen
-  void AutoChooseAndCalc();
-  void AutoChooseOrClear();
-  void CalcIntervalVariables();
-  QString CalcCoefficientExpression(const QString &text);
-  void InterpolateAndCalc();
-  void BuildInterpolatedFormula(const TFormulaObject &lower, const TFormulaObject &upper);
-  static QString InterpolateValue(double pUpper, double pLower, double p, double vUpper,
-                                  double vLower);
-  void LookupTableAndCalc();
-  void WriteTableResultText(double q);
-
-  // True when the condition text holds for P and t (throws for a limit that is no number).
-  static bool ConditionHolds(const QString &condition, double p, double t);
-
-  const CalcInputs &inputs() const { return m_inputs; }
-  void setInputs(const CalcInputs &inputs) { m_inputs = inputs; }
-
-private:
-  void evaluateCurrentFormula();
-  void showNoFormula();
-  void renameAndSelectPlaceholder(const QString &text);
-  void storeIntensity(double value, std::int32_t formulaType);
-  void requireCurrentFormula();
-
-  StormCalcState &m_state;
-  FormulaDatabase &m_db;
-  TextWidthMeasurer m_measure;
-  CalcInputs m_inputs;
-  bool m_intensityComputed = false;
-  std::optional<QString> m_memoText; // set when a step puts CalcText into the memo itself
 };

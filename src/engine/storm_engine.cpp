@@ -1,7 +1,10 @@
-#include "engine/storm_calc_state.h"
+#include "engine/storm_engine.h"
 
 #include "catalogue/formula_database.h"
 #include "common/app_error.h"
+#include "common/common_texts.h"
+#include "engine/calc_fields.h"
+#include "engine/formula_condition.h"
 #include "engine/unit_conversion.h"
 #include "evaluator/formula_evaluator.h"
 
@@ -11,17 +14,10 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+using CommonTexts::CRLF;
 
 namespace Texts {
 const QString CalcHeader = QStringLiteral("计算过程：");
-const QString RepeatYearLabel = QStringLiteral("[重现期P]");
-const QString FlowAreaLabel = QStringLiteral("[汇水面积F]");
-const QString RunoffLabel = QStringLiteral("[综合径流系数ψ]");
-const QString PipeNumLabel = QStringLiteral("[管道数量]");
-const QString XuanDiaoLabel = QStringLiteral("[悬吊管坡度]");
-const QString FlowKLabel = QStringLiteral("[流量校正系数k]");
-const QString SideSlopeLabel = QStringLiteral("[边坡系数]");
 const QString InputError = QStringLiteral("数值有误，请检查！");
 const QString PingliangRefused = QStringLiteral("甘肃-平凉的重现期不能为1年或4年");
 const QString NoFormula = QStringLiteral("没有对应的公式");
@@ -33,27 +29,12 @@ const QString TableEntry = QStringLiteral("直接查表");
 const QString Indent = QStringLiteral("      ");
 } // namespace Texts
 
-// Upper-cases the ASCII letters only: condition and coefficient texts are ASCII, and a
-// length-changing Unicode mapping would shift the position the limit is read from.
-QString asciiUpper(const QString &text) {
-  QString out = text;
-  for (QChar &c : out)
-    if (c >= u'a' && c <= u'z')
-      c = QChar(c.unicode() - u'a' + u'A');
-  return out;
-}
-
-// A text that must be a number; anything else is the ordinary conversion error.
-double toNumber(const QString &text) {
-  double value = 0;
-  if (!parseNumber(text, value))
-    throw AppError(QStringLiteral("“%1”不是有效的数值").arg(text));
-  return value;
-}
+// The two values of a line of the table result stand this many pixels apart.
+constexpr int TableColumnWidth = 220;
 
 // The return period of a record of a city with one formula per return period ("P=5" → 5).
 double conditionPeriod(const TFormulaObject &f) {
-  return toNumber(f.A_condition.mid(2));
+  return requireNumber(f.A_condition.mid(2));
 }
 
 double requireFinite(double value) {
@@ -71,62 +52,6 @@ std::optional<int> truncatedInt(double value) {
 }
 
 } // namespace
-
-QString calcEditObjectName(CalcEdit edit) {
-  switch (edit) {
-  case CalcEdit::EditRepeatYear:
-    return QStringLiteral("EditRepeatYear");
-  case CalcEdit::EditStormTime:
-    return QStringLiteral("EditStormTime");
-  case CalcEdit::EditFlowK:
-    return QStringLiteral("EditFlowK");
-  case CalcEdit::EditFlowArea:
-    return QStringLiteral("EditFlowArea");
-  case CalcEdit::EditRunoffCoefficient:
-    return QStringLiteral("EditRunoffCoefficient");
-  case CalcEdit::EditPipeNum:
-    return QStringLiteral("EditPipeNum");
-  case CalcEdit::EditHengGuanPoDu:
-    return QStringLiteral("EditHengGuanPoDu");
-  case CalcEdit::EditXuanDiaoGuanPoDu:
-    return QStringLiteral("EditXuanDiaoGuanPoDu");
-  case CalcEdit::EditGouKuan:
-    return QStringLiteral("EditGouKuan");
-  case CalcEdit::EditGouCuCaoXiShu:
-    return QStringLiteral("EditGouCuCaoXiShu");
-  case CalcEdit::EditBianPoXiShu:
-    return QStringLiteral("EditBianPoXiShu");
-  }
-  return QString();
-}
-
-QString CalcInputs::text(CalcEdit edit) const {
-  switch (edit) {
-  case CalcEdit::EditRepeatYear:
-    return EditRepeatYear;
-  case CalcEdit::EditStormTime:
-    return EditStormTime;
-  case CalcEdit::EditFlowK:
-    return EditFlowK;
-  case CalcEdit::EditFlowArea:
-    return EditFlowArea;
-  case CalcEdit::EditRunoffCoefficient:
-    return EditRunoffCoefficient;
-  case CalcEdit::EditPipeNum:
-    return EditPipeNum;
-  case CalcEdit::EditHengGuanPoDu:
-    return EditHengGuanPoDu;
-  case CalcEdit::EditXuanDiaoGuanPoDu:
-    return EditXuanDiaoGuanPoDu;
-  case CalcEdit::EditGouKuan:
-    return EditGouKuan;
-  case CalcEdit::EditGouCuCaoXiShu:
-    return EditGouCuCaoXiShu;
-  case CalcEdit::EditBianPoXiShu:
-    return EditBianPoXiShu;
-  }
-  return QString();
-}
 
 StormEngine::StormEngine(StormCalcState &state, FormulaDatabase &database,
                          TextWidthMeasurer measure)
@@ -149,7 +74,7 @@ bool StormEngine::CheckInputValue(const QString &text, double &target, bool reje
   // from pasted text.
   if (value < 0)
     return false;
-  if (label == Texts::RepeatYearLabel) {
+  if (label == calcField(CalcEdit::EditRepeatYear).balloonLabel) {
     if (value <= 0)
       return false;
     if ((city == QStringLiteral("成都") || city == QStringLiteral("广汉")) && value < 1)
@@ -169,8 +94,33 @@ CalcOutcome StormEngine::MyCalcFuncMain(const CalcInputs &in) {
   if (in.isInitializing)
     return out;
 
+  // Until the text is started it still holds the previous run's, which must not be shown.
+  bool textStarted = false;
+  try {
+    if (!checkInputs(out) || !applyCityRules(out))
+      return out;
+    m_state.CalcText = Texts::CalcHeader + CRLF;
+    textStarted = true;
+    out.status = CalcOutcome::Status::Finished;
+    if (findIntensity())
+      finishRun(out);
+    out.intensityComputed = m_intensityComputed;
+    return out;
+  } catch (const std::exception &e) {
+    out.status = CalcOutcome::Status::Failed;
+    out.messageText = Messages::ErrorPrefix + errorMessage(e);
+  }
+  if (textStarted)
+    out.memoText = m_state.CalcText;
+  out.intensityComputed = m_intensityComputed;
+  return out;
+}
+
+bool StormEngine::checkInputs(CalcOutcome &out) {
+  const CalcInputs &in = m_inputs;
   TAllData &d = m_state.AllData;
-  const auto check = [&](CalcEdit edit, double &target, const QString &label) {
+  const auto check = [&](CalcEdit edit, double &target) {
+    const QString label = balloonLabel(edit, in);
     if (CheckInputValue(in.text(edit), target, true, label, in.city))
       return true;
     out.status = CalcOutcome::Status::InputRejected;
@@ -178,120 +128,101 @@ CalcOutcome StormEngine::MyCalcFuncMain(const CalcInputs &in) {
     out.balloonText = inputErrorText(label);
     return false;
   };
-  // The labels of the time and slope edits follow their captions, which change with the type.
-  const auto captionLabel = [](const QString &caption) {
-    return QLatin1Char('[') + caption.left(std::max<qsizetype>(0, caption.size() - 1)) +
-           QLatin1Char(']');
-  };
-  const QString timeLabel = captionLabel(in.btn_StormTimeCaption);
-  const bool detail = in.calcType == CalcType::OutdoorDetail;
 
-  // Until the text is started it still holds the previous run's, which must not be shown.
-  bool textStarted = false;
-  try {
-    d.A_管道数量 = 1;
-    d.A_流量校正系数 = 1;
-    if (!check(CalcEdit::EditStormTime, d.A_地面集水时间t1, timeLabel))
-      return out;
-    if (!detail &&
-        !check(CalcEdit::EditHengGuanPoDu, d.A_横管坡度, captionLabel(in.btn_HengGuanPoDuCaption)))
-      return out;
-    if (!detail) {
-      if (!check(CalcEdit::EditRepeatYear, d.A_重现期, Texts::RepeatYearLabel) ||
-          !check(CalcEdit::EditFlowArea, d.A_汇水面积, Texts::FlowAreaLabel) ||
-          !check(CalcEdit::EditStormTime, d.A_降雨历时, timeLabel) ||
-          !check(CalcEdit::EditRunoffCoefficient, d.A_综合径流系数, Texts::RunoffLabel) ||
-          !check(CalcEdit::EditPipeNum, d.A_管道数量, Texts::PipeNumLabel))
-        return out;
-      if (in.calcType == CalcType::RoofMulti &&
-          !check(CalcEdit::EditXuanDiaoGuanPoDu, d.A_悬吊管坡度, Texts::XuanDiaoLabel))
-        return out;
-      if ((in.calcType == CalcType::RoofSingle || in.calcType == CalcType::RoofMulti) &&
-          !check(CalcEdit::EditFlowK, d.A_流量校正系数, Texts::FlowKLabel))
-        return out;
-      d.A_管道材质 = in.pipeMaterial;
-      const bool open = d.A_管道材质.contains(QStringLiteral("明沟"));
-      if (open || d.A_管道材质.contains(QStringLiteral("暗沟"))) {
-        const QString w = open ? QStringLiteral("明沟") : QStringLiteral("暗沟");
-        if (!check(CalcEdit::EditGouKuan, d.A_明沟宽_m,
-                   QLatin1Char('[') + w + QStringLiteral("宽度]")) ||
-            !check(CalcEdit::EditGouCuCaoXiShu, d.A_明沟粗糙系数,
-                   QLatin1Char('[') + w + QStringLiteral("粗糙系数]")) ||
-            !check(CalcEdit::EditBianPoXiShu, d.A_明沟边坡系数, Texts::SideSlopeLabel))
-          return out;
-        if (d.A_管道材质.contains(QStringLiteral("矩形")))
-          d.A_明沟边坡系数 = 0;
-        d.A_明沟水深_m = 0;
-      }
+  d.A_管道数量 = 1;
+  d.A_流量校正系数 = 1;
+  if (!check(CalcEdit::EditStormTime, d.A_地面集水时间t1))
+    return false;
+  // The detailed calculation stores P, t, F and ψ of its segment itself.
+  if (in.calcType == CalcType::OutdoorDetail)
+    return true;
+  if (!check(CalcEdit::EditHengGuanPoDu, d.A_横管坡度) ||
+      !check(CalcEdit::EditRepeatYear, d.A_重现期) ||
+      !check(CalcEdit::EditFlowArea, d.A_汇水面积) ||
+      !check(CalcEdit::EditStormTime, d.A_降雨历时) ||
+      !check(CalcEdit::EditRunoffCoefficient, d.A_综合径流系数) ||
+      !check(CalcEdit::EditPipeNum, d.A_管道数量))
+    return false;
+  if (in.calcType == CalcType::RoofMulti && !check(CalcEdit::EditXuanDiaoGuanPoDu, d.A_悬吊管坡度))
+    return false;
+  if ((in.calcType == CalcType::RoofSingle || in.calcType == CalcType::RoofMulti) &&
+      !check(CalcEdit::EditFlowK, d.A_流量校正系数))
+    return false;
+  d.A_管道材质 = in.pipeMaterial;
+  if (d.A_管道材质.contains(QStringLiteral("明沟")) || d.A_管道材质.contains(QStringLiteral("暗沟"))) {
+    if (!check(CalcEdit::EditGouKuan, d.A_明沟宽_m) ||
+        !check(CalcEdit::EditGouCuCaoXiShu, d.A_明沟粗糙系数) ||
+        !check(CalcEdit::EditBianPoXiShu, d.A_明沟边坡系数))
+      return false;
+    if (d.A_管道材质.contains(QStringLiteral("矩形")))
+      d.A_明沟边坡系数 = 0;
+    d.A_明沟水深_m = 0;
+  }
+  return true;
+}
+
+bool StormEngine::applyCityRules(CalcOutcome &out) {
+  TAllData &d = m_state.AllData;
+  d.A_按内径计算 = m_inputs.calcByInner;
+  d.Province = m_inputs.province;
+  d.City = m_inputs.city;
+
+  if (d.Province == QStringLiteral("甘肃") && d.City == QStringLiteral("平凉")) {
+    if (d.A_重现期 == 1 || d.A_重现期 == 4) {
+      out.status = CalcOutcome::Status::Refused;
+      out.messageText = Messages::ErrorPrefix + Texts::PingliangRefused;
+      return false;
     }
-    d.A_按内径计算 = in.calcByInner;
-    d.Province = in.province;
-    d.City = in.city;
+  } else if (d.Province == QStringLiteral("海南") && d.City == QStringLiteral("海口")) {
+    // Haikou's formulas were fitted to annual-maximum return periods.
+    d.A_重现期 = ConvertPEToPM(d.A_重现期);
+  }
+  return true;
+}
 
-    if (d.Province == QStringLiteral("甘肃") && d.City == QStringLiteral("平凉")) {
-      if (d.A_重现期 == 1 || d.A_重现期 == 4) {
-        out.status = CalcOutcome::Status::Refused;
-        out.messageText = Messages::ErrorPrefix + Texts::PingliangRefused;
-        return out;
-      }
-    } else if (d.Province == QStringLiteral("海南") && d.City == QStringLiteral("海口")) {
-      // Haikou's formulas were fitted to annual-maximum return periods.
-      d.A_重现期 = ConvertPEToPM(d.A_重现期);
-    }
-
-    m_state.CalcText = Texts::CalcHeader + CRLF;
-    textStarted = true;
-    const std::optional<AutoCityRow> autoRow = m_db.autoCity(d.City, d.Province);
-    out.status = CalcOutcome::Status::Finished;
-    if (autoRow && !in.showMainFOnly) {
-      switch (autoRow->calcType) {
-      case 1:
+bool StormEngine::findIntensity() {
+  const TAllData &d = m_state.AllData;
+  const std::optional<AutoCityRow> autoRow = m_db.autoCity(d.City, d.Province);
+  if (autoRow && !m_inputs.showMainFOnly) {
+    // A kind this program does not know computes nothing.
+    if (const std::optional<AutoChoiceKind> kind = autoChoiceKind(autoRow->calcType)) {
+      switch (*kind) {
+      case AutoChoiceKind::Interpolated:
         InterpolateAndCalc();
         break;
-      case 2:
-      case 4:
-      case 6:
+      case AutoChoiceKind::ByCondition:
+      case AutoChoiceKind::ByListedReturnPeriod:
+      case AutoChoiceKind::ByConditionNoMain:
         AutoChooseOrClear();
         break;
-      case 3:
+      case AutoChoiceKind::TableLookup:
         LookupTableAndCalc();
         break;
-      case 5:
+      case AutoChoiceKind::ByConditionOrNotice:
         AutoChooseAndCalc();
         break;
-      default:
-        break;
       }
-    } else {
-      m_state.CurrentFormula = m_state.FormulaList.selectedFormula();
-      if (!m_state.CurrentFormula) {
-        out.intensityComputed = m_intensityComputed;
-        return out;
-      }
-      CalcIntervalVariables();
-      evaluateCurrentFormula();
     }
-
-    out.intensityComputed = m_intensityComputed;
-    if (detail) {
-      if (m_memoText)
-        out.memoText = *m_memoText;
-      return out;
-    }
-    out.memoText = m_state.CalcText;
-    out.scrollToEnd = in.scrollCalcBookToBottom;
-    return out;
-  } catch (const AppError &e) {
-    out.status = CalcOutcome::Status::Failed;
-    out.messageText = Messages::ErrorPrefix + e.message();
-  } catch (const std::exception &e) {
-    out.status = CalcOutcome::Status::Failed;
-    out.messageText = Messages::ErrorPrefix + QString::fromLocal8Bit(e.what());
+    return true;
   }
-  if (textStarted)
-    out.memoText = m_state.CalcText;
-  out.intensityComputed = m_intensityComputed;
-  return out;
+  m_state.CurrentFormula = m_state.FormulaList.selectedFormula();
+  if (!m_state.CurrentFormula)
+    return false;
+  CalcIntervalVariables();
+  evaluateCurrentFormula();
+  return true;
+}
+
+void StormEngine::finishRun(CalcOutcome &out) {
+  // The detailed calculation shows its own results; the memo stays empty unless a step put the
+  // text there itself.
+  if (m_inputs.calcType == CalcType::OutdoorDetail) {
+    if (m_memoText)
+      out.memoText = *m_memoText;
+    return;
+  }
+  out.memoText = m_state.CalcText;
+  out.scrollToEnd = m_inputs.scrollCalcBookToBottom;
 }
 
 void StormEngine::evaluateCurrentFormula() {
@@ -341,61 +272,18 @@ void StormEngine::CalcFormulaIntensity() {
   d.A_雨水流量_m3h = 0;
   ConvertFlowUnits(d.A_雨水流量_ls, d.A_雨水流量_m3s, d.A_雨水流量_m3h);
 
-  QString &text = m_state.CalcText;
-  text += QStringLiteral("暴雨强度公式：") + CRLF;
-  text += Texts::Indent + f.A_显示公式 + CRLF;
+  CalcTextWriter w = writer();
+  w.line(QStringLiteral("暴雨强度公式："));
+  w.line(Texts::Indent + f.A_显示公式);
   if (!f.A_source.trimmed().isEmpty())
-    text += QStringLiteral("      公式出处：") + f.A_source + CRLF;
+    w.line(QStringLiteral("      公式出处：") + f.A_source);
   if (!f.A_Area.trimmed().isEmpty())
-    text += QStringLiteral("      适用地区：") + f.A_Area + CRLF;
+    w.line(QStringLiteral("      适用地区：") + f.A_Area);
   if (!f.A_condition.trimmed().isEmpty())
-    text += QStringLiteral("      适用条件：") + f.A_condition + CRLF;
+    w.line(QStringLiteral("      适用条件：") + f.A_condition);
 
   if (CalcDesignFlow)
     CalcDesignFlow(m_state, m_inputs);
-}
-
-bool StormEngine::ConditionHolds(const QString &condition, double p, double t) {
-  if (condition.isEmpty())
-    return true;
-  const QStringList pieces = condition.split(u'|');
-  qsizetype held = 0;
-  for (const QString &raw : pieces) {
-    const QString piece = asciiUpper(raw);
-    const double limit = toNumber(piece.mid(2));
-    // One test per variable: the first head of each kind that occurs in the piece.
-    const auto test = [&](QChar var, double value) {
-      const QChar heads[] = {u'=', u'>', u'≥', u'<', u'≤'};
-      for (const QChar h : heads) {
-        if (!piece.contains(QString(var) + h))
-          continue;
-        bool holds = false;
-        switch (h.unicode()) {
-        case u'=':
-          holds = value == limit;
-          break;
-        case u'>':
-          holds = value > limit;
-          break;
-        case u'≥':
-          holds = value >= limit;
-          break;
-        case u'<':
-          holds = value < limit;
-          break;
-        default:
-          holds = value <= limit;
-          break;
-        }
-        if (holds)
-          ++held;
-        return;
-      }
-    };
-    test(u'P', p);
-    test(u'T', t);
-  }
-  return held == pieces.size();
 }
 
 bool StormEngine::ChooseFormulaByCondition() {
@@ -446,7 +334,7 @@ void StormEngine::AutoChooseAndCalc() {
     evaluateCurrentFormula();
     return;
   }
-  m_state.CalcText += Texts::NoFormulaFound + CRLF;
+  writer().line(Texts::NoFormulaFound);
   m_memoText = m_state.CalcText;
 }
 
@@ -482,7 +370,8 @@ void StormEngine::CalcIntervalVariables() {
     s.A_condition = cf->A_condition;
   }
   m_state.CurrentFormula = &s;
-  m_state.CalcText += Texts::IntervalHeader + CRLF;
+  CalcTextWriter w = writer();
+  w.line(Texts::IntervalHeader);
 
   struct Coefficient {
     QString *field;
@@ -498,26 +387,26 @@ void StormEngine::CalcIntervalVariables() {
     const QString trimmed = k.field->trimmed();
     if (trimmed.isEmpty() || (k.skipZero && trimmed == QLatin1String("0")))
       continue;
-    m_state.CalcText += QString::fromUtf16(k.label) + *k.field + QStringLiteral(" = ");
+    w.add(QString::fromUtf16(k.label) + *k.field + QStringLiteral(" = "));
     *k.field = CalcCoefficientExpression(*k.field);
   }
 }
 
 QString StormEngine::CalcCoefficientExpression(const QString &text) {
-  QString expression = asciiUpper(text);
+  QString expression = CommonTexts::asciiUpper(text);
   expression.replace(QLatin1String("LN"), QLatin1String("*eg"), Qt::CaseInsensitive);
   expression.replace(QLatin1String("LG"), QLatin1String("*10g"), Qt::CaseInsensitive);
   expression.replace(u'P', formatGeneral(m_state.AllData.A_重现期), Qt::CaseInsensitive);
   expression.replace(u'T', formatGeneral(m_state.AllData.A_降雨历时), Qt::CaseInsensitive);
   const QString value = formatUpToFiveDecimals(TFormula().Calc(expression));
-  m_state.CalcText += value + CRLF;
+  writer().line(value);
   return value;
 }
 
 void StormEngine::InterpolateAndCalc() {
   if (!ChooseFormulaByCondition()) {
     const double p = m_state.AllData.A_重现期;
-    m_state.CalcText += Texts::InterpolationLine + CRLF;
+    writer().line(Texts::InterpolationLine);
     renameAndSelectPlaceholder(Texts::InterpolatedEntry + formatGeneral(p));
 
     const auto &records = m_state.FormulaList.CityFormulas;
@@ -567,9 +456,9 @@ void StormEngine::BuildInterpolatedFormula(const TFormulaObject &lower,
 
   const double pl = conditionPeriod(lower);
   const double pu = conditionPeriod(upper);
-  s.a1 = InterpolateValue(pu, pl, p, toNumber(upper.a1), toNumber(lower.a1));
-  s.b = InterpolateValue(pu, pl, p, toNumber(upper.b), toNumber(lower.b));
-  s.n = InterpolateValue(pu, pl, p, toNumber(upper.n), toNumber(lower.n));
+  s.a1 = InterpolateValue(pu, pl, p, requireNumber(upper.a1), requireNumber(lower.a1));
+  s.b = InterpolateValue(pu, pl, p, requireNumber(upper.b), requireNumber(lower.b));
+  s.n = InterpolateValue(pu, pl, p, requireNumber(upper.n), requireNumber(lower.n));
 }
 
 QString StormEngine::InterpolateValue(double pUpper, double pLower, double p, double vUpper,
@@ -583,7 +472,7 @@ QString StormEngine::InterpolateValue(double pUpper, double pLower, double p, do
 
 void StormEngine::LookupTableAndCalc() {
   TAllData &d = m_state.AllData;
-  QString &text = m_state.CalcText;
+  CalcTextWriter w = writer();
   std::optional<SubStormRow> row;
   if (const std::optional<AutoCityRow> city = m_db.autoCity(d.City, d.Province)) {
     const std::optional<int> p = truncatedInt(d.A_重现期);
@@ -595,10 +484,8 @@ void StormEngine::LookupTableAndCalc() {
   const QString queryLine = QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……")
                                 .arg(formatGeneral(d.A_重现期), formatGeneral(d.A_降雨历时));
   if (!row) {
-    text += queryLine + CRLF;
-    text +=
-        QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.Province, d.City) +
-        CRLF;
+    w.line(queryLine);
+    w.line(QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.Province, d.City));
     ChooseFormulaByCondition();
     requireCurrentFormula();
     evaluateCurrentFormula();
@@ -613,18 +500,17 @@ void StormEngine::LookupTableAndCalc() {
     q = row->storm / 0.006;
   requireFinite(q);
 
-  text += queryLine + CRLF;
-  text += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)")
-              .arg(d.Province, d.City, formatGeneral(q)) +
-          CRLF;
+  w.line(queryLine);
+  w.line(QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)")
+             .arg(d.Province, d.City, formatGeneral(q)));
   // The first formula of the city supplies only the source and area of the table.
   CityFormulaList &list = m_state.FormulaList;
   m_state.CurrentFormula = list.entries.isEmpty() ? nullptr : list.entries.first().formula;
   if (const TFormulaObject *f = m_state.CurrentFormula) {
     if (!f->A_source.trimmed().isEmpty())
-      text += QStringLiteral("数据出处：") + f->A_source + CRLF;
+      w.line(QStringLiteral("数据出处：") + f->A_source);
     if (!f->A_Area.trimmed().isEmpty())
-      text += QStringLiteral("适用地区：") + f->A_Area + CRLF;
+      w.line(QStringLiteral("适用地区：") + f->A_Area);
   }
   WriteTableResultText(q);
 
@@ -641,19 +527,18 @@ void StormEngine::WriteTableResultText(double q) {
   const double psi = d.A_综合径流系数;
   const double f = d.A_汇水面积;
   const auto g = [](double v) { return formatGeneral(v); };
-  QString &text = m_state.CalcText;
-  text += QStringLiteral("其中：") + CRLF;
-  text += PadToWidth(QStringLiteral("      重现期         P = %1年").arg(g(d.A_重现期)), 220, u' ',
-                     m_measure) +
-          QStringLiteral("  降雨历时 t = %1分钟").arg(g(d.A_降雨历时)) + CRLF;
-  text += PadToWidth(QStringLiteral("      流量校正系数k = %1").arg(g(k)), 220, u' ', m_measure) +
-          QStringLiteral("汇水面积 F = %1m2 ").arg(g(f)) + CRLF;
-  text += QStringLiteral("      综合径流系数ψ = %1 ").arg(g(psi)) + CRLF;
-  text += QStringLiteral("计算 ： ") + CRLF;
+  CalcTextWriter w = writer();
+  w.line(QStringLiteral("其中："));
+  w.line(w.pad(QStringLiteral("      重现期         P = %1年").arg(g(d.A_重现期)), TableColumnWidth) +
+         QStringLiteral("  降雨历时 t = %1分钟").arg(g(d.A_降雨历时)));
+  w.line(w.pad(QStringLiteral("      流量校正系数k = %1").arg(g(k)), TableColumnWidth) +
+         QStringLiteral("汇水面积 F = %1m2 ").arg(g(f)));
+  w.line(QStringLiteral("      综合径流系数ψ = %1 ").arg(g(psi)));
+  w.line(QStringLiteral("计算 ： "));
   const double qr = RoundSignificant(3, 2, q);
-  text += QStringLiteral("      暴雨强度q = %1(L/S.ha)").arg(g(qr)) + CRLF;
-  text += QStringLiteral("      雨水流量Q = K*ψ*q*F/10000") + CRLF;
-  text += QStringLiteral("      =%1*%2*%3*%4/10000").arg(g(k), g(psi), g(qr), g(f)) + CRLF;
+  w.line(QStringLiteral("      暴雨强度q = %1(L/S.ha)").arg(g(qr)));
+  w.line(QStringLiteral("      雨水流量Q = K*ψ*q*F/10000"));
+  w.line(QStringLiteral("      =%1*%2*%3*%4/10000").arg(g(k), g(psi), g(qr), g(f)));
   const double flow = RoundSignificant(2, 2, requireFinite(k * psi * qr * f / 10000));
-  text += QStringLiteral("      =%1(L/s)").arg(g(flow)) + CRLF;
+  w.line(QStringLiteral("      =%1(L/s)").arg(g(flow)));
 }

@@ -173,9 +173,6 @@ double ExtractNumber(const QString &text, bool fromStart) {
     while (first > 0 && inRun(text[first - 1]))
       --first;
   }
-  const QString run = text.mid(first, last - first + 1).trimmed();
-  double value = 0;
-  if (!parseNumber(run, value))
-    throw AppError(QStringLiteral("“%1”不是有效的数值").arg(run));
-  return value;
+  return requireNumber(text.mid(first, last - first + 1).trimmed());
 }
+

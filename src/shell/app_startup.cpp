@@ -1,15 +1,10 @@
 #include "shell/app_startup.h"
 
-#include "catalogue/formula_database.h"
-#include "common/app_error.h"
-
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 namespace AppStartup {
 
@@ -20,21 +15,6 @@ QString ensureSettingsFolder() {
   const QString folder = base + QStringLiteral("orbileaf/Nimbolex/");
   QDir().mkpath(folder);
   return folder;
-}
-
-QString exeFolder() {
-  QString folder = QCoreApplication::applicationDirPath();
-  if (!folder.endsWith(u'/'))
-    folder += u'/';
-  return folder;
-}
-
-QString customFormulaFileName(const QString &exeFolder) {
-  return exeFolder + QStringLiteral("自定义暴雨强度公式.txt");
-}
-
-QString customPipeFileName(const QString &exeFolder) {
-  return exeFolder + QStringLiteral("自定义管道.ini");
 }
 
 void finishStagedPictureUpdate(const QString &exeFolder) {
@@ -64,69 +44,6 @@ void finishStagedPictureUpdate(const QString &exeFolder) {
   // The staged folder goes only when everything arrived, so nothing is lost if a copy failed.
   if (allCopied)
     QDir(exeFolder + QStringLiteral("update/")).removeRecursively();
-}
-
-QByteArray packagedDatabase() {
-  QFile resource(QStringLiteral(":/STORM"));
-  if (!resource.open(QIODevice::ReadOnly))
-    return {};
-  return resource.readAll();
-}
-
-QByteArray packagedDatabaseKey() {
-  QFile resource(QStringLiteral(":/STORM_KEY"));
-  if (!resource.open(QIODevice::ReadOnly))
-    return {};
-  return resource.readAll();
-}
-
-QString writeDatabaseTempFile(const QByteArray &databaseBytes) {
-  QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tmpXXXXXX"));
-  file.setAutoRemove(false);
-  if (!file.open())
-    throw AppError(QStringLiteral("无法创建临时文件：") + file.errorString());
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  const QString path = file.fileName();
-  if (file.write(databaseBytes) != databaseBytes.size() || !file.flush()) {
-    const QString error = file.errorString();
-    file.close();
-    QFile::remove(path);
-    throw AppError(QStringLiteral("无法写入临时文件：") + error);
-  }
-  file.close();
-  return path;
-}
-
-void removeDatabaseTempFile(const QString &path) {
-  if (!path.isEmpty())
-    QFile::remove(path);
-}
-
-OpenResult OpenFormulaDatabase(FormulaDatabase &db, const QString &databaseTempFileName,
-                               const QByteArray &key, const QString &expectedVersion) {
-  OpenResult result;
-  if (databaseTempFileName.isEmpty() || !QFileInfo::exists(databaseTempFileName) ||
-      QFileInfo(databaseTempFileName).size() == 0) {
-    result.outcome = OpenResult::MissingFile;
-    result.message = QStringLiteral("程序文件损坏，请重新下载新程序文件！");
-    return result;
-  }
-  try {
-    db.open(databaseTempFileName, key);
-    const QStringList options = db.options();
-    if (options.isEmpty() || options.front() != expectedVersion) {
-      db.close();
-      result.outcome = OpenResult::WrongVersion;
-      return result;
-    }
-    result.databaseUpdateDate = options.size() > 1 ? options[1] : QString();
-    result.formulaCountText = QString::number(db.stormCount());
-  } catch (const AppError &e) {
-    db.close();
-    result.outcome = OpenResult::ConnectFailed;
-    result.message = Messages::ErrorPrefix + e.message();
-  }
-  return result;
 }
 
 } // namespace AppStartup

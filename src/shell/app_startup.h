@@ -1,54 +1,17 @@
 #pragma once
-// The core steps of start-up and shutdown: the folders and files the program uses, the staged
-// picture update, the temporary copy of the packaged database, and opening that database.
-// The window calls them in its own order; none of them shows anything.
-#include <QByteArray>
+// The window's own steps of start-up: the per-user settings folder and the staged picture update.
+// The temporary database and opening it are the catalogue's (catalogue/database_file.h), the
+// executable's folder is common (common/app_folders.h). None of them shows anything.
 #include <QString>
-
-class FormulaDatabase;
 
 namespace AppStartup {
 
 // Roaming application-data folder + "orbileaf/Nimbolex/", created with its parents when missing.
 // Returns the folder with a trailing separator.
 QString ensureSettingsFolder();
-// Folder of the executable, always ending with "/".
-QString exeFolder();
-QString customFormulaFileName(const QString &exeFolder);
-QString customPipeFileName(const QString &exeFolder);
 
 // Copies ExeFolder/update/res/ into ExeFolder/res/ (overwriting) and removes ExeFolder/update/.
 // Failures are ignored: the staged folder then stays and is tried again at the next start.
 void finishStagedPictureUpdate(const QString &exeFolder);
-
-// Writes the packaged database into a new unique temporary file "tmpXXXXXX" in the temporary
-// folder, readable only by the user, and returns its path. Throws AppError when it cannot.
-QString writeDatabaseTempFile(const QByteArray &databaseBytes);
-// The packaged database (resource STORM).
-QByteArray packagedDatabase();
-// The key the packaged database opens with (resource STORM_KEY): SQLCipher's raw-key text
-// "x'<64 hex digits>'", derived from the password at build time, so no key derivation runs at
-// start. Empty when the resource is missing; the database then refuses to open.
-QByteArray packagedDatabaseKey();
-// Removes the temporary database file; a failure is ignored.
-void removeDatabaseTempFile(const QString &path);
-
-struct OpenResult {
-  enum Outcome {
-    Opened,
-    MissingFile,   // "程序文件损坏，请重新下载新程序文件！", title "信息"; the program ends
-    ConnectFailed, // "出错：" + message, title "错误"; the program ends
-    WrongVersion   // the program ends without a message
-  };
-  Outcome outcome = Opened;
-  QString message;           // text of the message box for MissingFile and ConnectFailed
-  QString formulaCountText;  // rows of storm, hidden ones included
-  QString databaseUpdateDate;
-};
-
-// Connects, checks the version and reads the counts (the first steps of opening the catalogue).
-// key is the page-cipher key as FormulaDatabase::open takes it.
-OpenResult OpenFormulaDatabase(FormulaDatabase &db, const QString &databaseTempFileName,
-                               const QByteArray &key, const QString &expectedVersion);
 
 } // namespace AppStartup

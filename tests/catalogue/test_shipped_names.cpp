@@ -1,5 +1,6 @@
 // Every province and city name the catalogue ships, hidden ones included, against the initials a
 // designer types for it in the pickers, written here by hand from the names' readings.
+#include "catalogue/database_file.h"
 #include "build_settings.h"
 #include "catalogue/picker_pairs.h"
 #include "catalogue/pinyin_initials.h"
@@ -161,7 +162,7 @@ const QHash<QString, QString> &designerInitials() {
 
 // The distinct province and city names of every storm row, hidden ones too, in row order.
 QStringList shippedNames() {
-  const QString path = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
+  const QString path = DatabaseFile::writeDatabaseTempFile(DatabaseFile::packagedDatabase());
   QStringList names;
   sqlite3 *db = nullptr;
   sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -178,7 +179,7 @@ QStringList shippedNames() {
     }
   sqlite3_finalize(stmt);
   sqlite3_close(db);
-  AppStartup::removeDatabaseTempFile(path);
+  DatabaseFile::removeDatabaseTempFile(path);
   return names;
 }
 

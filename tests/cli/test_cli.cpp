@@ -1,10 +1,6 @@
-#include "build_settings.h"
 #include "catalogue/city_formula_list.h"
 #include "catalogue/formula_database.h"
-#include "designflow/design_flow.h"
-#include "engine/storm_calc_state.h"
-#include "hydraulics/pipe_catalogue.h"
-#include "shell/app_startup.h"
+#include "session/calc_session.h"
 #include "test_registry.h"
 
 #include <QFile>
@@ -37,8 +33,9 @@ class TestCli : public QObject {
 
   QTemporaryDir m_dir;
   QString m_program;
-  QString m_dbFile;
-  FormulaDatabase m_db;
+  // The shipped catalogue with no custom files, as the copied program sees it.
+  std::unique_ptr<CalcSession> m_session;
+  FormulaDatabase *m_db = nullptr;
 
   Run run(const QStringList &args, const QString &program = QString()) {
     QProcess p;
@@ -51,14 +48,8 @@ class TestCli : public QObject {
 
   // The same calculation through the widget-free engine in this process.
   QString engineText(const CalcInputs &in) {
-    StormCalcState state;
-    BuildCityFormulaList(state.FormulaList, m_db, {}, in.province, in.city, false);
-    StormEngine engine(state, m_db, columnsWidth);
-    PipeCatalogue pipes(m_db, m_dir.filePath(QStringLiteral("自定义管道.ini")));
-    const DesignFlowContext context{m_db, pipes, columnsWidth};
-    InstallDesignFlow(engine, context);
-    const CalcOutcome outcome = engine.MyCalcFuncMain(in);
-    return outcome.memoText;
+    m_session->listCity(in.province, in.city, false);
+    return m_session->calculate(in).memoText;
   }
 
 private Q_SLOTS:
@@ -67,22 +58,23 @@ private Q_SLOTS:
     m_program = m_dir.filePath(QStringLiteral("linsuan-cli"));
     QVERIFY(QFile::copy(QStringLiteral(LINSUAN_CLI_PATH), m_program));
     QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    m_dbFile = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
-    m_db.open(m_dbFile, QByteArray(BuildSettings::DatabasePassword));
+    CalcSession::Sources sources;
+    sources.exeFolder = m_dir.path();
+    sources.measure = columnsWidth;
+    m_session = std::make_unique<CalcSession>(sources);
+    m_session->openOrThrow();
+    m_db = &m_session->database();
   }
-  void cleanupTestCase() {
-    m_db.close();
-    AppStartup::removeDatabaseTempFile(m_dbFile);
-  }
+  void cleanupTestCase() { m_session.reset(); }
 
   void provincesAndCitiesInThePickersOrder() {
     const Run provinces = run({"provinces"});
     QCOMPARE(provinces.exitCode, 0);
-    QCOMPARE(provinces.out, BuildProvinceList(m_db, {}).join(u'\n') + u'\n');
+    QCOMPARE(provinces.out, BuildProvinceList(*m_db, {}).join(u'\n') + u'\n');
     QVERIFY(provinces.out.contains(QStringLiteral("北京\n")));
     const Run cities = run({"cities", QStringLiteral("广东")});
     QCOMPARE(cities.exitCode, 0);
-    QCOMPARE(cities.out, BuildCityList(m_db, {}, QStringLiteral("广东")).join(u'\n') + u'\n');
+    QCOMPARE(cities.out, BuildCityList(*m_db, {}, QStringLiteral("广东")).join(u'\n') + u'\n');
   }
 
   void formulasAsTheDropDownListsThem() {
@@ -172,7 +164,7 @@ private Q_SLOTS:
     in.EditGouKuan = QStringLiteral("0.40");
     in.EditGouCuCaoXiShu = QStringLiteral("0.013");
     in.EditBianPoXiShu = QStringLiteral("2.0");
-    const QList<PipeRow> pipes = m_db.pipes();
+    const QList<PipeRow> pipes = m_db->pipes();
     in.pipeMaterial = material.isEmpty() ? pipes[type == 3 ? 7 : 3].pipeName : material;
     in.calcByInner = !args.contains(QStringLiteral("--no-inner"));
     in.btn_HengGuanPoDuCaption = type == 3 ? QStringLiteral("沟渠坡度(‰)：") : QStringLiteral("排出管坡度(‰)：");
@@ -194,6 +186,16 @@ private Q_SLOTS:
     QTest::newRow("missing option value") << QStringList{"intensity", "北京", "北京", "--P"} << 2
                                           << QStringLiteral("--P");
     QTest::newRow("missing argument") << QStringList{"cities"} << 2 << QStringLiteral("usage");
+    // A second value would silently replace the first; a second flag is the same mistake.
+    QTest::newRow("option given twice")
+        << QStringList{"intensity", "北京", "北京", "--P", "2", "--t", "5", "--P", "3"} << 2
+        << QStringLiteral("--P");
+    QTest::newRow("field option given twice")
+        << QStringList{"calc", "北京", "北京", "--type", "3", "--side-slope", "1", "--side-slope", "2"}
+        << 2 << QStringLiteral("--side-slope");
+    QTest::newRow("flag given twice")
+        << QStringList{"table", "北京", "北京", "--P", "2", "--t", "5", "--csv", "--csv"} << 2
+        << QStringLiteral("--csv");
     QTest::newRow("calc without type") << QStringList{"calc", "北京", "北京"} << 2 << QStringLiteral("--type");
     QTest::newRow("unknown province") << QStringList{"cities", "火星"} << 1
                                       << QStringLiteral("出错：没有这个省份：火星");

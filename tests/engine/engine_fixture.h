@@ -1,22 +1,23 @@
 #pragma once
-// A small catalogue in a temporary folder, the calculation state of one window and its engine,
-// as the engine tests use them.
-#include "catalogue/city_formula_list.h"
+// A calculation session on a small catalogue, as the engine tests use it.
 #include "catalogue/formula_database.h"
 #include "common/app_error.h"
-#include "engine/storm_calc_state.h"
+#include "engine/calc_fields.h"
+#include "engine/formula_condition.h"
+#include "session/calc_session.h"
 #include "test_catalogue.h"
 #include "test_support.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
 namespace EngineTest {
 
 // The sample formula q = 2011(1+0.811 lg P)/(t+8)^0.711 in L/(s·ha).
-inline constexpr int SampleType = 0x1 | 0x10 | 0x100 | 0x1000; // 4369
+inline constexpr int SampleType =
+    FormulaType::GivesQ | FormulaType::UnitLSha | FormulaType::Style1 | FormulaType::Log10; // 4369
 
 inline StormRow sampleFormula(const QString &id, const QString &province, const QString &city) {
   StormRow r = TestCatalogue::storm(id, province, city, SampleType, QStringLiteral("2011"),
@@ -27,38 +28,42 @@ inline StormRow sampleFormula(const QString &id, const QString &province, const 
   return r;
 }
 
-// The inputs of the first calculation type with the sample values of the program's defaults.
+// The edits of the window at design (first calculation type, the sample values of the program's
+// defaults) with a pipe material.
 inline CalcInputs defaultInputs(const QString &province, const QString &city) {
-  CalcInputs in;
-  in.calcType = CalcType::RoofSingle;
-  in.EditRepeatYear = QStringLiteral("5");
-  in.EditStormTime = QStringLiteral("5");
-  in.EditFlowK = QStringLiteral("1");
-  in.EditFlowArea = QStringLiteral("500");
-  in.EditRunoffCoefficient = QStringLiteral("0.65");
-  in.EditPipeNum = QStringLiteral("1");
-  in.EditHengGuanPoDu = QStringLiteral("10");
-  in.EditXuanDiaoGuanPoDu = QStringLiteral("10");
-  in.EditGouKuan = QStringLiteral("0.40");
-  in.EditGouCuCaoXiShu = QStringLiteral("0.013");
-  in.EditBianPoXiShu = QStringLiteral("2.0");
+  CalcInputs in = designInputs();
   in.pipeMaterial = QStringLiteral("铸铁管");
   in.province = province;
   in.city = city;
   return in;
 }
 
+// A session on a small catalogue. Its design flow is replaced by a counter, so the engine
+// tests see only what the engine writes.
 class Fixture {
-  // First, so that it outlives the open database.
+  // First: the session's database copy is made from a file written here, and the folder stands
+  // in for the executable's (no custom files in it).
   QTemporaryDir m_dir;
 
-public:
-  explicit Fixture(const TestCatalogue::Catalogue &catalogue) {
+  CalcSession::Sources sources(const TestCatalogue::Catalogue &catalogue) {
     if (!m_dir.isValid())
       throw AppError(QStringLiteral("no temporary folder"));
-    db.open(TestCatalogue::writeDatabase(m_dir.filePath(QStringLiteral("storm.db")), catalogue),
-            QByteArray());
-    engine = std::make_unique<StormEngine>(state, db, TestSupport::simpleMeasurer());
+    QFile file(TestCatalogue::writeDatabase(m_dir.filePath(QStringLiteral("storm.db")), catalogue));
+    if (!file.open(QIODevice::ReadOnly))
+      throw AppError(QStringLiteral("the test catalogue cannot be read"));
+    CalcSession::Sources s;
+    s.exeFolder = m_dir.path();
+    s.databaseBytes = file.readAll();
+    s.key = QByteArray();
+    s.databaseVersion = catalogue.options.value(0);
+    s.measure = TestSupport::simpleMeasurer();
+    return s;
+  }
+
+public:
+  explicit Fixture(const TestCatalogue::Catalogue &catalogue)
+      : session(sources(catalogue)), state(session.state()), engine(&session.engine()) {
+    session.openOrThrow();
     engine->CalcDesignFlow = [this](StormCalcState &s, const CalcInputs &) {
       ++designFlowCalls;
       designFlowP = s.AllData.A_重现期;
@@ -67,11 +72,10 @@ public:
 
   // The city change: the window rebuilds the list and forgets the current formula.
   void selectCity(const QString &province, const QString &city, bool showMainOnly = false) {
-    state.CurrentFormula = nullptr;
-    BuildCityFormulaList(state.FormulaList, db, QStringList(), province, city, showMainOnly);
+    session.listCity(province, city, showMainOnly);
   }
 
-  CalcOutcome run(const CalcInputs &in) { return engine->MyCalcFuncMain(in); }
+  CalcOutcome run(const CalcInputs &in) { return session.calculate(in); }
 
   // Sets every intensity and flow result to a marker, to see whether a run wrote them.
   void markResults(double marker = 777) {
@@ -81,9 +85,9 @@ public:
     d.A_雨水流量_ls = d.A_雨水流量_m3s = d.A_雨水流量_m3h = marker;
   }
 
-  FormulaDatabase db;
-  StormCalcState state;
-  std::unique_ptr<StormEngine> engine;
+  CalcSession session;
+  StormCalcState &state;
+  StormEngine *engine;
   int designFlowCalls = 0;
   double designFlowP = 0;
 };

@@ -76,7 +76,7 @@ private Q_SLOTS:
     QFETCH(double, p);
     QFETCH(double, t);
     QFETCH(bool, holds);
-    QCOMPARE(StormEngine::ConditionHolds(condition, p, t), holds);
+    QCOMPARE(ConditionHolds(condition, p, t), holds);
   }
 
   void unreadableConditionLimits_data() {
@@ -95,7 +95,7 @@ private Q_SLOTS:
     QFETCH(QString, condition);
     QFETCH(QString, message);
     try {
-      StormEngine::ConditionHolds(condition, 5, 5);
+      ConditionHolds(condition, 5, 5);
       QFAIL("no error");
     } catch (const AppError &e) {
       QCOMPARE(e.message(), message);
@@ -114,7 +114,8 @@ private Q_SLOTS:
     QFETCH(int, entry);
     QFETCH(double, a1);
     Fixture fx(
-        choiceCatalogue(2, {conditional("1", "2000", "P≤10"), conditional("2", "3000", "P>10")}));
+        choiceCatalogue(int(AutoChoiceKind::ByCondition),
+                        {conditional("1", "2000", "P≤10"), conditional("2", "3000", "P>10")}));
     fx.selectCity(Province, City);
     const CalcOutcome out = fx.run(inputsWith(p));
     QCOMPARE(out.status, CalcOutcome::Status::Finished);
@@ -128,7 +129,8 @@ private Q_SLOTS:
 
   void emptyConditionFirstAlwaysWins() {
     Fixture fx(
-        choiceCatalogue(5, {conditional("1", "2000", ""), conditional("2", "3000", "P≤10")}));
+        choiceCatalogue(int(AutoChoiceKind::ByConditionOrNotice),
+                        {conditional("1", "2000", ""), conditional("2", "3000", "P≤10")}));
     fx.selectCity(Province, City);
     for (const char *p : {"5", "100"}) {
       fx.run(inputsWith(QString::fromLatin1(p)));
@@ -139,7 +141,7 @@ private Q_SLOTS:
   }
 
   void kindFiveWithoutAFitReportsIt() {
-    Fixture fx(choiceCatalogue(5, {conditional("1", "2000", "P≤10")}));
+    Fixture fx(choiceCatalogue(int(AutoChoiceKind::ByConditionOrNotice), {conditional("1", "2000", "P≤10")}));
     fx.selectCity(Province, City);
     fx.markResults();
     const CalcOutcome out = fx.run(inputsWith(QStringLiteral("20")));
@@ -160,9 +162,9 @@ private Q_SLOTS:
 
   void kindsTwoFourSixWithoutAFitClearTheFormulaArea_data() {
     QTest::addColumn<int>("kind");
-    QTest::newRow("2") << 2;
-    QTest::newRow("4") << 4;
-    QTest::newRow("6") << 6;
+    QTest::newRow("2") << int(AutoChoiceKind::ByCondition);
+    QTest::newRow("4") << int(AutoChoiceKind::ByListedReturnPeriod);
+    QTest::newRow("6") << int(AutoChoiceKind::ByConditionNoMain);
   }
   void kindsTwoFourSixWithoutAFitClearTheFormulaArea() {
     QFETCH(int, kind);
@@ -204,7 +206,7 @@ private Q_SLOTS:
   }
 
   void badConditionIsReported() {
-    Fixture fx(choiceCatalogue(2, {conditional("1", "2000", "P≤1O")}));
+    Fixture fx(choiceCatalogue(int(AutoChoiceKind::ByCondition), {conditional("1", "2000", "P≤1O")}));
     fx.selectCity(Province, City);
     fx.markResults();
     const CalcOutcome out = fx.run(inputsWith(QStringLiteral("3")));

@@ -5,12 +5,14 @@
 #include "catalogue/formula_database.h"
 #include "common/app_error.h"
 #include "common/text_file.h"
-#include "engine/storm_calc_state.h"
-#include "shell/app_startup.h"
+#include "engine/formula_condition.h"
+#include "engine/storm_engine.h"
+#include "session/calc_session.h"
 #include "test_registry.h"
 #include "test_support.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <sqlite3.h>
@@ -71,8 +73,8 @@ Q_DECLARE_METATYPE(StormRow)
 class TestShippedCatalogue : public QObject {
   Q_OBJECT
 
-  QString m_dbFile;
-  FormulaDatabase m_db;
+  QTemporaryDir m_exeFolder;               // no custom files: the shipped catalogue alone
+  std::unique_ptr<CalcSession> m_session; // the packaged catalogue
 
   // q of one record for P and t, through the engine's steps for a selected formula.
   double intensity(const StormRow &row, double p, double t) {
@@ -86,7 +88,7 @@ class TestShippedCatalogue : public QObject {
     record.b = row.b;
     record.n = row.n;
     record.A_condition = row.condition;
-    StormEngine engine(state, m_db, TestSupport::simpleMeasurer());
+    StormEngine engine(state, m_session->database(), TestSupport::simpleMeasurer());
     CalcInputs in;
     in.calcType = CalcType::RoofSingle;
     engine.setInputs(in);
@@ -105,17 +107,17 @@ class TestShippedCatalogue : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
-    m_dbFile = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
-    m_db.open(m_dbFile, QByteArray(BuildSettings::DatabasePassword));
+    CalcSession::Sources sources;
+    sources.exeFolder = m_exeFolder.path();
+    sources.measure = TestSupport::simpleMeasurer();
+    m_session = std::make_unique<CalcSession>(sources);
+    m_session->openOrThrow();
   }
-  void cleanupTestCase() {
-    m_db.close();
-    AppStartup::removeDatabaseTempFile(m_dbFile);
-  }
+  void cleanupTestCase() { m_session.reset(); }
 
   void everyFormulaEvaluatesAndBehaves_data() {
     QTest::addColumn<StormRow>("row");
-    const QList<StormRow> rows = allRows(m_dbFile);
+    const QList<StormRow> rows = allRows(m_session->databaseFileName());
     QVERIFY(rows.size() > 100);
     for (const StormRow &r : rows)
       QTest::newRow(qPrintable(r.id + u' ' + r.city + (r.hide.isEmpty() ? QString() : QStringLiteral(" (hidden)"))))
@@ -133,7 +135,7 @@ private Q_SLOTS:
     QMap<double, QMap<double, double>> q; // t → P → q
     for (double p : periods) {
       for (double t : durations()) {
-        if (!StormEngine::ConditionHolds(row.condition, p, t))
+        if (!ConditionHolds(row.condition, p, t))
           continue;
         double value = 0;
         try {
@@ -184,9 +186,7 @@ private Q_SLOTS:
     QFETCH(double, depth);
     const QString province = QStringLiteral("广东");
     const QString city = QStringLiteral("深圳西部流域");
-    StormCalcState state;
-    BuildCityFormulaList(state.FormulaList, m_db, {}, province, city, false);
-    StormEngine engine(state, m_db, TestSupport::simpleMeasurer());
+    m_session->listCity(province, city, false);
     CalcInputs in;
     in.calcType = CalcType::RoofSingle;
     in.EditRepeatYear = QString::number(p);
@@ -195,9 +195,9 @@ private Q_SLOTS:
     in.EditHengGuanPoDu = in.EditXuanDiaoGuanPoDu = QStringLiteral("10");
     in.province = province;
     in.city = city;
-    const CalcOutcome outcome = engine.MyCalcFuncMain(in);
+    const CalcOutcome outcome = m_session->calculateIntensity(in);
     QVERIFY2(outcome.intensityComputed, qPrintable(outcome.messageText));
-    const double computed = state.AllData.A_暴雨强度_MmMin * t;
+    const double computed = m_session->state().AllData.A_暴雨强度_MmMin * t;
     QVERIFY2(std::fabs(computed - depth) <= 0.005 * depth,
              qPrintable(QStringLiteral("%1 mm against the published %2 mm").arg(computed).arg(depth)));
   }

@@ -4,11 +4,12 @@
 // keeps for its sources and hidden rows.
 #include "build_settings.h"
 #include "catalogue/city_formula_list.h"
+#include "catalogue/database_file.h"
 #include "catalogue/formula_database.h"
 #include "common/app_error.h"
 #include "engine/storm_calc_state.h"
+#include "engine/storm_engine.h"
 #include "presentation/formula_text.h"
-#include "shell/app_startup.h"
 #include "test_registry.h"
 #include "test_support.h"
 
@@ -239,12 +240,12 @@ class TestShippedCities : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
-    m_dbFile = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
+    m_dbFile = DatabaseFile::writeDatabaseTempFile(DatabaseFile::packagedDatabase());
     m_db.open(m_dbFile, QByteArray(BuildSettings::DatabasePassword));
   }
   void cleanupTestCase() {
     m_db.close();
-    AppStartup::removeDatabaseTempFile(m_dbFile);
+    DatabaseFile::removeDatabaseTempFile(m_dbFile);
   }
 
   void publishedValues_data() {

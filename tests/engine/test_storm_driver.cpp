@@ -165,41 +165,7 @@ private Q_SLOTS:
     in.pipeMaterial = material;
     in.btn_StormTimeCaption = timeCaption;
     in.btn_HengGuanPoDuCaption = slopeCaption;
-    switch (CalcEdit(edit)) {
-    case CalcEdit::EditStormTime:
-      in.EditStormTime = text;
-      break;
-    case CalcEdit::EditHengGuanPoDu:
-      in.EditHengGuanPoDu = text;
-      break;
-    case CalcEdit::EditRepeatYear:
-      in.EditRepeatYear = text;
-      break;
-    case CalcEdit::EditFlowArea:
-      in.EditFlowArea = text;
-      break;
-    case CalcEdit::EditRunoffCoefficient:
-      in.EditRunoffCoefficient = text;
-      break;
-    case CalcEdit::EditPipeNum:
-      in.EditPipeNum = text;
-      break;
-    case CalcEdit::EditXuanDiaoGuanPoDu:
-      in.EditXuanDiaoGuanPoDu = text;
-      break;
-    case CalcEdit::EditFlowK:
-      in.EditFlowK = text;
-      break;
-    case CalcEdit::EditGouKuan:
-      in.EditGouKuan = text;
-      break;
-    case CalcEdit::EditGouCuCaoXiShu:
-      in.EditGouCuCaoXiShu = text;
-      break;
-    case CalcEdit::EditBianPoXiShu:
-      in.EditBianPoXiShu = text;
-      break;
-    }
+    in.setText(CalcEdit(edit), text);
     const CalcOutcome out = fx.run(in);
 
     QCOMPARE(out.status, CalcOutcome::Status::InputRejected);
@@ -370,8 +336,8 @@ private Q_SLOTS:
     const QString city = QStringLiteral("海口");
     TestCatalogue::Catalogue cat;
     cat.storm << sampleFormula(QStringLiteral("1"), province, city);
-    cat.autocity << TestCatalogue::AutoCity{city, province, 3, 21, QString()};
-    cat.substorm << SubStormRow{21, 2, 10, 0x10, 300};
+    cat.autocity << TestCatalogue::AutoCity{city, province, int(AutoChoiceKind::TableLookup), 21, QString()};
+    cat.substorm << SubStormRow{21, 2, 10, FormulaType::UnitLSha, 300};
     Fixture fx(cat);
     fx.selectCity(province, city);
     CalcInputs in = defaultInputs(province, city);
@@ -437,11 +403,11 @@ private Q_SLOTS:
     QTest::addColumn<double>("q");
     QTest::addColumn<double>("iMin");
     QTest::addColumn<double>("iH");
-    QTest::newRow("0x30 mm/h") << (0x2 | 0x30) << "36" << 100.0 << 0.6 << 36.0;
-    QTest::newRow("0x20 mm/min") << (0x2 | 0x20) << "0.6" << 100.0 << 0.6 << 36.0;
-    QTest::newRow("0x10 L/(s·ha)") << (0x1 | 0x10) << "100" << 100.0 << 0.6 << 36.0;
-    QTest::newRow("zero intensity") << (0x1 | 0x10) << "0" << 0.0 << 0.0 << 0.0;
-    QTest::newRow("zero intensity in mm/h") << (0x2 | 0x30) << "0" << 0.0 << 0.0 << 0.0;
+    QTest::newRow("0x30 mm/h") << (FormulaType::GivesI | FormulaType::UnitMmH) << "36" << 100.0 << 0.6 << 36.0;
+    QTest::newRow("0x20 mm/min") << (FormulaType::GivesI | FormulaType::UnitMmMin) << "0.6" << 100.0 << 0.6 << 36.0;
+    QTest::newRow("0x10 L/(s·ha)") << (FormulaType::GivesQ | FormulaType::UnitLSha) << "100" << 100.0 << 0.6 << 36.0;
+    QTest::newRow("zero intensity") << (FormulaType::GivesQ | FormulaType::UnitLSha) << "0" << 0.0 << 0.0 << 0.0;
+    QTest::newRow("zero intensity in mm/h") << (FormulaType::GivesI | FormulaType::UnitMmH) << "0" << 0.0 << 0.0 << 0.0;
   }
   void unitOfTheFormula() {
     QFETCH(int, type);
@@ -489,7 +455,8 @@ private Q_SLOTS:
     QFETCH(QString, denominator);
     QFETCH(QString, message);
     TestCatalogue::Catalogue cat;
-    cat.storm << TestCatalogue::storm(QStringLiteral("1"), Province, City, 0x11,
+    cat.storm << TestCatalogue::storm(QStringLiteral("1"), Province, City,
+                                      FormulaType::GivesQ | FormulaType::UnitLSha,
                                       QStringLiteral("@"), numerator, denominator, QString(),
                                       QString());
     Fixture fx(cat);
@@ -579,8 +546,9 @@ private Q_SLOTS:
     StormRow main = sampleFormula(QStringLiteral("1"), Province, City);
     main.condition = QStringLiteral("P>100");
     cat.storm << main;
-    cat.storm << constantFormula(QStringLiteral("2"), City, 0x11, QStringLiteral("100"));
-    cat.autocity << TestCatalogue::AutoCity{City, Province, 2, 5, QString()};
+    cat.storm << constantFormula(QStringLiteral("2"), City, FormulaType::GivesQ | FormulaType::UnitLSha,
+                               QStringLiteral("100"));
+    cat.autocity << TestCatalogue::AutoCity{City, Province, int(AutoChoiceKind::ByCondition), 5, QString()};
     Fixture fx(cat);
 
     fx.selectCity(Province, City, false);

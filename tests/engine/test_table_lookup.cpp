@@ -20,11 +20,12 @@ TestCatalogue::Catalogue tableCatalogue(const QString &condition = QString()) {
   f.area = QStringLiteral("表地区");
   f.condition = condition;
   cat.storm << f;
-  cat.autocity << TestCatalogue::AutoCity{City, Province, 3, AutoCityId, QString()};
-  cat.substorm << SubStormRow{AutoCityId, 2, 10, 0x10, 300}     // L/(s·ha)
-               << SubStormRow{AutoCityId, 3, 5, 0x20, 2.5}      // mm/min
-               << SubStormRow{AutoCityId, 5, 5, 0x30, 180}      // mm/h
-               << SubStormRow{AutoCityId + 1, 4, 5, 0x10, 999}; // another city's row
+  cat.autocity << TestCatalogue::AutoCity{City, Province, int(AutoChoiceKind::TableLookup), AutoCityId,
+                                          QString()};
+  cat.substorm << SubStormRow{AutoCityId, 2, 10, FormulaType::UnitLSha, 300}
+               << SubStormRow{AutoCityId, 3, 5, FormulaType::UnitMmMin, 2.5}
+               << SubStormRow{AutoCityId, 5, 5, FormulaType::UnitMmH, 180}
+               << SubStormRow{AutoCityId + 1, 4, 5, FormulaType::UnitLSha, 999}; // another city's row
   return cat;
 }
 

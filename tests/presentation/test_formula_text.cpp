@@ -32,14 +32,14 @@ QString substitute(QString expression, double p, double t) {
   return expression;
 }
 
-// Type bits of the rows.
-constexpr int QLsha = 0x1 | 0x10;
-constexpr int IMmMin = 0x2 | 0x20;
-constexpr int IMmH = 0x2 | 0x30;
-constexpr int Style1 = 0x100;
-constexpr int Style2 = 0x200;
-constexpr int Lg = 0x1000;
-constexpr int Ln = 0x2000;
+// Type bits of the rows, in the program's own terms.
+constexpr int QLsha = FormulaType::GivesQ | FormulaType::UnitLSha;
+constexpr int IMmMin = FormulaType::GivesI | FormulaType::UnitMmMin;
+constexpr int IMmH = FormulaType::GivesI | FormulaType::UnitMmH;
+constexpr int Style1 = FormulaType::Style1;
+constexpr int Style2 = FormulaType::Style2;
+constexpr int Lg = FormulaType::Log10;
+constexpr int Ln = FormulaType::LogE;
 
 } // namespace
 
@@ -96,7 +96,7 @@ private Q_SLOTS:
         << u"i=(20+5lnP)/(t+12)^0.8 (mm/h)"_s << u"(20+5*(egP))/(t+12)^(0.8)"_s
         << QStringList{u"i="_s, u"20+5lnP"_s, u"(t+12)"_s, u"0.8"_s, u"(mm/h)"_s};
     QTest::newRow("i is tested before q")
-        << (0x3 | 0x30 | Style1 | Lg) << u"20"_s << u"0"_s << QString() << u"12"_s << u"0.8"_s
+        << (FormulaType::GivesQ | FormulaType::GivesI | FormulaType::UnitMmH | Style1 | Lg) << u"20"_s << u"0"_s << QString() << u"12"_s << u"0.8"_s
         << u"i=20/(t+12)^0.8 (mm/h)"_s << u"20/(t+12)^(0.8)"_s
         << QStringList{u"i="_s, u"20"_s, u"(t+12)"_s, u"0.8"_s, u"(mm/h)"_s};
     QTest::newRow("style 2 is tested before style 1")

@@ -1,6 +1,9 @@
 #include "build_settings.h"
 #include "catalogue/formula_database.h"
 #include "common/app_error.h"
+#include "catalogue/custom_formula_file.h"
+#include "catalogue/database_file.h"
+#include "common/app_folders.h"
 #include "shell/app_startup.h"
 #include "test_registry.h"
 
@@ -49,8 +52,8 @@ private Q_SLOTS:
   }
 
   void exeFolderEndsWithSeparator() {
-    QVERIFY(AppStartup::exeFolder().endsWith(u'/'));
-    QCOMPARE(AppStartup::customFormulaFileName(QStringLiteral("/x/")),
+    QVERIFY(AppFolders::exeFolder().endsWith(u'/'));
+    QCOMPARE(customFormulaFilePath(QStringLiteral("/x/")),
              QStringLiteral("/x/自定义暴雨强度公式.txt"));
   }
 
@@ -78,58 +81,58 @@ private Q_SLOTS:
   }
 
   void temporaryDatabaseFiles() {
-    const QByteArray bytes = AppStartup::packagedDatabase();
+    const QByteArray bytes = DatabaseFile::packagedDatabase();
     QVERIFY2(!bytes.isEmpty(), "the packaged database resource is missing");
-    const QString first = AppStartup::writeDatabaseTempFile(bytes);
-    const QString second = AppStartup::writeDatabaseTempFile(bytes);
+    const QString first = DatabaseFile::writeDatabaseTempFile(bytes);
+    const QString second = DatabaseFile::writeDatabaseTempFile(bytes);
     // Two programs running at once each get their own file.
     QVERIFY(first != second);
     QVERIFY(QFileInfo(first).fileName().startsWith(QStringLiteral("tmp")));
     QCOMPARE(QFileInfo(first).size(), qint64(bytes.size()));
     QCOMPARE(QFile::permissions(first) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
              QFileDevice::Permissions());
-    AppStartup::removeDatabaseTempFile(first);
-    AppStartup::removeDatabaseTempFile(second);
+    DatabaseFile::removeDatabaseTempFile(first);
+    DatabaseFile::removeDatabaseTempFile(second);
     QVERIFY(!QFileInfo::exists(first));
     QVERIFY(!QFileInfo::exists(second));
   }
 
   void packagedDatabaseOpensWithThePassword() {
-    const QString path = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
+    const QString path = DatabaseFile::writeDatabaseTempFile(DatabaseFile::packagedDatabase());
     FormulaDatabase db;
-    const auto result = AppStartup::OpenFormulaDatabase(
+    const auto result = DatabaseFile::OpenFormulaDatabase(
         db, path, QByteArray(BuildSettings::DatabasePassword),
         QString::fromUtf8(BuildSettings::DatabaseVersion));
-    QCOMPARE(int(result.outcome), int(AppStartup::OpenResult::Opened));
+    QCOMPARE(int(result.outcome), int(DatabaseFile::OpenResult::Opened));
     QVERIFY(result.formulaCountText.toInt() > 0);
     QVERIFY(!result.databaseUpdateDate.isEmpty());
     db.close();
     // A wrong password does not open it.
-    const auto wrong = AppStartup::OpenFormulaDatabase(db, path, QByteArray("wrong"),
+    const auto wrong = DatabaseFile::OpenFormulaDatabase(db, path, QByteArray("wrong"),
                                                       QString::fromUtf8(BuildSettings::DatabaseVersion));
-    QCOMPARE(int(wrong.outcome), int(AppStartup::OpenResult::ConnectFailed));
+    QCOMPARE(int(wrong.outcome), int(DatabaseFile::OpenResult::ConnectFailed));
     QVERIFY(wrong.message.startsWith(QStringLiteral("出错：")));
-    AppStartup::removeDatabaseTempFile(path);
+    DatabaseFile::removeDatabaseTempFile(path);
   }
 
   // The program opens the packaged database with the raw key the build derived for that very file.
   void packagedDatabaseOpensWithItsRawKey() {
-    const QByteArray rawKey = AppStartup::packagedDatabaseKey();
+    const QByteArray rawKey = DatabaseFile::packagedDatabaseKey();
     QVERIFY2(QRegularExpression(QStringLiteral("^x'[0-9a-f]{64}'$"))
                  .match(QString::fromLatin1(rawKey))
                  .hasMatch(),
              "the packaged raw key is missing or not SQLCipher's x'…' form");
-    const QString path = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
+    const QString path = DatabaseFile::writeDatabaseTempFile(DatabaseFile::packagedDatabase());
     const QString version = QString::fromUtf8(BuildSettings::DatabaseVersion);
     FormulaDatabase db;
-    const auto withPassword = AppStartup::OpenFormulaDatabase(
+    const auto withPassword = DatabaseFile::OpenFormulaDatabase(
         db, path, QByteArray(BuildSettings::DatabasePassword), version);
-    QCOMPARE(int(withPassword.outcome), int(AppStartup::OpenResult::Opened));
+    QCOMPARE(int(withPassword.outcome), int(DatabaseFile::OpenResult::Opened));
     const QStringList provinces = db.visibleProvinces();
     db.close();
 
-    const auto withRawKey = AppStartup::OpenFormulaDatabase(db, path, rawKey, version);
-    QCOMPARE(int(withRawKey.outcome), int(AppStartup::OpenResult::Opened));
+    const auto withRawKey = DatabaseFile::OpenFormulaDatabase(db, path, rawKey, version);
+    QCOMPARE(int(withRawKey.outcome), int(DatabaseFile::OpenResult::Opened));
     QCOMPARE(withRawKey.formulaCountText, withPassword.formulaCountText);
     QCOMPARE(withRawKey.databaseUpdateDate, withPassword.databaseUpdateDate);
     QCOMPARE(db.visibleProvinces(), provinces);
@@ -137,11 +140,11 @@ private Q_SLOTS:
 
     QByteArray wrongKey = rawKey;
     wrongKey[5] = wrongKey[5] == 'a' ? 'b' : 'a';
-    const auto wrong = AppStartup::OpenFormulaDatabase(db, path, wrongKey, version);
-    QCOMPARE(int(wrong.outcome), int(AppStartup::OpenResult::ConnectFailed));
+    const auto wrong = DatabaseFile::OpenFormulaDatabase(db, path, wrongKey, version);
+    QCOMPARE(int(wrong.outcome), int(DatabaseFile::OpenResult::ConnectFailed));
     QVERIFY(wrong.message.startsWith(QStringLiteral("出错：")));
     QVERIFY(!db.isOpen());
-    AppStartup::removeDatabaseTempFile(path);
+    DatabaseFile::removeDatabaseTempFile(path);
   }
 
   void passwordSettingHas31Characters() {
@@ -157,25 +160,25 @@ private Q_SLOTS:
     QTemporaryDir dir;
     FormulaDatabase db;
     // Missing or empty (truncated) file: the damaged-program message.
-    auto missing = AppStartup::OpenFormulaDatabase(db, dir.filePath("none.db"), "", "2.35");
-    QCOMPARE(int(missing.outcome), int(AppStartup::OpenResult::MissingFile));
+    auto missing = DatabaseFile::OpenFormulaDatabase(db, dir.filePath("none.db"), "", "2.35");
+    QCOMPARE(int(missing.outcome), int(DatabaseFile::OpenResult::MissingFile));
     QCOMPARE(missing.message, QStringLiteral("程序文件损坏，请重新下载新程序文件！"));
     writeFile(dir.filePath("empty.db"), QByteArray());
-    QCOMPARE(int(AppStartup::OpenFormulaDatabase(db, dir.filePath("empty.db"), "", "2.35").outcome),
-             int(AppStartup::OpenResult::MissingFile));
+    QCOMPARE(int(DatabaseFile::OpenFormulaDatabase(db, dir.filePath("empty.db"), "", "2.35").outcome),
+             int(DatabaseFile::OpenResult::MissingFile));
     // Garbage bytes: the connection fails with SQLite's message.
     writeFile(dir.filePath("garbage.db"), QByteArray(4096, 'x'));
-    auto garbage = AppStartup::OpenFormulaDatabase(db, dir.filePath("garbage.db"), "", "2.35");
-    QCOMPARE(int(garbage.outcome), int(AppStartup::OpenResult::ConnectFailed));
+    auto garbage = DatabaseFile::OpenFormulaDatabase(db, dir.filePath("garbage.db"), "", "2.35");
+    QCOMPARE(int(garbage.outcome), int(DatabaseFile::OpenResult::ConnectFailed));
     // Another version: the program ends silently.
     const QString other = makeOptionsDatabase(dir.filePath("old.db"), "2.34");
-    auto wrong = AppStartup::OpenFormulaDatabase(db, other, "", "2.35");
-    QCOMPARE(int(wrong.outcome), int(AppStartup::OpenResult::WrongVersion));
+    auto wrong = DatabaseFile::OpenFormulaDatabase(db, other, "", "2.35");
+    QCOMPARE(int(wrong.outcome), int(DatabaseFile::OpenResult::WrongVersion));
     QVERIFY(wrong.message.isEmpty());
     QVERIFY(!db.isOpen());
     const QString good = makeOptionsDatabase(dir.filePath("good.db"), "2.35");
-    auto ok = AppStartup::OpenFormulaDatabase(db, good, "", "2.35");
-    QCOMPARE(int(ok.outcome), int(AppStartup::OpenResult::Opened));
+    auto ok = DatabaseFile::OpenFormulaDatabase(db, good, "", "2.35");
+    QCOMPARE(int(ok.outcome), int(DatabaseFile::OpenResult::Opened));
     // Hidden rows count too.
     QCOMPARE(ok.formulaCountText, QStringLiteral("2"));
     QCOMPARE(ok.databaseUpdateDate, QStringLiteral("2026/12/01"));
@@ -190,7 +193,7 @@ private Q_SLOTS:
     qputenv("TMPDIR", locked.toUtf8());
     bool threw = false;
     try {
-      AppStartup::removeDatabaseTempFile(AppStartup::writeDatabaseTempFile("x"));
+      DatabaseFile::removeDatabaseTempFile(DatabaseFile::writeDatabaseTempFile("x"));
     } catch (const AppError &) {
       threw = true;
     }

@@ -4,10 +4,9 @@
 #include "build_settings.h"
 #include "catalogue/ui/pinyin_picker.h"
 #include "common/app_error.h"
+#include "common/app_folders.h"
 #include "common/ui/elided_label.h"
 #include "common/ui/wide_popup_combo.h"
-#include "designflow/design_flow.h"
-#include "hydraulics/pipe_catalogue.h"
 #include "presentation/ui/formula_panel.h"
 #include "shell/app_startup.h"
 #include "shell/ui/balloon_hint.h"
@@ -268,7 +267,7 @@ void TFormStormCalc::buildFormulaBox() {
           [this] { guarded([this] { cbb_CityChange(); }); });
   connect(cbb_City, &TPinyinPicker::aboutToDropDown, this, [this] { cbb_CityDropDown(); });
   connect(ComboBoxFormulaInCity, &QComboBox::activated, this, [this](int index) {
-    m_state.FormulaList.selected = index;
+    m_session->state().FormulaList.selected = index;
     guarded([this] { ComboBoxFormulaInCityChange(); });
   });
   connect(chk_ShowMainFOnly, &QCheckBox::clicked, this,
@@ -440,10 +439,9 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
     settingsFolder += u'/';
   SettingsFileName = settingsFolder + QStringLiteral("options.ini");
 
-  ExeFolder = sources.exeFolder.isEmpty() ? AppStartup::exeFolder() : sources.exeFolder;
+  ExeFolder = sources.exeFolder.isEmpty() ? AppFolders::exeFolder() : sources.exeFolder;
   if (!ExeFolder.endsWith(u'/'))
     ExeFolder += u'/';
-  CustomFormulaFileName = AppStartup::customFormulaFileName(ExeFolder);
 
   try {
     AppStartup::finishStagedPictureUpdate(ExeFolder);
@@ -451,25 +449,17 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
     // A staged picture update that cannot be finished is tried again at the next start.
   }
 
-  m_password = sources.password.value_or(AppStartup::packagedDatabaseKey());
-  try {
-    DatabaseTempFileName = AppStartup::writeDatabaseTempFile(
-        sources.databaseBytes ? *sources.databaseBytes : AppStartup::packagedDatabase());
-  } catch (const AppError &) {
-    // Opening the database reports the missing file and ends the program.
-    DatabaseTempFileName.clear();
-  }
-
+  // The session writes the temporary database; when it cannot, opening the database reports
+  // the missing file and ends the program.
+  CalcSession::Sources session;
+  session.exeFolder = ExeFolder;
+  session.databaseBytes = sources.databaseBytes;
+  session.key = sources.password;
   // Aligned result lines are measured in the memo's font, as they are shown there.
-  const TextWidthMeasurer measure = [this](const QString &text) {
+  session.measure = [this](const QString &text) {
     return QFontMetrics(Memo_Result->font()).horizontalAdvance(text);
   };
-  m_pipeCatalogue =
-      std::make_unique<PipeCatalogue>(m_db, AppStartup::customPipeFileName(ExeFolder));
-  m_designFlow =
-      std::make_unique<DesignFlowContext>(DesignFlowContext{m_db, *m_pipeCatalogue, measure});
-  m_engine = std::make_unique<StormEngine>(m_state, m_db, measure);
-  InstallDesignFlow(*m_engine, *m_designFlow);
+  m_session = std::make_unique<CalcSession>(std::move(session));
 }
 
 void TFormStormCalc::showEvent(QShowEvent *event) {
@@ -496,10 +486,8 @@ void TFormStormCalc::StartupOnIdle() {
     RadioButton1Click(RadioButton1);
     IsInitializing = false;
     MyCalcFuncMain();
-  } catch (const AppError &e) {
-    showErrorBox(Messages::ErrorPrefix + e.message(), Messages::ErrorTitle);
   } catch (const std::exception &e) {
-    showErrorBox(Messages::ErrorPrefix + QString::fromUtf8(e.what()), Messages::ErrorTitle);
+    showErrorBox(Messages::ErrorPrefix + errorMessage(e), Messages::ErrorTitle);
   }
   if (m_startupFailed)
     return;
@@ -521,20 +509,19 @@ void TFormStormCalc::StartupOnIdle() {
 }
 
 bool TFormStormCalc::openDatabaseOrEnd() {
-  const AppStartup::OpenResult result = AppStartup::OpenFormulaDatabase(
-      m_db, DatabaseTempFileName, m_password, QString::fromUtf8(BuildSettings::DatabaseVersion));
+  const DatabaseFile::OpenResult result = m_session->open();
   switch (result.outcome) {
-  case AppStartup::OpenResult::Opened:
+  case DatabaseFile::OpenResult::Opened:
     FormulaCountText = result.formulaCountText;
     DatabaseUpdateDate = result.databaseUpdateDate;
     return true;
-  case AppStartup::OpenResult::MissingFile:
+  case DatabaseFile::OpenResult::MissingFile:
     showErrorBox(result.message, QStringLiteral("信息"));
     break;
-  case AppStartup::OpenResult::ConnectFailed:
+  case DatabaseFile::OpenResult::ConnectFailed:
     showErrorBox(result.message, Messages::ErrorTitle);
     break;
-  case AppStartup::OpenResult::WrongVersion:
+  case DatabaseFile::OpenResult::WrongVersion:
     break;
   }
   endProgram();
@@ -554,15 +541,15 @@ void TFormStormCalc::OpenFormulaDatabase() {
   QString loadError;
   bool loaded = false;
   try {
-    loaded = LoadCustomFormulaList(CustomFormulaFileName, m_customFormulaList);
+    loaded = m_session->loadCustomFormulas();
   } catch (const AppError &e) {
     loadError = e.message();
   }
-  ProvincePairs.assign(BuildProvinceList(m_db, m_customFormulaList.lines));
+  ProvincePairs.assign(m_session->provinces());
   cbb_Province->setNamesSelectFirst(ProvincePairs.names());
   if (!loadError.isEmpty())
     showErrorBox(Messages::ErrorPrefix + loadError, Messages::ErrorTitle);
-  else if (const QString skipped = SkippedLinesMessage(m_customFormulaList);
+  else if (const QString skipped = SkippedLinesMessage(m_session->customFormulas());
            loaded && !skipped.isEmpty())
     showFileWarning(skipped);
   if (cbb_Province->count() > 0)
@@ -570,22 +557,20 @@ void TFormStormCalc::OpenFormulaDatabase() {
 }
 
 void TFormStormCalc::LoadPipeNames() {
-  const QStringList names = m_pipeCatalogue->pipeNames();
+  const QStringList names = m_session->pipes().pipeNames();
   const QSignalBlocker blocker(cbb_Pipe);
   cbb_Pipe->clear();
   cbb_Pipe->addItems(names);
   cbb_Pipe->setCurrentIndex(names.isEmpty() ? -1 : 0);
-  if (const QString problem = m_pipeCatalogue->customFileProblem(); !problem.isEmpty())
+  if (const QString problem = m_session->pipes().customFileProblem(); !problem.isEmpty())
     showFileWarning(problem);
 }
 
 void TFormStormCalc::FormDestroy() {
-  if (m_db.isOpen())
-    m_db.close();
+  m_session->close();
   // SaveSettings belongs here, once the settings file is written; it must be skipped when
   // start-up ended before the settings were restored, or it would overwrite them with blanks.
-  AppStartup::removeDatabaseTempFile(DatabaseTempFileName);
-  m_state.CurrentFormula = nullptr;
+  // The temporary database file goes with the session.
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -618,10 +603,8 @@ bool TFormStormCalc::eventFilter(QObject *watched, QEvent *event) {
 void TFormStormCalc::guarded(const std::function<void()> &handler) {
   try {
     handler();
-  } catch (const AppError &e) {
-    showErrorBox(e.message(), applicationTitle());
   } catch (const std::exception &e) {
-    showErrorBox(QString::fromUtf8(e.what()), applicationTitle());
+    showErrorBox(errorMessage(e), applicationTitle());
   }
 }
 

@@ -21,10 +21,9 @@
 // database, fills the lists and runs the first calculations. The destructor (FormDestroy) closes
 // the database and removes the temporary file. While IsInitializing is set every trigger of the
 // calculation lays the window out but calculates nothing.
-#include "catalogue/custom_formula_file.h"
-#include "catalogue/formula_database.h"
 #include "catalogue/picker_pairs.h"
 #include "engine/storm_calc_state.h"
+#include "session/calc_session.h"
 
 #include <QByteArray>
 #include <QGridLayout>
@@ -46,8 +45,6 @@ class QRadioButton;
 class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
-struct DesignFlowContext;
-class PipeCatalogue;
 class TBalloonHint;
 class TFormulaPanel;
 class TNumericEdit;
@@ -84,7 +81,7 @@ public:
   void setAreaDefineWindow(QWidget *window) { m_areaDefineWindow = window; }
   QWidget *areaDefineWindow() const { return m_areaDefineWindow; }
 
-  const StormCalcState &calcState() const { return m_state; }
+  const StormCalcState &calcState() const { return m_session->state(); }
   bool isInitializing() const { return IsInitializing; }
   bool isStartupFinished() const { return m_startupFinished; }
   // True when start-up hit a fatal error (damaged or wrong database) and closed the window.
@@ -94,7 +91,7 @@ public:
   const PickerPairs &provincePairs() const { return ProvincePairs; }
   const PickerPairs &cityPairs() const { return CityPairs; }
   CalcType calcType() const;
-  QString databaseTempFileName() const { return DatabaseTempFileName; }
+  QString databaseTempFileName() const { return m_session->databaseFileName(); }
   QString settingsFileName() const { return SettingsFileName; }
   QString exeFolder() const { return ExeFolder; }
 
@@ -175,9 +172,6 @@ private:
   // Files and folders (fixed by FormCreate).
   QString SettingsFileName;
   QString ExeFolder;
-  QString CustomFormulaFileName;
-  QString DatabaseTempFileName;
-  QByteArray m_password;
   QString FormulaCountText;
   QString DatabaseUpdateDate;
 
@@ -186,14 +180,9 @@ private:
   bool m_startupFinished = false;
   bool m_startupFailed = false;
 
-  FormulaDatabase m_db;
-  StormCalcState m_state;
-  // The materials of cbb_Pipe and the sizing; declared before the sizing, which refers to it.
-  std::unique_ptr<PipeCatalogue> m_pipeCatalogue;
-  // The sizing after the intensity; declared before the engine, which refers to it.
-  std::unique_ptr<DesignFlowContext> m_designFlow;
-  std::unique_ptr<StormEngine> m_engine;
-  CustomFormulaList m_customFormulaList;
+  // The database, the custom formulas, the pipes, the calculation state and the engine; made
+  // by FormCreate.
+  std::unique_ptr<CalcSession> m_session;
   PickerPairs ProvincePairs;
   PickerPairs CityPairs;
   QString CurrentProvince;

@@ -3,6 +3,7 @@
 
 #include "catalogue/ui/pinyin_picker.h"
 #include "common/app_error.h"
+#include "engine/calc_fields.h"
 #include "presentation/ui/formula_panel.h"
 #include "shell/ui/balloon_hint.h"
 #include "shell/ui/numeric_edit.h"
@@ -34,19 +35,13 @@ TNumericEdit *TFormStormCalc::editFor(CalcEdit edit) const {
 CalcInputs TFormStormCalc::readInputs() const {
   CalcInputs in;
   in.calcType = calcType();
-  in.EditRepeatYear = EditRepeatYear->text();
-  in.EditStormTime = EditStormTime->text();
-  in.EditFlowK = EditFlowK->text();
-  in.EditFlowArea = EditFlowArea->text();
-  in.EditRunoffCoefficient = EditRunoffCoefficient->text();
-  in.EditPipeNum = EditPipeNum->text();
-  in.EditHengGuanPoDu = EditHengGuanPoDu->text();
-  in.EditXuanDiaoGuanPoDu = EditXuanDiaoGuanPoDu->text();
-  in.EditGouKuan = EditGouKuan->text();
-  in.EditGouCuCaoXiShu = EditGouCuCaoXiShu->text();
-  in.EditBianPoXiShu = EditBianPoXiShu->text();
-  in.btn_StormTimeCaption = btn_StormTime->text();
-  in.btn_HengGuanPoDuCaption = btn_HengGuanPoDu->text();
+  for (const CalcFieldInfo &field : calcFields()) {
+    in.*field.text = editFor(field.edit)->text();
+    // The labels of the time and slope errors follow the captions as they stand.
+    if (field.captionText)
+      in.*field.captionText =
+          findChild<QToolButton *>(QString::fromLatin1(field.captionButton))->text();
+  }
   in.pipeMaterial = selectedPipe();
   in.calcByInner = chk_CalcByInner->isChecked();
   in.showMainFOnly = chk_ShowMainFOnly->isChecked();
@@ -64,23 +59,24 @@ void TFormStormCalc::MyCalcFuncMain() {
   hideBalloon();
   Memo_Result->clear();
   // A run that finds no formula hides the formula again and writes its caption instead.
-  m_state.Panel.formulaVisible = true;
-  m_state.Panel.caption.clear();
+  m_session->state().Panel.formulaVisible = true;
+  m_session->state().Panel.caption.clear();
   PanelFormula->setFormulaVisible(true);
   PanelFormula->setCaption(QString());
   if (IsInitializing)
     return;
 
-  const CalcOutcome outcome = m_engine->MyCalcFuncMain(readInputs());
+  const CalcOutcome outcome = m_session->calculate(readInputs());
   mirrorFormulaPanel();
   mirrorFormulaList();
   renderOutcome(outcome);
 }
 
 void TFormStormCalc::mirrorFormulaPanel() {
-  PanelFormula->setTexts(m_state.Panel.texts);
-  PanelFormula->setFormulaVisible(m_state.Panel.formulaVisible);
-  PanelFormula->setCaption(m_state.Panel.caption);
+  const FormulaPanelState &panel = m_session->state().Panel;
+  PanelFormula->setTexts(panel.texts);
+  PanelFormula->setFormulaVisible(panel.formulaVisible);
+  PanelFormula->setCaption(panel.caption);
 }
 
 void TFormStormCalc::renderOutcome(const CalcOutcome &outcome) {

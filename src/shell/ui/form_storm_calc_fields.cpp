@@ -2,7 +2,7 @@
 #include "shell/ui/form_storm_calc.h"
 
 #include "hydraulics/ditch_hydraulics.h"
-#include "shell/calc_type_defaults.h"
+#include "engine/calc_fields.h"
 #include "shell/ui/numeric_edit.h"
 #include "shell/ui/repeat_year_combo.h"
 
@@ -20,9 +20,6 @@ namespace {
 constexpr int MemoGap = 18;
 constexpr int DetailPanelGap = 8;
 
-// Captions of the material that change with the type.
-const QString PipeCaption = QStringLiteral("管道材质：");
-const QString DefaultPipeCaption = QStringLiteral("默认管道材质：");
 } // namespace
 
 CalcType TFormStormCalc::calcType() const {
@@ -49,25 +46,13 @@ void TFormStormCalc::RadioButton1Click(QRadioButton *sender) {
   }
 
   // Each type starts from its own default inputs; a field the type does not use keeps its text.
-  const CalcTypeDefaults d = DefaultsForCalcType(static_cast<CalcType>(type));
-  const auto setIfGiven = [](TNumericEdit *edit, const QString &text) {
-    if (!text.isEmpty())
-      edit->setText(text);
-  };
-  setIfGiven(EditRepeatYear, d.repeatYear);
-  setIfGiven(EditStormTime, d.stormTime);
-  setIfGiven(EditRunoffCoefficient, d.runoffCoefficient);
-  setIfGiven(EditHengGuanPoDu, d.slope);
-  setIfGiven(EditXuanDiaoGuanPoDu, d.suspendedSlope);
-  setIfGiven(EditPipeNum, d.pipeNum);
-  setIfGiven(EditFlowK, d.flowK);
-  if (d.ditchKindsOffered) {
-    setIfGiven(EditGouKuan, d.ditchWidth);
-    setIfGiven(EditGouCuCaoXiShu, d.ditchRoughness);
-  }
+  const CalcType calcType = static_cast<CalcType>(type);
+  for (const CalcFieldInfo &field : calcFields())
+    if (const QString &text = typeDefault(field, calcType); !text.isEmpty())
+      editFor(field.edit)->setText(text);
   // The material is chosen by its position before the ditch kinds come or go.
-  selectPipeByPosition(d.materialPosition - 1);
-  setDitchKindsInPipeList(!d.ditchKindsOffered);
+  selectPipeByPosition(defaultMaterialPosition(calcType) - 1);
+  setDitchKindsInPipeList(!offersDitchKinds(calcType));
 
   cbb_PipeChange();
   MyCalcFuncMain();
@@ -150,7 +135,7 @@ void TFormStormCalc::applyFieldLayout() {
   QSet<QWidget *> shown;
 
   btn_StormTime->setText(StormTimeCaption(type));
-  btn_Pipe->setText(type == CalcType::OutdoorDetail ? DefaultPipeCaption : PipeCaption);
+  btn_Pipe->setText(PipeCaption(type));
   btn_CalcAreaNum->setText(PipeNumCaption(type, ditch));
   btn_HengGuanPoDu->setText(SlopeCaption(type, ditch));
 

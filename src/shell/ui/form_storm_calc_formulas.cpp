@@ -19,7 +19,7 @@
 void TFormStormCalc::LoadCityList(const QString &province) {
   if (cbb_Province->count() == 0)
     return;
-  const QStringList cities = BuildCityList(m_db, m_customFormulaList.lines, province);
+  const QStringList cities = m_session->cities(province);
   CityPairs.assign(cities);
   m_cityListProvince = province;
   cbb_City->setNamesSelectFirst(cities);
@@ -101,14 +101,12 @@ void TFormStormCalc::cbb_CityChange() {
 }
 
 void TFormStormCalc::cityChangeSecondHalf() {
-  // The records the formula list pointed at go with the rebuild.
-  m_state.CurrentFormula = nullptr;
   m_listProvince = CurrentProvince;
   m_listCity = CurrentCity;
   CityListOutcome outcome;
   try {
-    outcome = BuildCityFormulaList(m_state.FormulaList, m_db, m_customFormulaList.lines,
-                                   CurrentProvince, CurrentCity, chk_ShowMainFOnly->isChecked());
+    outcome =
+        m_session->listCity(CurrentProvince, CurrentCity, chk_ShowMainFOnly->isChecked());
   } catch (...) {
     // The drop-down must not keep entries whose records are gone.
     mirrorFormulaList();
@@ -137,8 +135,8 @@ void TFormStormCalc::cityChangeSecondHalf() {
   }
 
   hideRepeatYearList();
-  if (m_state.FormulaList.showRepeatYearList)
-    showRepeatYearList(m_state.FormulaList.repeatYears);
+  if (const CityFormulaList &list = m_session->state().FormulaList; list.showRepeatYearList)
+    showRepeatYearList(list.repeatYears);
   ComboBoxFormulaInCityChange();
   if (menu_ShowAreaDefine->isChecked())
     Q_EMIT areaDefineRequested(CurrentProvince, CurrentCity);
@@ -152,7 +150,7 @@ void TFormStormCalc::cityChangeSecondHalf() {
 }
 
 void TFormStormCalc::mirrorFormulaList() {
-  const CityFormulaList &list = m_state.FormulaList;
+  const CityFormulaList &list = m_session->state().FormulaList;
   {
     const QSignalBlocker blocker(ComboBoxFormulaInCity);
     if (ComboBoxFormulaInCity->count() != list.entries.size()) {

@@ -29,17 +29,18 @@ TestCatalogue::Catalogue automaticCatalogue() {
   cat.storm << periodFormula(u"101"_s, u"插值市"_s, u"1300"_s, u"12"_s, u"0.76"_s, u"5"_s)
             << periodFormula(u"102"_s, u"插值市"_s, u"1800"_s, u"15"_s, u"0.80"_s, u"10"_s);
   for (const auto &[id, city, kind] :
-       {std::tuple{u"201"_s, u"条件市"_s, 2}, std::tuple{u"601"_s, u"六类市"_s, 6},
-        std::tuple{u"501"_s, u"提示市"_s, 5}}) {
+       {std::tuple{u"201"_s, u"条件市"_s, AutoChoiceKind::ByCondition},
+        std::tuple{u"601"_s, u"六类市"_s, AutoChoiceKind::ByConditionNoMain},
+        std::tuple{u"501"_s, u"提示市"_s, AutoChoiceKind::ByConditionOrNotice}}) {
     cat.storm << WindowTest::formula(id, Province, city, u"短历时"_s, u"t≤10"_s)
               << WindowTest::formula(QString::number(id.toInt() + 1), Province, city, u"长历时"_s,
                                      u"t>10|t≤120"_s, -1, u"2500"_s);
-    cat.autocity << TestCatalogue::AutoCity{city, Province, kind, id.toInt(), {}};
+    cat.autocity << TestCatalogue::AutoCity{city, Province, int(kind), id.toInt(), {}};
   }
   cat.storm << WindowTest::formula(u"301"_s, Province, u"查表市"_s, u"总公式"_s);
-  cat.autocity << TestCatalogue::AutoCity{u"插值市"_s, Province, 1, 1, {}}
-               << TestCatalogue::AutoCity{u"查表市"_s, Province, 3, 3, {}};
-  cat.substorm << SubStormRow{3, 2, 5, 0x20, 2.5};
+  cat.autocity << TestCatalogue::AutoCity{u"插值市"_s, Province, int(AutoChoiceKind::Interpolated), 1, {}}
+               << TestCatalogue::AutoCity{u"查表市"_s, Province, int(AutoChoiceKind::TableLookup), 3, {}};
+  cat.substorm << SubStormRow{3, 2, 5, FormulaType::UnitMmMin, 2.5};
   return cat;
 }
 

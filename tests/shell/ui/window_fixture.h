@@ -82,7 +82,8 @@ inline TestCatalogue::Catalogue pipeCatalogue() {
 }
 
 // q = 2001(1+0.811 lg P)/(t+8)^0.711 in L/(s·ha).
-inline constexpr int SampleType = 0x1 | 0x10 | 0x100 | 0x1000;
+inline constexpr int SampleType =
+    FormulaType::GivesQ | FormulaType::UnitLSha | FormulaType::Style1 | FormulaType::Log10;
 
 inline StormRow formula(const QString &id, const QString &province, const QString &city,
                         const QString &title, const QString &condition = QString(),
@@ -124,9 +125,12 @@ inline TestCatalogue::Catalogue smallCatalogue() {
                        QStringLiteral("P5"), QStringLiteral("P=5.0"))
             << formula(QStringLiteral("12"), QStringLiteral("甘肃"), QStringLiteral("兰州"),
                        QStringLiteral("P10"), QStringLiteral("P=10"));
-  cat.autocity << TestCatalogue::AutoCity{QStringLiteral("深圳"), gd, 2, 1, {}}
-               << TestCatalogue::AutoCity{QStringLiteral("贵阳"), QStringLiteral("贵州"), 5, 2, {}}
-               << TestCatalogue::AutoCity{QStringLiteral("兰州"), QStringLiteral("甘肃"), 4, 3, {}};
+  cat.autocity << TestCatalogue::AutoCity{QStringLiteral("深圳"), gd,
+                                          int(AutoChoiceKind::ByCondition), 1, {}}
+               << TestCatalogue::AutoCity{QStringLiteral("贵阳"), QStringLiteral("贵州"),
+                                          int(AutoChoiceKind::ByConditionOrNotice), 2, {}}
+               << TestCatalogue::AutoCity{QStringLiteral("兰州"), QStringLiteral("甘肃"),
+                                          int(AutoChoiceKind::ByListedReturnPeriod), 3, {}};
   return cat;
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// The packaged formula database on disk: its temporary copy and opening it.
+//
+// The database travels inside the executable (resource STORM). Every run writes it into a new
+// temporary file of its own, opens that copy read-only and removes it when it ends. None of these
+// shows anything; the window and linsuan-cli report the outcome each in their own way.
+#include <QByteArray>
+#include <QString>
+
+class FormulaDatabase;
+
+namespace DatabaseFile {
+
+// The packaged database (resource STORM).
+QByteArray packagedDatabase();
+// The key the packaged database opens with (resource STORM_KEY): SQLCipher's raw-key text
+// "x'<64 hex digits>'", derived from the password at build time, so no key derivation runs at
+// start. Empty when the resource is missing; the database then refuses to open.
+QByteArray packagedDatabaseKey();
+
+// Writes the packaged database into a new unique temporary file "tmpXXXXXX" in the temporary
+// folder, readable only by the user, and returns its path. Throws AppError when it cannot.
+QString writeDatabaseTempFile(const QByteArray &databaseBytes);
+// Removes the temporary database file; a failure is ignored.
+void removeDatabaseTempFile(const QString &path);
+
+struct OpenResult {
+  enum Outcome {
+    Opened,
+    MissingFile,   // "程序文件损坏，请重新下载新程序文件！", title "信息"; the program ends
+    ConnectFailed, // "出错：" + message, title "错误"; the program ends
+    WrongVersion   // the program ends without a message
+  };
+  Outcome outcome = Opened;
+  QString message;           // text of the message box for MissingFile and ConnectFailed
+  QString formulaCountText;  // rows of storm, hidden ones included
+  QString databaseUpdateDate;
+};
+
+// Connects, checks the version and reads the counts (the first steps of opening the catalogue).
+OpenResult OpenFormulaDatabase(FormulaDatabase &db, const QString &databaseTempFileName,
+                               const QByteArray &key, const QString &expectedVersion);
+
+} // namespace DatabaseFile

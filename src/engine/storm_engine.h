@@ -1,0 +1,80 @@
+#pragma once
+// StormEngine: one calculation of the main window (MyCalcFuncMain) on a StormCalcState.
+//
+// A run reads as its steps: the input checks fill AllData, the city rules adjust P (or refuse
+// it), the city's kind of automatic choice decides how the intensity is found (the selected
+// formula, choice by P and t, interpolation or the direct table), and the finish says what the
+// window shows. The pipe and ditch sizing after the intensity is plugged in as CalcDesignFlow.
+// The engine never shows anything itself; errors inside a run end as CalcOutcome::messageText.
+#include "common/number_format.h"
+#include "engine/calc_text_writer.h"
+#include "engine/storm_calc_state.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class FormulaDatabase;
+
+class StormEngine {
+public:
+  // The state, the database (autocity and substorm queries) and the width measurer of the
+  // memo's font must outlive the engine.
+  StormEngine(StormCalcState &state, FormulaDatabase &database, TextWidthMeasurer measure);
+
+  // The pipe and ditch sizing after the intensity (last step of CalcFormulaIntensity, not for
+  // the outdoor detailed calculation). Empty: nothing is sized.
+  std::function<void(StormCalcState &state, const CalcInputs &inputs)> CalcDesignFlow;
+
+  // One complete calculation.
+  CalcOutcome MyCalcFuncMain(const CalcInputs &inputs);
+
+  // Reads `text` into `target`. False for a text that is no number ("." decimal separator
+  // only), for 0 with rejectZero, and for the return period ("[重现期P]") at or below 0, or
+  // below 1 for the cities 成都 and 广汉. `target` is written even when false is returned.
+  static bool CheckInputValue(const QString &text, double &target, bool rejectZero,
+                              const QString &label, const QString &city);
+  // "出错：" + label + "数值有误，请检查！"
+  static QString inputErrorText(const QString &label);
+
+  // The steps of a run, on the state; errors throw AppError. They read the inputs of the run
+  // in progress (or of the last run when called on their own).
+  void CalcFormulaIntensity();
+  bool ChooseFormulaByCondition(); // true when a formula was chosen
+  void AutoChooseAndCalc();
+  void AutoChooseOrClear();
+  void CalcIntervalVariables();
+  QString CalcCoefficientExpression(const QString &text);
+  void InterpolateAndCalc();
+  void BuildInterpolatedFormula(const TFormulaObject &lower, const TFormulaObject &upper);
+  static QString InterpolateValue(double pUpper, double pLower, double p, double vUpper,
+                                  double vLower);
+  void LookupTableAndCalc();
+  void WriteTableResultText(double q);
+
+  const CalcInputs &inputs() const { return m_inputs; }
+  void setInputs(const CalcInputs &inputs) { m_inputs = inputs; }
+
+private:
+  // The steps of MyCalcFuncMain. The first two return false when the run stops there (with the
+  // balloon or the refusal in `out`); findIntensity returns false when no formula is selected.
+  bool checkInputs(CalcOutcome &out);
+  bool applyCityRules(CalcOutcome &out);
+  bool findIntensity();
+  void finishRun(CalcOutcome &out);
+
+  CalcTextWriter writer() { return CalcTextWriter(m_state.CalcText, m_measure); }
+  void evaluateCurrentFormula();
+  void showNoFormula();
+  void renameAndSelectPlaceholder(const QString &text);
+  void storeIntensity(double value, std::int32_t formulaType);
+  void requireCurrentFormula();
+
+  StormCalcState &m_state;
+  FormulaDatabase &m_db;
+  TextWidthMeasurer m_measure;
+  CalcInputs m_inputs;
+  bool m_intensityComputed = false;
+  std::optional<QString> m_memoText; // set when a step puts CalcText into the memo itself
+};

@@ -1,0 +1,103 @@
+#include "session/calc_session.h"
+
+#include "build_settings.h"
+#include "common/app_error.h"
+#include "common/app_folders.h"
+#include "hydraulics/custom_pipe_file.h"
+
+#include <utility>
+
+namespace {
+
+QString withTrailingSlash(QString folder) {
+  if (!folder.endsWith(u'/'))
+    folder += u'/';
+  return folder;
+}
+
+} // namespace
+
+CalcSession::TempFile::TempFile(const QByteArray &bytes) {
+  try {
+    path = DatabaseFile::writeDatabaseTempFile(bytes);
+  } catch (const AppError &e) {
+    writeError = e.message();
+  }
+}
+
+CalcSession::TempFile::~TempFile() { DatabaseFile::removeDatabaseTempFile(path); }
+
+CalcSession::CalcSession(Sources sources)
+    : m_exeFolder(withTrailingSlash(sources.exeFolder.isEmpty() ? AppFolders::exeFolder()
+                                                                 : sources.exeFolder)),
+      m_customFormulaFileName(customFormulaFilePath(m_exeFolder)),
+      m_key(sources.key.value_or(DatabaseFile::packagedDatabaseKey())),
+      m_databaseVersion(
+          sources.databaseVersion.value_or(QString::fromUtf8(BuildSettings::DatabaseVersion))),
+      m_databaseFile(sources.databaseBytes ? *sources.databaseBytes
+                                           : DatabaseFile::packagedDatabase()),
+      m_pipes(m_db, customPipeFilePath(m_exeFolder)), m_designFlow{m_db, m_pipes, sources.measure},
+      m_engine(m_state, m_db, std::move(sources.measure)) {
+  InstallDesignFlow(m_engine, m_designFlow);
+}
+
+CalcSession::~CalcSession() {
+  // The records the state points at go before the connection and the file.
+  m_state.CurrentFormula = nullptr;
+  m_db.close();
+}
+
+DatabaseFile::OpenResult CalcSession::open() {
+  return DatabaseFile::OpenFormulaDatabase(m_db, m_databaseFile.path, m_key,
+                                           m_databaseVersion);
+}
+
+void CalcSession::openOrThrow() {
+  if (m_databaseFile.path.isEmpty() && !m_databaseFile.writeError.isEmpty())
+    throw AppError(m_databaseFile.writeError);
+  const DatabaseFile::OpenResult opened = open();
+  switch (opened.outcome) {
+  case DatabaseFile::OpenResult::Opened:
+    break;
+  case DatabaseFile::OpenResult::WrongVersion:
+    throw AppError(Messages::ErrorPrefix + QStringLiteral("公式数据库版本不符"));
+  case DatabaseFile::OpenResult::MissingFile:
+  case DatabaseFile::OpenResult::ConnectFailed:
+    throw AppError(opened.message);
+  }
+  loadCustomFormulas();
+}
+
+bool CalcSession::loadCustomFormulas() {
+  return LoadCustomFormulaList(m_customFormulaFileName, m_customFormulas);
+}
+
+void CalcSession::close() {
+  if (m_db.isOpen())
+    m_db.close();
+}
+
+QStringList CalcSession::provinces() { return BuildProvinceList(m_db, m_customFormulas.lines); }
+
+QStringList CalcSession::cities(const QString &province) {
+  return BuildCityList(m_db, m_customFormulas.lines, province);
+}
+
+CityListOutcome CalcSession::listCity(const QString &province, const QString &city,
+                                      bool showMainFormulaOnly) {
+  // The records the current formula pointed at go with the rebuild.
+  m_state.CurrentFormula = nullptr;
+  return BuildCityFormulaList(m_state.FormulaList, m_db, m_customFormulas.lines, province, city,
+                              showMainFormulaOnly);
+}
+
+CalcOutcome CalcSession::calculate(const CalcInputs &inputs) {
+  return m_engine.MyCalcFuncMain(inputs);
+}
+
+CalcOutcome CalcSession::calculateIntensity(const CalcInputs &inputs) {
+  auto sizing = std::exchange(m_engine.CalcDesignFlow, nullptr);
+  const CalcOutcome outcome = m_engine.MyCalcFuncMain(inputs);
+  m_engine.CalcDesignFlow = std::move(sizing);
+  return outcome;
+}

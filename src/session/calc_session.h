@@ -1,0 +1,105 @@
+#pragma once
+// CalcSession: one calculation session without widgets. The window, linsuan-cli, the tests and
+// the benchmarks each own one instead of wiring the pieces up themselves; later features (the
+// outdoor chain, the tools, the settings, the pictures) take the session, never the window.
+//
+// It owns, in the order they are made:
+//  - the temporary copy of the packaged formula database (written when the session is made,
+//    removed when it ends, and also when making the session fails after the file was written)
+//    and the one connection to it;
+//  - the custom formula list (the lines of 自定义暴雨强度公式.txt beside the executable);
+//  - the pipe catalogue (the pipe table and the custom pipe file), the one way to the pipes;
+//  - the calculation state, the engine and the design-flow sizing plugged into it.
+// Opening the database is a step of its own, so the window can show itself first and report a
+// database it cannot open its own way.
+#include "catalogue/city_formula_list.h"
+#include "catalogue/custom_formula_file.h"
+#include "catalogue/database_file.h"
+#include "catalogue/formula_database.h"
+#include "designflow/design_flow.h"
+#include "engine/storm_calc_state.h"
+#include "engine/storm_engine.h"
+#include "hydraulics/pipe_catalogue.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class CalcSession {
+public:
+  struct Sources {
+    // Where the custom files lie, with a trailing "/"; empty: the executable's folder.
+    QString exeFolder;
+    std::optional<QByteArray> databaseBytes; // default: the packaged database
+    std::optional<QByteArray> key; // default: the packaged raw key (a password also opens it)
+    std::optional<QString> databaseVersion;  // the version opening expects; default: the build's
+    // Width of a text in the font the calculation text is shown in, for its aligned columns.
+    TextWidthMeasurer measure;
+  };
+
+  // Writes the temporary database file. When it cannot be written the session still stands,
+  // without a file: open() then reports the file as missing, openOrThrow() the write error.
+  explicit CalcSession(Sources sources);
+  ~CalcSession();
+  CalcSession(const CalcSession &) = delete;
+  CalcSession &operator=(const CalcSession &) = delete;
+
+  // Connects, checks the version and reads the counts; for any outcome but Opened the
+  // connection stays closed.
+  DatabaseFile::OpenResult open();
+  // open() for callers without a window of their own: throws AppError with the message the
+  // program gives (the write error, the open error, "出错：公式数据库版本不符"), then reads the
+  // custom formula file.
+  void openOrThrow();
+  // Reads the custom formula file; when it does not exist the lines read before stay (false). A
+  // file that exists but cannot be read throws AppError.
+  bool loadCustomFormulas();
+  // Closes the connection (the temporary file goes with the session).
+  void close();
+
+  // The catalogue as the pickers list it: provinces, then the cities of one.
+  QStringList provinces();
+  QStringList cities(const QString &province);
+  // The second half of the city change: forgets the current formula and rebuilds the formula
+  // list of `city` (BuildCityFormulaList with the custom formula lines).
+  CityListOutcome listCity(const QString &province, const QString &city, bool showMainFormulaOnly);
+
+  // One complete calculation, with the pipe and ditch sizing.
+  CalcOutcome calculate(const CalcInputs &inputs);
+  // The intensity alone: the same run without the sizing.
+  CalcOutcome calculateIntensity(const CalcInputs &inputs);
+
+  const QString &exeFolder() const { return m_exeFolder; }
+  const QString &databaseFileName() const { return m_databaseFile.path; }
+  const QString &customFormulaFileName() const { return m_customFormulaFileName; }
+  FormulaDatabase &database() { return m_db; }
+  CustomFormulaList &customFormulas() { return m_customFormulas; }
+  PipeCatalogue &pipes() { return m_pipes; }
+  StormCalcState &state() { return m_state; }
+  const StormCalcState &state() const { return m_state; }
+  StormEngine &engine() { return m_engine; }
+
+private:
+  // The temporary database file: written on construction, removed on destruction.
+  struct TempFile {
+    QString path;
+    QString writeError; // why there is no file
+    explicit TempFile(const QByteArray &bytes);
+    ~TempFile();
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+  };
+
+  QString m_exeFolder;
+  QString m_customFormulaFileName;
+  QByteArray m_key;
+  QString m_databaseVersion;
+  TempFile m_databaseFile; // before the connection, which must close before the file goes
+  FormulaDatabase m_db;
+  CustomFormulaList m_customFormulas;
+  PipeCatalogue m_pipes;
+  StormCalcState m_state;
+  DesignFlowContext m_designFlow;
+  StormEngine m_engine;
+};

@@ -2,7 +2,8 @@
 // CalcDesignFlow: the sizing after the intensity for the roof types and the outdoor estimate —
 // standpipe (Table_G), suspended pipe (fill 0.8), outfall pipe or ditch — and the sizing part of
 // the calculation text. A size that cannot be found is no error: the text says so with its "×"
-// lines. Database errors propagate as AppError.
+// lines. A flow per pipe or ditch ≤ 0 is refused with AppError before anything is sized or
+// written; database errors propagate as AppError.
 #include "common/number_format.h"
 #include "engine/storm_calc_state.h"
 

@@ -24,6 +24,8 @@ TestCatalogue::Catalogue tableCatalogue(const QString &condition = QString()) {
   cat.substorm << SubStormRow{AutoCityId, 2, 10, 0x10, 300}     // L/(s·ha)
                << SubStormRow{AutoCityId, 3, 5, 0x20, 2.5}      // mm/min
                << SubStormRow{AutoCityId, 5, 5, 0x30, 180}      // mm/h
+               << SubStormRow{AutoCityId, 7, 5, 0x10, 0}        // values no table should hold
+               << SubStormRow{AutoCityId, 8, 5, 0x30, -36}
                << SubStormRow{AutoCityId + 1, 4, 5, 0x10, 999}; // another city's row
   return cat;
 }
@@ -179,6 +181,30 @@ private Q_SLOTS:
     QVERIFY(!fx.state.Panel.formulaVisible);
     QCOMPARE(fx.state.Panel.caption, QStringLiteral("没有对应的公式"));
     QCOMPARE(fx.state.FormulaList.entries.last().text, QStringLiteral("没有对应的公式"));
+  }
+
+  // A table value ≤ 0 stops like any other intensity ≤ 0: no flow follows from it.
+  void tableValueNotAboveZeroStops_data() {
+    QTest::addColumn<QString>("p");
+    QTest::addColumn<QString>("q");
+    QTest::newRow("zero") << "7"
+                          << "0";
+    QTest::newRow("negative mm/h") << "8"
+                                   << "-100";
+  }
+  void tableValueNotAboveZeroStops() {
+    QFETCH(QString, p);
+    QFETCH(QString, q);
+    Fixture fx(tableCatalogue());
+    fx.selectCity(Province, City);
+    fx.markResults();
+    const CalcOutcome out = fx.run(inputsWith(p, QStringLiteral("5")));
+    QCOMPARE(out.status, CalcOutcome::Status::Failed);
+    QCOMPARE(out.messageText,
+             QStringLiteral("出错：计算得到的暴雨强度不大于0（q = %1(L/s.ha)），超出公式适用范围").arg(q));
+    QCOMPARE(memoLines(out).at(2), QStringLiteral("在数据库中查询到广东-查表市暴雨强度：%1 (L/s.ha)").arg(q));
+    QVERIFY(!out.intensityComputed);
+    QCOMPARE(fx.state.AllData.A_总雨水流量_ls, 777.0);
   }
 
   void flowsTooLargeForNumbersAreAnError() {

@@ -219,11 +219,12 @@ private Q_SLOTS:
         << QStringList{"calc", "北京", "北京", "--type", "1", "--material", "纸管"} << 1
         << QStringLiteral("纸管");
     QTest::newRow("trapezoid ditch still needs its side slope")
-        << QStringList{"calc", "北京", "北京", "--type", "3", "--material", "梯形明沟", "--side-slope",
-                       "0"}
+        << QStringList{"calc",       "北京",     "北京",         "--type", "3",
+                       "--material", "梯形明沟", "--side-slope", "0"}
         << 1 << QStringLiteral("出错：[边坡系数]数值有误，请检查！");
     QTest::newRow("intensity of an extrapolation with n below zero")
-        << QStringList{"intensity", "广东", "深圳西部流域（单一重现期）", "--P", "1000", "--t", "10"}
+        << QStringList{"intensity", "广东", "深圳西部流域（单一重现期）", "--P", "1000",
+                       "--t",       "10"}
         << 1 << QStringLiteral("出错：重现期超出公式适用范围，外推结果不合理");
     QTest::newRow("formula number out of range")
         << QStringList{"intensity", "北京", "北京", "--P", "5", "--t", "5", "--formula", "99"} << 1
@@ -256,21 +257,25 @@ private Q_SLOTS:
         << QStringList{"广东", "深圳西部流域", "--type", "1", "--P", "0.5"}
         << QStringList{header, QStringLiteral("[按P-t自动选择]，没有找到合适的公式")} << noFormula;
     QTest::newRow("extrapolated q below zero")
-        << QStringList{"广东", "深圳西部流域（单一重现期）", "--type", "3", "--P", "400", "--t", "10"}
+        << QStringList{"广东", "深圳西部流域（单一重现期）", "--type", "3", "--P", "400", "--t",
+                       "10"}
         << QStringList{header, interpolating,
-                       QStringLiteral("注意：重现期P=400年超出公式的重现期范围（1～100年），计算结果为外推值")}
+                       QStringLiteral(
+                           "注意：重现期P=400年超出公式的重现期范围（1～100年），计算结果为外推值")}
         << unreasonable;
     QTest::newRow("extrapolated n below zero")
         << QStringList{"广东", "深圳西部流域（单一重现期）", "--type", "2", "--P", "1000"}
         << QStringList{header, interpolating,
-                       QStringLiteral("注意：重现期P=1000年超出公式的重现期范围（1～100年），计算结果为外推值")}
+                       QStringLiteral("注意：重现期P="
+                                      "1000年超出公式的重现期范围（1～100年），计算结果为外推值")}
         << unreasonable;
     // 1 + 0.811·lg P < 0 below P ≈ 0.0587.
     QTest::newRow("formula below zero for a tiny P")
         << QStringList{"北京", "北京", "--type", "1", "--P", "0.01"}
         << QStringList{header, QStringLiteral("暴雨强度公式："),
                        QStringLiteral("      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)")}
-        << QStringLiteral("出错：计算得到的暴雨强度不大于0（q = -200.92(L/s.ha)），超出公式适用范围");
+        << QStringLiteral(
+               "出错：计算得到的暴雨强度不大于0（q = -200.92(L/s.ha)），超出公式适用范围");
   }
   void calcWithoutAnIntensityFails() {
     QFETCH(QStringList, args);

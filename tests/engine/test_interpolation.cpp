@@ -94,12 +94,14 @@ private Q_SLOTS:
         << "10"
         << "1800"
         << "15.33333"
-        << "0.86" << "注意：重现期P=10年超出公式的重现期范围（2～5年），计算结果为外推值";
+        << "0.86"
+        << "注意：重现期P=10年超出公式的重现期范围（2～5年），计算结果为外推值";
     QTest::newRow("below the first, P = 1")
         << "1"
         << "900"
         << "9.33333"
-        << "0.68" << "注意：重现期P=1年超出公式的重现期范围（2～5年），计算结果为外推值";
+        << "0.68"
+        << "注意：重现期P=1年超出公式的重现期范围（2～5年），计算结果为外推值";
     QTest::newRow("between, P = 2.5") << "2.5"
                                       << "1050"
                                       << "10.33333"
@@ -231,7 +233,8 @@ private Q_SLOTS:
     QTest::newRow("P of 1e300 overflows the made formula")
         << twoPeriods() << QStringLiteral("1") + QString(300, u'0')
         << "出错：重现期超出公式适用范围，外推结果不合理"
-        << interpolating + "注意：重现期P=1E300年超出公式的重现期范围（2～5年），计算结果为外推值\r\n";
+        << interpolating +
+               "注意：重现期P=1E300年超出公式的重现期范围（2～5年），计算结果为外推值\r\n";
   }
   void noFormulaCanBeMade() {
     QFETCH(QList<StormRow>, rows);
@@ -275,15 +278,16 @@ private Q_SLOTS:
     QFETCH(QString, p);
     QFETCH(QString, t);
     QFETCH(bool, stops);
-    Fixture fx(interpolationCatalogue(
-        {perPeriod("1", "P=50", "4088.828", "0", "18.532", "0.587"),
-         perPeriod("2", "P=100", "3487.962", "0", "16.257", "0.537")}));
+    Fixture fx(
+        interpolationCatalogue({perPeriod("1", "P=50", "4088.828", "0", "18.532", "0.587"),
+                                perPeriod("2", "P=100", "3487.962", "0", "16.257", "0.537")}));
     fx.selectCity(Province, City);
     fx.markResults();
     const CalcOutcome out = fx.run(inputsWith(p, t));
 
     const QString note =
-        QStringLiteral("注意：重现期P=%1年超出公式的重现期范围（50～100年），计算结果为外推值").arg(p);
+        QStringLiteral("注意：重现期P=%1年超出公式的重现期范围（50～100年），计算结果为外推值")
+            .arg(p);
     QCOMPARE(memoLines(out).at(2), note);
     if (!stops) {
       QCOMPARE(out.status, CalcOutcome::Status::Finished);
@@ -293,8 +297,9 @@ private Q_SLOTS:
     }
     QCOMPARE(out.status, CalcOutcome::Status::Failed);
     QCOMPARE(out.messageText, QStringLiteral("出错：重现期超出公式适用范围，外推结果不合理"));
-    QCOMPARE(out.memoText, QStringLiteral("计算过程：\r\n公式重现期没有符合要求的，用插值法确定公式\r\n") +
-                               note + QStringLiteral("\r\n"));
+    QCOMPARE(out.memoText,
+             QStringLiteral("计算过程：\r\n公式重现期没有符合要求的，用插值法确定公式\r\n") + note +
+                 QStringLiteral("\r\n"));
     QVERIFY(!out.intensityComputed);
     QCOMPARE(fx.state.AllData.A_暴雨强度_LSha, 777.0);
     QCOMPARE(fx.state.AllData.A_总雨水流量_ls, 777.0);

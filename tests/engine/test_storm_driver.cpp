@@ -495,9 +495,9 @@ private Q_SLOTS:
         << (0x2 | 0x20) << "0-0.6"
         << "5" << 4 << -100.0 << head + "-100" + tail;
     // 1 + 0.811·lg P < 0 below P ≈ 0.0587.
-    QTest::newRow("lg P term below zero") << SampleType << ""
-                                          << "0.01" << 1 << sampleQ(0.01, 5)
-                                          << head + "-201.924" + tail;
+    QTest::newRow("lg P term below zero")
+        << SampleType << ""
+        << "0.01" << 1 << sampleQ(0.01, 5) << head + "-201.924" + tail;
   }
   void intensityNotAboveZeroStops() {
     QFETCH(int, type);
@@ -587,9 +587,12 @@ private Q_SLOTS:
     double tv = 0;
     QVERIFY(parseNumber(p, pv) && parseNumber(t, tv));
     // The evaluator's own arithmetic: lg x is ln x / ln 10, operators left to right.
-    const double expected = sample ? 2011 * (1 + 0.811 * (std::log(pv) / std::log(10.0))) /
-                                         std::pow(tv + 8, 0.711)
-                                   : 1000 * (1 + 2 * pv) / std::pow(tv + 8, 0.711);
+    const double expected =
+        sample ? 2011 * (1 + 0.811 * (std::log(pv) / std::log(10.0))) / std::pow(tv + 8, 0.711)
+               : 1000 * (1 + 2 * pv) / std::pow(tv + 8, 0.711);
+    // No exponent either way: the evaluator reads "E-6" as E minus 6.
+    QVERIFY2(!fx.state.CurrentFormula->A_计算公式.contains(u'E'),
+             qPrintable(fx.state.CurrentFormula->A_计算公式));
     const double actual = fx.state.AllData.A_暴雨强度_LSha;
     QVERIFY2(actual == expected, qPrintable(QStringLiteral("%1 ≠ %2 (%3)")
                                                 .arg(actual, 0, 'g', 17)

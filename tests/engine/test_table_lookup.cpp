@@ -24,9 +24,10 @@ TestCatalogue::Catalogue tableCatalogue(const QString &condition = QString()) {
   cat.substorm << SubStormRow{AutoCityId, 2, 10, 0x10, 300}     // L/(s·ha)
                << SubStormRow{AutoCityId, 3, 5, 0x20, 2.5}      // mm/min
                << SubStormRow{AutoCityId, 5, 5, 0x30, 180}      // mm/h
-               << SubStormRow{AutoCityId, 7, 5, 0x10, 0}        // values no table should hold
-               << SubStormRow{AutoCityId, 8, 5, 0x30, -36}
                << SubStormRow{AutoCityId + 1, 4, 5, 0x10, 999}; // another city's row
+  // Values no table should hold.
+  cat.substorm << SubStormRow{AutoCityId, 7, 5, 0x10, 0}
+               << SubStormRow{AutoCityId, 8, 5, 0x30, -36};
   return cat;
 }
 
@@ -201,8 +202,10 @@ private Q_SLOTS:
     const CalcOutcome out = fx.run(inputsWith(p, QStringLiteral("5")));
     QCOMPARE(out.status, CalcOutcome::Status::Failed);
     QCOMPARE(out.messageText,
-             QStringLiteral("出错：计算得到的暴雨强度不大于0（q = %1(L/s.ha)），超出公式适用范围").arg(q));
-    QCOMPARE(memoLines(out).at(2), QStringLiteral("在数据库中查询到广东-查表市暴雨强度：%1 (L/s.ha)").arg(q));
+             QStringLiteral("出错：计算得到的暴雨强度不大于0（q = %1(L/s.ha)），超出公式适用范围")
+                 .arg(q));
+    QCOMPARE(memoLines(out).at(2),
+             QStringLiteral("在数据库中查询到广东-查表市暴雨强度：%1 (L/s.ha)").arg(q));
     QVERIFY(!out.intensityComputed);
     QCOMPARE(fx.state.AllData.A_总雨水流量_ls, 777.0);
   }

@@ -121,6 +121,10 @@ void BM_IntervalVariableCity(benchmark::State &st) {
 void BM_InterpolationCity(benchmark::State &st) {
   runCity(st, "插值市", "7", "10");
 }
+// Above the last return period: the made formula is checked before it is used.
+void BM_ExtrapolationCity(benchmark::State &st) {
+  runCity(st, "插值市", "20", "10");
+}
 void BM_TableCity(benchmark::State &st) {
   runCity(st, "查表市", "2.9", "10.5");
 }
@@ -130,5 +134,6 @@ void BM_TableCity(benchmark::State &st) {
 BENCHMARK(BM_PlainCity)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntervalVariableCity)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InterpolationCity)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExtrapolationCity)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TableCity)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include "common/app_folders.h"
 #include "common/number_format.h"
 #include "engine/calc_fields.h"
+#include "engine/calc_messages.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "presentation/formula_text.h"
 
@@ -314,10 +315,22 @@ int commandCalc(CliSession &session, const Parsed &p) {
       in.*field.text = p.values[option];
   if (p.flags.contains(QStringLiteral("--no-inner")))
     in.calcByInner = false;
-  const CalcOutcome outcome = check(session.run(in, true));
-  out(outcome.memoText);
-  if (!outcome.memoText.endsWith(u'\n'))
-    out(QStringLiteral("\n"));
+  const CalcOutcome outcome = session.run(in, true);
+  if (outcome.status == CalcOutcome::Status::InputRejected)
+    throw InputError{outcome.balloonText};
+  // The calculation text as far as it was built goes out first, as the window shows it above
+  // its message.
+  if (!outcome.memoText.isEmpty()) {
+    out(outcome.memoText);
+    if (!outcome.memoText.endsWith(u'\n'))
+      out(QStringLiteral("\n"));
+  }
+  if (outcome.status == CalcOutcome::Status::Refused ||
+      outcome.status == CalcOutcome::Status::Failed)
+    throw InputError{outcome.messageText};
+  // A run that found no formula is no success, though nothing failed in it.
+  if (!outcome.intensityComputed)
+    throw InputError{Messages::ErrorPrefix + CalcMessages::NoFormula};
   return 0;
 }
 

@@ -171,6 +171,32 @@ QString formatUpToFiveDecimals(double value) {
   return QString::fromLatin1(fixedText(d, 0));
 }
 
+QString formatPlainDecimal(double value) {
+  if (!std::isfinite(value))
+    return nonFiniteText(value);
+  if (value == 0)
+    return QStringLiteral("0");
+  // Shortest round-trip digits in scientific form, e.g. "1.2345e-07".
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  if (ec != std::errc())
+    return formatGeneral(value);
+  Decimal d;
+  const char *p = buf;
+  if (*p == '-') {
+    d.negative = true;
+    ++p;
+  }
+  for (; p != end && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9')
+      d.digits.push_back(*p);
+  if (p != end)
+    std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, end, d.exponent);
+  while (!d.digits.empty() && d.digits.back() == '0')
+    d.digits.pop_back();
+  return QString::fromLatin1(fixedText(d, 0));
+}
+
 bool parseNumber(const QString &text, double &value) {
   const QString t = text.trimmed();
   if (t.isEmpty() || t.size() > 400)

@@ -24,11 +24,16 @@ QString PadToWidth(const QString &text, int width, QChar fill, const TextWidthMe
 //    notation from 0.00001 up to 15 integer digits, else "1E-6" style), used for every %g and for
 //    numbers put into expressions;
 //  - formatUpToFiveDecimals: the "###0.#####" pattern;
+//  - formatPlainDecimal: the shortest digits that read back as exactly the value, written without
+//    an exponent (0.000001, 100000000000000000000): the evaluator cannot read a negative exponent,
+//    whose sign it takes for an operator, and an expression must compute with the very value that
+//    was checked;
 //  - parseNumber: reads a number written with "." as the decimal separator, surrounding blanks
 //    allowed; false for anything else (empty text, letters, "1,5", inf, nan);
 //  - requireNumber: the same for a text that must be a number: anything else throws
 //    AppError("“…”不是有效的数值").
 QString formatGeneral(double value);
 QString formatUpToFiveDecimals(double value);
+QString formatPlainDecimal(double value);
 bool parseNumber(const QString &text, double &value);
 double requireNumber(const QString &text);

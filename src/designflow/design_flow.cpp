@@ -1,6 +1,8 @@
 #include "designflow/design_flow.h"
 
 #include "catalogue/formula_database.h"
+#include "common/app_error.h"
+#include "engine/calc_messages.h"
 #include "engine/calc_text_writer.h"
 #include "engine/unit_conversion.h"
 #include "hydraulics/ditch_hydraulics.h"
@@ -161,6 +163,9 @@ void writePipeResult(CalcTextWriter &w, const QString &prefix, double diameter, 
 
 void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowContext &context) {
   TAllData &d = state.AllData;
+  // Every search would "find" its smallest size for a flow of nothing or less.
+  if (!(d.A_雨水流量_ls > 0) || !(d.A_雨水流量_m3s > 0))
+    throw AppError(CalcMessages::nonPositiveFlow(d.A_雨水流量_ls));
   const bool roof = calcType == CalcType::RoofSingle || calcType == CalcType::RoofMulti;
   const PipeRecord record = pipeRecordOf(d, context);
   if (roof)

@@ -2,8 +2,9 @@
 // CalcDesignFlow: the sizing after the intensity for the roof types and the outdoor estimate —
 // standpipe (Table_G), suspended pipe (fill 0.8), outfall pipe or ditch — and the sizing part of
 // the calculation text. A size that cannot be found is no error: the text says so with its "×"
-// lines; a custom material whose data cannot be used says so instead. Database errors propagate
-// as AppError.
+// lines; a custom material whose data cannot be used says so instead. A flow per pipe or ditch
+// ≤ 0 is refused with AppError before anything is sized or written; database errors propagate as
+// AppError.
 #include "common/number_format.h"
 #include "engine/storm_calc_state.h"
 #include "engine/storm_engine.h"

@@ -4,6 +4,7 @@
 #include "common/app_error.h"
 #include "common/common_texts.h"
 #include "engine/calc_fields.h"
+#include "engine/calc_messages.h"
 #include "engine/formula_condition.h"
 #include "engine/unit_conversion.h"
 #include "evaluator/formula_evaluator.h"
@@ -41,6 +42,31 @@ double requireFinite(double value) {
   if (!std::isfinite(value))
     throw AppError(EvaluatorMessages::Overflow);
   return value;
+}
+
+// The expression with the numbers of t and P put in for its letters, in this order. The numbers
+// are written in plain decimals: every value the input check accepts must read back in the
+// evaluator as the value that was checked.
+QString substituteTP(QString expression, double t, double p) {
+  expression.replace(u'T', formatPlainDecimal(t), Qt::CaseInsensitive);
+  expression.replace(u'P', formatPlainDecimal(p), Qt::CaseInsensitive);
+  return expression;
+}
+
+// A formula made by extrapolation can leave the range where it means anything: its intensity
+// may be ≤ 0 or not evaluable at all (a negative t + b under a fractional power). Such a formula
+// stops the run with one clear message instead of a negative flow or an evaluator fault.
+void requireSensibleExtrapolation(const TFormulaObject &made, double t, double p) {
+  TFormulaObject probe = made;
+  BuildFormulaText(probe);
+  double q = 0;
+  try {
+    q = TFormula().Calc(substituteTP(probe.A_计算公式, t, p));
+  } catch (const AppError &) {
+    throw AppError(CalcMessages::ExtrapolationUnreasonable);
+  }
+  if (!(q > 0))
+    throw AppError(CalcMessages::ExtrapolationUnreasonable);
 }
 
 // Whole number of a positive value for the table query; none when it does not fit the column.
@@ -151,11 +177,14 @@ bool StormEngine::checkInputs(CalcOutcome &out) {
   d.A_管道材质 = in.pipeMaterial;
   if (d.A_管道材质.contains(QStringLiteral("明沟")) || d.A_管道材质.contains(QStringLiteral("暗沟"))) {
     if (!check(CalcEdit::EditGouKuan, d.A_明沟宽_m) ||
-        !check(CalcEdit::EditGouCuCaoXiShu, d.A_明沟粗糙系数) ||
-        !check(CalcEdit::EditBianPoXiShu, d.A_明沟边坡系数))
+        !check(CalcEdit::EditGouCuCaoXiShu, d.A_明沟粗糙系数))
       return false;
+    // A rectangular ditch has no side slope: its edit is hidden then, so it is neither read nor
+    // checked (a balloon must never point at a field that is not shown).
     if (d.A_管道材质.contains(QStringLiteral("矩形")))
       d.A_明沟边坡系数 = 0;
+    else if (!check(CalcEdit::EditBianPoXiShu, d.A_明沟边坡系数))
+      return false;
     d.A_明沟水深_m = 0;
   }
   return true;
@@ -243,6 +272,10 @@ void StormEngine::storeIntensity(double value, std::int32_t formulaType) {
   else if (formulaType & FormulaType::UnitLSha)
     d.A_暴雨强度_LSha = value;
   ConvertIntensityUnits(d.A_暴雨强度_LSha, d.A_暴雨强度_MmMin, d.A_暴雨强度_MmH);
+  // No rain flow follows from an intensity ≤ 0, whatever gave it (a formula outside its range,
+  // a table value): the run stops before any flow is computed or anything is sized.
+  if (!(d.A_暴雨强度_LSha > 0))
+    throw AppError(CalcMessages::nonPositiveIntensity(d.A_暴雨强度_LSha));
 
   d.A_单位雨水流量_ls = requireFinite(d.A_流量校正系数 * d.A_综合径流系数 * d.A_暴雨强度_LSha);
   d.A_总雨水流量_ls = requireFinite(d.A_单位雨水流量_ls * d.A_汇水面积 / 10000);
@@ -257,30 +290,32 @@ void StormEngine::CalcFormulaIntensity() {
   TFormulaObject &f = *m_state.CurrentFormula;
   TAllData &d = m_state.AllData;
 
-  QString expression = f.A_计算公式;
-  expression.replace(u'T', formatGeneral(d.A_降雨历时), Qt::CaseInsensitive);
-  expression.replace(u'P', formatGeneral(d.A_重现期), Qt::CaseInsensitive);
+  const QString expression = substituteTP(f.A_计算公式, d.A_降雨历时, d.A_重现期);
   f.A_计算公式 = expression;
 
   const double value = TFormula().Calc(expression);
+  const bool detail = m_inputs.calcType == CalcType::OutdoorDetail;
+  // The formula header goes in before the intensity is stored, so that a run stopped for an
+  // intensity ≤ 0 still shows which formula gave it.
+  if (!detail) {
+    CalcTextWriter w = writer();
+    w.line(QStringLiteral("暴雨强度公式："));
+    w.line(Texts::Indent + f.A_显示公式);
+    if (!f.A_source.trimmed().isEmpty())
+      w.line(QStringLiteral("      公式出处：") + f.A_source);
+    if (!f.A_Area.trimmed().isEmpty())
+      w.line(QStringLiteral("      适用地区：") + f.A_Area);
+    if (!f.A_condition.trimmed().isEmpty())
+      w.line(QStringLiteral("      适用条件：") + f.A_condition);
+  }
   storeIntensity(value, f.Formula_Type);
-  if (m_inputs.calcType == CalcType::OutdoorDetail)
+  if (detail)
     return;
 
   d.A_雨水流量_ls = requireFinite(d.A_总雨水流量_ls / d.A_管道数量);
   d.A_雨水流量_m3s = 0;
   d.A_雨水流量_m3h = 0;
   ConvertFlowUnits(d.A_雨水流量_ls, d.A_雨水流量_m3s, d.A_雨水流量_m3h);
-
-  CalcTextWriter w = writer();
-  w.line(QStringLiteral("暴雨强度公式："));
-  w.line(Texts::Indent + f.A_显示公式);
-  if (!f.A_source.trimmed().isEmpty())
-    w.line(QStringLiteral("      公式出处：") + f.A_source);
-  if (!f.A_Area.trimmed().isEmpty())
-    w.line(QStringLiteral("      适用地区：") + f.A_Area);
-  if (!f.A_condition.trimmed().isEmpty())
-    w.line(QStringLiteral("      适用条件：") + f.A_condition);
 
   if (CalcDesignFlow)
     CalcDesignFlow(m_state, m_inputs);
@@ -396,14 +431,15 @@ QString StormEngine::CalcCoefficientExpression(const QString &text) {
   QString expression = CommonTexts::asciiUpper(text);
   expression.replace(QLatin1String("LN"), QLatin1String("*eg"), Qt::CaseInsensitive);
   expression.replace(QLatin1String("LG"), QLatin1String("*10g"), Qt::CaseInsensitive);
-  expression.replace(u'P', formatGeneral(m_state.AllData.A_重现期), Qt::CaseInsensitive);
-  expression.replace(u'T', formatGeneral(m_state.AllData.A_降雨历时), Qt::CaseInsensitive);
+  expression.replace(u'P', formatPlainDecimal(m_state.AllData.A_重现期), Qt::CaseInsensitive);
+  expression.replace(u'T', formatPlainDecimal(m_state.AllData.A_降雨历时), Qt::CaseInsensitive);
   const QString value = formatUpToFiveDecimals(TFormula().Calc(expression));
   writer().line(value);
   return value;
 }
 
 void StormEngine::InterpolateAndCalc() {
+  bool extrapolated = false;
   if (!ChooseFormulaByCondition()) {
     const double p = m_state.AllData.A_重现期;
     writer().line(Texts::InterpolationLine);
@@ -427,13 +463,22 @@ void StormEngine::InterpolateAndCalc() {
       }
     }
     if (!made) {
-      if (p < conditionPeriod(*records.front()))
+      const double first = conditionPeriod(*records.front());
+      const double last = conditionPeriod(*records.back());
+      extrapolated = p < first || p > last;
+      // Said before the formula is made, so that a run stopped by it shows why.
+      if (extrapolated)
+        writer().line(CalcMessages::extrapolatedNote(p, first, last));
+      if (p < first)
         BuildInterpolatedFormula(*records[0], *records[1]);
-      if (p > conditionPeriod(*records.back()))
+      if (p > last)
         BuildInterpolatedFormula(*records[records.size() - 2], *records.back());
     }
   }
   requireCurrentFormula();
+  if (extrapolated)
+    requireSensibleExtrapolation(*m_state.CurrentFormula, m_state.AllData.A_降雨历时,
+                                 m_state.AllData.A_重现期);
   evaluateCurrentFormula();
 }
 
@@ -459,6 +504,9 @@ void StormEngine::BuildInterpolatedFormula(const TFormulaObject &lower,
   s.a1 = InterpolateValue(pu, pl, p, requireNumber(upper.a1), requireNumber(lower.a1));
   s.b = InterpolateValue(pu, pl, p, requireNumber(upper.b), requireNumber(lower.b));
   s.n = InterpolateValue(pu, pl, p, requireNumber(upper.n), requireNumber(lower.n));
+  // n ≤ 0 would make the intensity grow with the duration, or not depend on it at all.
+  if (!(requireNumber(s.n) > 0))
+    throw AppError(CalcMessages::ExtrapolationUnreasonable);
 }
 
 QString StormEngine::InterpolateValue(double pUpper, double pLower, double p, double vUpper,

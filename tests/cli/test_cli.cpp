@@ -142,6 +142,19 @@ private Q_SLOTS:
         << QStringList{"--type", "3", "--material", QStringLiteral("梯形明沟"), "--P", "2", "--F", "20000"}
         << 3 << QStringList{"2", "20", "20000", "0.65", "1.0", "1", "5.0", "10.0"}
         << QStringLiteral("梯形明沟");
+    // A rectangular ditch has no side slope: the option is not read, whatever it says.
+    QTest::newRow("outdoor, rectangular ditch with side slope 0")
+        << QStringList{"--type", "3", "--material", QStringLiteral("矩形明沟"), "--side-slope", "0"}
+        << 3 << QStringList{"3", "20", "500", "0.65", "1.0", "1", "5.0", "10.0"}
+        << QStringLiteral("矩形明沟");
+    QTest::newRow("outdoor, covered rectangular ditch without side slope")
+        << QStringList{"--type", "3", "--material", QStringLiteral("矩形暗沟")} << 3
+        << QStringList{"3", "20", "500", "0.65", "1.0", "1", "5.0", "10.0"}
+        << QStringLiteral("矩形暗沟");
+    // Durations below 0.00001 go into the expression in plain decimals.
+    QTest::newRow("single roof, t = 0.000001")
+        << QStringList{"--type", "1", "--t", "0.000001"} << 1
+        << QStringList{"5", "0.000001", "500", "1.00", "1.0", "1", "10.0", "10.0"} << QString();
   }
   void calcGivesTheMemoText() {
     QFETCH(QStringList, args);
@@ -210,6 +223,14 @@ private Q_SLOTS:
     QTest::newRow("unknown material")
         << QStringList{"calc", "北京", "北京", "--type", "1", "--material", "纸管"} << 1
         << QStringLiteral("纸管");
+    QTest::newRow("trapezoid ditch still needs its side slope")
+        << QStringList{"calc",       "北京",     "北京",         "--type", "3",
+                       "--material", "梯形明沟", "--side-slope", "0"}
+        << 1 << QStringLiteral("出错：[边坡系数]数值有误，请检查！");
+    QTest::newRow("intensity of an extrapolation with n below zero")
+        << QStringList{"intensity", "广东", "深圳西部流域（单一重现期）", "--P", "1000",
+                       "--t",       "10"}
+        << 1 << QStringLiteral("出错：重现期超出公式适用范围，外推结果不合理");
     QTest::newRow("formula number out of range")
         << QStringList{"intensity", "重庆", "江北区", "--P", "5", "--t", "5", "--formula", "99"} << 1
         << QStringLiteral("出错：");
@@ -288,6 +309,60 @@ private Q_SLOTS:
              qPrintable(r.out));
     QVERIFY(!r.out.contains(QStringLiteral("超出该管材")));
     QVERIFY(r.err.isEmpty());
+  }
+
+  // A calc run that computes no intensity is no success: the calculation text as far as it got
+  // goes to standard output, the reason to standard error, exit 1, and nothing is sized.
+  void calcWithoutAnIntensityFails_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("outLines"); // the lines standard output must hold, in order
+    QTest::addColumn<QString>("message");
+    const QString noFormula = QStringLiteral("出错：没有对应的公式");
+    const QString unreasonable = QStringLiteral("出错：重现期超出公式适用范围，外推结果不合理");
+    const QString header = QStringLiteral("计算过程：");
+    const QString interpolating = QStringLiteral("公式重现期没有符合要求的，用插值法确定公式");
+    QTest::newRow("band city, P below every band")
+        << QStringList{"广东", "广州中心城区", "--type", "1", "--P", "0.5"} << QStringList{}
+        << noFormula;
+    QTest::newRow("choice by P and t finds nothing")
+        << QStringList{"广东", "深圳西部流域", "--type", "1", "--P", "0.5"}
+        << QStringList{header, QStringLiteral("[按P-t自动选择]，没有找到合适的公式")} << noFormula;
+    QTest::newRow("extrapolated q below zero")
+        << QStringList{"广东", "深圳西部流域（单一重现期）", "--type", "3", "--P", "400", "--t",
+                       "10"}
+        << QStringList{header, interpolating,
+                       QStringLiteral(
+                           "注意：重现期P=400年超出公式的重现期范围（1～100年），计算结果为外推值")}
+        << unreasonable;
+    QTest::newRow("extrapolated n below zero")
+        << QStringList{"广东", "深圳西部流域（单一重现期）", "--type", "2", "--P", "1000"}
+        << QStringList{header, interpolating,
+                       QStringLiteral("注意：重现期P="
+                                      "1000年超出公式的重现期范围（1～100年），计算结果为外推值")}
+        << unreasonable;
+    // 1 + 0.893·lg P < 0 below P ≈ 0.0759.
+    QTest::newRow("formula below zero for a tiny P")
+        << QStringList{"北京", "北京", "--type", "1", "--P", "0.01"}
+        << QStringList{header, QStringLiteral("暴雨强度公式："),
+                       QStringLiteral("      q=591(1+0.893lgP)/(t+1.859)^0.436 (L/s.ha)")}
+        << QStringLiteral(
+               "出错：计算得到的暴雨强度不大于0（q = -200.632(L/s.ha)），超出公式适用范围");
+  }
+  void calcWithoutAnIntensityFails() {
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, outLines);
+    QFETCH(QString, message);
+    const Run r = run(QStringList{"calc"} + args);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, message + u'\n');
+    QStringList lines = r.out.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+      lines.removeLast();
+    QCOMPARE(lines.mid(0, outLines.size()), outLines);
+    if (outLines.isEmpty())
+      QCOMPARE(r.out, QString());
+    QVERIFY2(!r.out.contains(QStringLiteral("[流量计算]")), qPrintable(r.out));
+    QVERIFY(!r.out.contains(QStringLiteral("最小管径")));
   }
 
   void helpInBothLanguages() {

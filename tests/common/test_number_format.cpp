@@ -89,6 +89,47 @@ private Q_SLOTS:
     QCOMPARE(formatUpToFiveDecimals(value), text);
   }
 
+  // Numbers for the evaluator: no exponent, and the digits read back as the very same double.
+  void plainDecimal_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("integer") << 5.0 << "5";
+    QTest::newRow("fraction") << 2.541 << "2.541";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("1e-6") << 1e-6 << "0.000001";
+    QTest::newRow("1.5e-6") << 1.5e-6 << "0.0000015";
+    QTest::newRow("1e-7") << 1e-7 << "0.0000001";
+    QTest::newRow("16 integer digits") << 1234567890123456.0 << "1234567890123456";
+    QTest::newRow("1e20") << 1e20 << "100000000000000000000";
+    QTest::newRow("1.25e22") << 1.25e22 << "12500000000000000000000";
+    QTest::newRow("17 significant digits kept") << 0.1 + 0.2 << "0.30000000000000004";
+    QTest::newRow("negative") << -2.5e-7 << "-0.00000025";
+    QTest::newRow("smallest subnormal")
+        << std::numeric_limits<double>::denorm_min() << "0." + QString(323, u'0') + "5";
+  }
+  void plainDecimal() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    const QString written = formatPlainDecimal(value);
+    QCOMPARE(written, text);
+    QVERIFY(!written.contains(u'e', Qt::CaseInsensitive));
+    double back = -1;
+    QVERIFY(parseNumber(written, back));
+    QVERIFY2(back == value, qPrintable(written));
+  }
+
+  void plainDecimalOfTheLargestDouble() {
+    const double max = std::numeric_limits<double>::max();
+    const QString written = formatPlainDecimal(max);
+    QCOMPARE(written.size(), 309);
+    QVERIFY(written.startsWith(QStringLiteral("17976931348623157")));
+    QVERIFY(written.mid(17).count(u'0') == written.size() - 17);
+    double back = 0;
+    QVERIFY(parseNumber(written, back));
+    QVERIFY(back == max);
+  }
+
   void parse_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");

@@ -1,4 +1,5 @@
 #include "catalogue/formula_database.h"
+#include "common/app_error.h"
 #include "common/text_file.h"
 #include "designflow/design_flow.h"
 #include "engine/unit_conversion.h"
@@ -213,6 +214,60 @@ private Q_SLOTS:
     QCOMPARE(state.AllData.A_横管管径, 150.0);
     QCOMPARE(state.AllData.A_立管管径, QStringLiteral("De110"));
     QVERIFY(state.CalcText.contains(QStringLiteral("= 25.43/2 = 12.72(L/s)")));
+  }
+
+  // Nothing is sized for a flow of nothing or less, even when the sizing is called on its own:
+  // every search would otherwise "find" its smallest size.
+  void noSizingForAFlowNotAboveZero_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("material");
+    QTest::addColumn<double>("flowLs");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("negative flow, single roof")
+        << 1 << "PVC-U排水管" << -2.09
+        << "单雨水管(沟)流量不大于0（-2.09(L/s)），不能选定管道或沟渠尺寸";
+    QTest::newRow("zero flow, multi roof")
+        << 2 << "PVC-U排水管" << 0.0 << "单雨水管(沟)流量不大于0（0(L/s)），不能选定管道或沟渠尺寸";
+    QTest::newRow("negative flow, outdoor pipe")
+        << 3 << "PVC-U排水管" << -0.5
+        << "单雨水管(沟)流量不大于0（-0.5(L/s)），不能选定管道或沟渠尺寸";
+    QTest::newRow("zero flow, open ditch")
+        << 3 << "矩形明沟" << 0.0 << "单雨水管(沟)流量不大于0（0(L/s)），不能选定管道或沟渠尺寸";
+    QTest::newRow("negative flow, covered ditch")
+        << 3 << "梯形暗沟" << -10.05
+        << "单雨水管(沟)流量不大于0（-10.05(L/s)），不能选定管道或沟渠尺寸";
+  }
+  void noSizingForAFlowNotAboveZero() {
+    QFETCH(int, type);
+    QFETCH(QString, material);
+    QFETCH(double, flowLs);
+    QFETCH(QString, message);
+    StormCalcState state;
+    state.AllData = baseData(material);
+    TAllData &d = state.AllData;
+    d.A_雨水流量_ls = flowLs;
+    d.A_雨水流量_m3s = flowLs / 1000;
+    d.A_雨水流量_m3h = flowLs * 3.6;
+    // Results of an earlier run, which must stay as they were.
+    d.A_横管状态 = false;
+    d.A_横管管径 = 777;
+    d.A_悬吊管管径 = 777;
+    d.A_立管管径 = QStringLiteral("earlier");
+    d.A_明沟水深_m = 7.77;
+    state.CalcText = QStringLiteral("计算过程：\r\n");
+    const DesignFlowContext context{m_db, *m_pipes, TestSupport::simpleMeasurer()};
+    try {
+      CalcDesignFlow(state, CalcType(type), context);
+      QFAIL("a flow not above zero was sized");
+    } catch (const AppError &e) {
+      QCOMPARE(e.message(), message);
+    }
+    QCOMPARE(state.CalcText, QStringLiteral("计算过程：\r\n"));
+    QVERIFY(!d.A_横管状态);
+    QCOMPARE(d.A_横管管径, 777.0);
+    QCOMPARE(d.A_悬吊管管径, 777.0);
+    QCOMPARE(d.A_立管管径, QStringLiteral("earlier"));
+    QCOMPARE(d.A_明沟水深_m, 7.77);
   }
 
   void suspendedNeedsAtLeastTheOutfallDiameter() {

@@ -85,28 +85,34 @@ private Q_SLOTS:
     QTest::addColumn<QString>("a1");
     QTest::addColumn<QString>("b");
     QTest::addColumn<QString>("n");
+    QTest::addColumn<QString>("note"); // the line after the interpolation line, if any
     QTest::newRow("between, P = 3") << "3"
                                     << "1100"
                                     << "10.66667"
-                                    << "0.72";
-    QTest::newRow("above the last, P = 10") << "10"
-                                            << "1800"
-                                            << "15.33333"
-                                            << "0.86";
-    QTest::newRow("below the first, P = 1") << "1"
-                                            << "900"
-                                            << "9.33333"
-                                            << "0.68";
+                                    << "0.72" << QString();
+    QTest::newRow("above the last, P = 10")
+        << "10"
+        << "1800"
+        << "15.33333"
+        << "0.86"
+        << "注意：重现期P=10年超出公式的重现期范围（2～5年），计算结果为外推值";
+    QTest::newRow("below the first, P = 1")
+        << "1"
+        << "900"
+        << "9.33333"
+        << "0.68"
+        << "注意：重现期P=1年超出公式的重现期范围（2～5年），计算结果为外推值";
     QTest::newRow("between, P = 2.5") << "2.5"
                                       << "1050"
                                       << "10.33333"
-                                      << "0.71";
+                                      << "0.71" << QString();
   }
   void madeFormula() {
     QFETCH(QString, p);
     QFETCH(QString, a1);
     QFETCH(QString, b);
     QFETCH(QString, n);
+    QFETCH(QString, note);
     Fixture fx(interpolationCatalogue(twoPeriods()));
     fx.selectCity(Province, City);
     fx.state.SpareFormula.a1c = QStringLiteral("999"); // left by an earlier run
@@ -128,8 +134,10 @@ private Q_SLOTS:
     QCOMPARE(list.entries.last().text, QStringLiteral("插值法公式 P=") + p);
     QCOMPARE(list.selected, int(list.entries.size()) - 1);
 
-    const QStringList lines = memoLines(out);
+    QStringList lines = memoLines(out);
     QCOMPARE(lines.at(1), QStringLiteral("公式重现期没有符合要求的，用插值法确定公式"));
+    if (!note.isEmpty())
+      QCOMPARE(lines.takeAt(2), note);
     QCOMPARE(lines.at(2), QStringLiteral("暴雨强度公式："));
     QCOMPARE(lines.at(3), QStringLiteral("      q=%1(1+0.5lgP)/(t+%2)^%3 (L/s.ha)").arg(a1, b, n));
     QCOMPARE(lines.last(), QStringLiteral("      适用条件：P=") + p);
@@ -219,10 +227,14 @@ private Q_SLOTS:
         << QList<StormRow>{perPeriod("1", "P=2", "1000", "0.5", "10", "0.70"),
                            perPeriod("2", "P=2.0", "1300", "0.9", "12", "0.76")}
         << "1"
-        << "出错：插值所用的两个公式重现期相同（P=2）" << interpolating;
+        << "出错：插值所用的两个公式重现期相同（P=2）"
+        << interpolating + "注意：重现期P=1年超出公式的重现期范围（2～2年），计算结果为外推值\r\n";
+    // The made formula overflows: no value at all is as unreasonable as a negative one.
     QTest::newRow("P of 1e300 overflows the made formula")
         << twoPeriods() << QStringLiteral("1") + QString(300, u'0')
-        << "出错：出错：Floating point overflow" << interpolating;
+        << "出错：重现期超出公式适用范围，外推结果不合理"
+        << interpolating +
+               "注意：重现期P=1E300年超出公式的重现期范围（2～5年），计算结果为外推值\r\n";
   }
   void noFormulaCanBeMade() {
     QFETCH(QList<StormRow>, rows);
@@ -242,6 +254,56 @@ private Q_SLOTS:
     QVERIFY(!out.intensityComputed);
     QCOMPARE(fx.state.AllData.A_暴雨强度_LSha, 777.0);
     QCOMPARE(fx.designFlowCalls, 1); // only the earlier run
+  }
+
+  // Extrapolation keeps the straight line, but a line that leads to an impossible formula stops
+  // the run with one clear message. The last two published periods of a real city: q falls with
+  // P above 100 years, A reaches 0 near P = 390, b near 457 and n near 637.
+  void unreasonableExtrapolationStops_data() {
+    QTest::addColumn<QString>("p");
+    QTest::addColumn<QString>("t");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("P = 200: still positive") << "200"
+                                             << "10" << false;
+    QTest::newRow("P = 400: q below zero") << "400"
+                                           << "10" << true;
+    QTest::newRow("P = 500, t = 1: t + b below zero") << "500"
+                                                      << "1" << true;
+    QTest::newRow("P = 637: n of zero") << "637"
+                                        << "60" << true;
+    QTest::newRow("P = 1000: n below zero") << "1000"
+                                            << "10" << true;
+  }
+  void unreasonableExtrapolationStops() {
+    QFETCH(QString, p);
+    QFETCH(QString, t);
+    QFETCH(bool, stops);
+    Fixture fx(
+        interpolationCatalogue({perPeriod("1", "P=50", "4088.828", "0", "18.532", "0.587"),
+                                perPeriod("2", "P=100", "3487.962", "0", "16.257", "0.537")}));
+    fx.selectCity(Province, City);
+    fx.markResults();
+    const CalcOutcome out = fx.run(inputsWith(p, t));
+
+    const QString note =
+        QStringLiteral("注意：重现期P=%1年超出公式的重现期范围（50～100年），计算结果为外推值")
+            .arg(p);
+    QCOMPARE(memoLines(out).at(2), note);
+    if (!stops) {
+      QCOMPARE(out.status, CalcOutcome::Status::Finished);
+      QVERIFY(fx.state.AllData.A_暴雨强度_LSha > 0);
+      QCOMPARE(fx.designFlowCalls, 1);
+      return;
+    }
+    QCOMPARE(out.status, CalcOutcome::Status::Failed);
+    QCOMPARE(out.messageText, QStringLiteral("出错：重现期超出公式适用范围，外推结果不合理"));
+    QCOMPARE(out.memoText,
+             QStringLiteral("计算过程：\r\n公式重现期没有符合要求的，用插值法确定公式\r\n") + note +
+                 QStringLiteral("\r\n"));
+    QVERIFY(!out.intensityComputed);
+    QCOMPARE(fx.state.AllData.A_暴雨强度_LSha, 777.0);
+    QCOMPARE(fx.state.AllData.A_总雨水流量_ls, 777.0);
+    QCOMPARE(fx.designFlowCalls, 0);
   }
 
   // No formula: the formula area does not keep showing the earlier one.

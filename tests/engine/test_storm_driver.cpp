@@ -374,6 +374,15 @@ private Q_SLOTS:
                                           << "1.5" << 1.5;
     QTest::newRow("trapezoid closed ditch") << "梯形暗沟"
                                             << "0.5" << 0.5;
+    // The side-slope edit is hidden for a rectangular ditch: whatever it holds is not checked.
+    QTest::newRow("rectangular open ditch, side slope empty") << "矩形明沟"
+                                                              << "" << 0.0;
+    QTest::newRow("rectangular open ditch, side slope 0") << "矩形明沟"
+                                                          << "0" << 0.0;
+    QTest::newRow("rectangular closed ditch, side slope letters") << "矩形暗沟"
+                                                                  << "abc" << 0.0;
+    QTest::newRow("rectangular closed ditch, side slope negative") << "矩形暗沟"
+                                                                   << "-1" << 0.0;
   }
   void ditchSideSlope() {
     QFETCH(QString, material);
@@ -388,7 +397,10 @@ private Q_SLOTS:
     in.EditBianPoXiShu = sideSlope;
     in.EditGouKuan = QStringLiteral("0.6");
     in.EditGouCuCaoXiShu = QStringLiteral("0.014");
-    QCOMPARE(fx.run(in).status, CalcOutcome::Status::Finished);
+    const CalcOutcome out = fx.run(in);
+    QCOMPARE(out.status, CalcOutcome::Status::Finished);
+    QVERIFY(!out.balloonEdit);
+    QVERIFY(out.intensityComputed);
     const TAllData &d = fx.state.AllData;
     QCOMPARE(d.A_管道材质, material);
     QCOMPARE(d.A_明沟边坡系数, expected);
@@ -406,8 +418,6 @@ private Q_SLOTS:
     QTest::newRow("0x30 mm/h") << (FormulaType::GivesI | FormulaType::UnitMmH) << "36" << 100.0 << 0.6 << 36.0;
     QTest::newRow("0x20 mm/min") << (FormulaType::GivesI | FormulaType::UnitMmMin) << "0.6" << 100.0 << 0.6 << 36.0;
     QTest::newRow("0x10 L/(s·ha)") << (FormulaType::GivesQ | FormulaType::UnitLSha) << "100" << 100.0 << 0.6 << 36.0;
-    QTest::newRow("zero intensity") << (FormulaType::GivesQ | FormulaType::UnitLSha) << "0" << 0.0 << 0.0 << 0.0;
-    QTest::newRow("zero intensity in mm/h") << (FormulaType::GivesI | FormulaType::UnitMmH) << "0" << 0.0 << 0.0 << 0.0;
   }
   void unitOfTheFormula() {
     QFETCH(int, type);
@@ -428,6 +438,151 @@ private Q_SLOTS:
     QVERIFY(near(d.A_暴雨强度_MmH, iH, 1e-9));
     QVERIFY(near(d.A_总雨水流量_ls, 0.65 * q * 500 / 10000, 1e-9));
     QVERIFY(near(d.A_雨水流量_m3s, 0.65 * q * 500 / 10000 / 1000, 1e-12));
+  }
+
+  // An intensity ≤ 0 stops the run, whatever gave it: the intensity is stored (in all three
+  // units), no flow is computed, nothing is sized, and the text shows the formula.
+  void intensityNotAboveZeroStops_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("numerator"); // of a free-form formula; empty: the sample formula
+    QTest::addColumn<QString>("p");
+    QTest::addColumn<int>("calcType");
+    QTest::addColumn<double>("q");
+    QTest::addColumn<QString>("message");
+    const QString tail = QStringLiteral("(L/s.ha)），超出公式适用范围");
+    const QString head = QStringLiteral("出错：计算得到的暴雨强度不大于0（q = ");
+    QTest::newRow("zero in L/(s·ha)") << (FormulaType::GivesQ | FormulaType::UnitLSha) << "0"
+                                      << "5" << 1 << 0.0 << head + "0" + tail;
+    QTest::newRow("zero in mm/h") << (FormulaType::GivesI | FormulaType::UnitMmH) << "0"
+                                  << "5" << 3 << 0.0 << head + "0" + tail;
+    QTest::newRow("negative in mm/h") << (FormulaType::GivesI | FormulaType::UnitMmH) << "0-36"
+                                      << "5" << 2 << -100.0 << head + "-100" + tail;
+    QTest::newRow("negative in mm/min, detailed calculation")
+        << (FormulaType::GivesI | FormulaType::UnitMmMin) << "0-0.6"
+        << "5" << 4 << -100.0 << head + "-100" + tail;
+    // 1 + 0.811·lg P < 0 below P ≈ 0.0587.
+    QTest::newRow("lg P term below zero")
+        << SampleType << ""
+        << "0.01" << 1 << sampleQ(0.01, 5) << head + "-201.924" + tail;
+  }
+  void intensityNotAboveZeroStops() {
+    QFETCH(int, type);
+    QFETCH(QString, numerator);
+    QFETCH(QString, p);
+    QFETCH(int, calcType);
+    QFETCH(double, q);
+    QFETCH(QString, message);
+    TestCatalogue::Catalogue cat;
+    if (numerator.isEmpty())
+      cat.storm << sampleFormula(QStringLiteral("1"), Province, City);
+    else
+      cat.storm << constantFormula(QStringLiteral("1"), City, type, numerator);
+    Fixture fx(cat);
+    fx.selectCity(Province, City);
+    fx.markResults();
+    CalcInputs in = defaultInputs(Province, City);
+    in.calcType = CalcType(calcType);
+    in.EditRepeatYear = p;
+    if (in.calcType == CalcType::OutdoorDetail) {
+      // The detailed calculation stores P and t itself.
+      fx.state.AllData.A_重现期 = p.toDouble();
+      fx.state.AllData.A_降雨历时 = 5;
+    }
+    const CalcOutcome out = fx.run(in);
+
+    QCOMPARE(out.status, CalcOutcome::Status::Failed);
+    QCOMPARE(out.messageText, message);
+    QVERIFY(!out.intensityComputed);
+    QCOMPARE(fx.designFlowCalls, 0);
+    const TAllData &d = fx.state.AllData;
+    QVERIFY2(near(d.A_暴雨强度_LSha, q, 1e-9), qPrintable(QString::number(d.A_暴雨强度_LSha)));
+    QVERIFY(near(d.A_暴雨强度_MmMin, q * 60 / 10000, 1e-12));
+    QVERIFY(near(d.A_暴雨强度_MmH, q * 0.36, 1e-9));
+    QCOMPARE(d.A_总雨水流量_ls, 777.0);
+    QCOMPARE(d.A_雨水流量_ls, 777.0);
+    if (in.calcType != CalcType::OutdoorDetail)
+      QVERIFY2(out.memoText.contains(QStringLiteral("\r\n暴雨强度公式：\r\n      ")),
+               qPrintable(out.memoText));
+  }
+
+  // Every P and t the input check accepts is put into the expression in plain decimals, with
+  // all its digits: the evaluated intensity is the one computed from the very same doubles.
+  void substitutedNumbersKeepTheirValue_data() {
+    QTest::addColumn<bool>("sample"); // the sample formula (lg P) or q = 1000(1+2P)/(t+8)^0.711
+    QTest::addColumn<QString>("p");
+    QTest::addColumn<QString>("t");
+    QTest::newRow("P 0.000001") << false << "0.000001"
+                                << "5";
+    QTest::newRow("P 1e-7, typed with an exponent") << false << "1e-7"
+                                                    << "5";
+    QTest::newRow("P with 21 digits after the point") << false << "0.000001234567890123456"
+                                                      << "5";
+    QTest::newRow("t 0.000001") << true << "5"
+                                << "0.000001";
+    QTest::newRow("t 1E-9") << true << "5"
+                            << "1E-9";
+    QTest::newRow("P 1e20 in digits") << true << "100000000000000000000"
+                                      << "5";
+    QTest::newRow("P 1e25") << true << "1e25"
+                            << "5";
+    QTest::newRow("t with 20 integer digits") << true << "5"
+                                              << "12345678901234567890";
+    QTest::newRow("17 significant digits") << true << "2.3456789012345678"
+                                           << "10.123456789012345";
+  }
+  void substitutedNumbersKeepTheirValue() {
+    QFETCH(bool, sample);
+    QFETCH(QString, p);
+    QFETCH(QString, t);
+    TestCatalogue::Catalogue cat;
+    if (sample)
+      cat.storm << sampleFormula(QStringLiteral("1"), Province, City);
+    else
+      cat.storm << TestCatalogue::storm(QStringLiteral("1"), Province, City, 0x11,
+                                        QStringLiteral("@"), QStringLiteral("1000(1+2P)"),
+                                        QStringLiteral("(t+8)^0.711"), QString(), QString());
+    Fixture fx(cat);
+    fx.selectCity(Province, City);
+    CalcInputs in = defaultInputs(Province, City);
+    in.EditRepeatYear = p;
+    in.EditStormTime = t;
+    const CalcOutcome out = fx.run(in);
+    QVERIFY2(out.status == CalcOutcome::Status::Finished, qPrintable(out.messageText));
+
+    double pv = 0;
+    double tv = 0;
+    QVERIFY(parseNumber(p, pv) && parseNumber(t, tv));
+    // The evaluator's own arithmetic: lg x is ln x / ln 10, operators left to right.
+    const double expected =
+        sample ? 2011 * (1 + 0.811 * (std::log(pv) / std::log(10.0))) / std::pow(tv + 8, 0.711)
+               : 1000 * (1 + 2 * pv) / std::pow(tv + 8, 0.711);
+    // No exponent either way: the evaluator reads "E-6" as E minus 6.
+    QVERIFY2(!fx.state.CurrentFormula->A_计算公式.contains(u'E'),
+             qPrintable(fx.state.CurrentFormula->A_计算公式));
+    const double actual = fx.state.AllData.A_暴雨强度_LSha;
+    QVERIFY2(actual == expected, qPrintable(QStringLiteral("%1 ≠ %2 (%3)")
+                                                .arg(actual, 0, 'g', 17)
+                                                .arg(expected, 0, 'g', 17)
+                                                .arg(fx.state.CurrentFormula->A_计算公式)));
+  }
+
+  // Coefficients that are expressions of P and t get the same plain numbers.
+  void intervalVariablesWithATinyReturnPeriod() {
+    TestCatalogue::Catalogue cat;
+    cat.storm << TestCatalogue::storm(QStringLiteral("1"), Province, City, SampleType,
+                                      QStringLiteral("(2011+100*P)"), QStringLiteral("0"),
+                                      QString(), QStringLiteral("(8+0*T)"),
+                                      QStringLiteral("(0.711)"), QStringLiteral("区间"));
+    Fixture fx(cat);
+    fx.selectCity(Province, City);
+    CalcInputs in = defaultInputs(Province, City);
+    in.EditRepeatYear = QStringLiteral("0.000001");
+    in.EditStormTime = QStringLiteral("0.0000001");
+    const CalcOutcome out = fx.run(in);
+    QVERIFY2(out.status == CalcOutcome::Status::Finished, qPrintable(out.messageText));
+    QCOMPARE(fx.state.SpareFormula.a1, QStringLiteral("2011.0001"));
+    QCOMPARE(fx.state.SpareFormula.b, QStringLiteral("8"));
+    QVERIFY(out.memoText.contains(QStringLiteral("      167A = (2011+100*P) = 2011.0001\r\n")));
   }
 
   // Errors of the evaluation: the message (the evaluator's own prefix shows twice), the text as

@@ -26,6 +26,9 @@ TestCatalogue::Catalogue tableCatalogue(const QString &condition = QString()) {
                << SubStormRow{AutoCityId, 3, 5, FormulaType::UnitMmMin, 2.5}
                << SubStormRow{AutoCityId, 5, 5, FormulaType::UnitMmH, 180}
                << SubStormRow{AutoCityId + 1, 4, 5, FormulaType::UnitLSha, 999}; // another city's row
+  // Values no table should hold.
+  cat.substorm << SubStormRow{AutoCityId, 7, 5, FormulaType::UnitLSha, 0}
+               << SubStormRow{AutoCityId, 8, 5, FormulaType::UnitMmH, -36};
   return cat;
 }
 
@@ -180,6 +183,32 @@ private Q_SLOTS:
     QVERIFY(!fx.state.Panel.formulaVisible);
     QCOMPARE(fx.state.Panel.caption, QStringLiteral("没有对应的公式"));
     QCOMPARE(fx.state.FormulaList.entries.last().text, QStringLiteral("没有对应的公式"));
+  }
+
+  // A table value ≤ 0 stops like any other intensity ≤ 0: no flow follows from it.
+  void tableValueNotAboveZeroStops_data() {
+    QTest::addColumn<QString>("p");
+    QTest::addColumn<QString>("q");
+    QTest::newRow("zero") << "7"
+                          << "0";
+    QTest::newRow("negative mm/h") << "8"
+                                   << "-100";
+  }
+  void tableValueNotAboveZeroStops() {
+    QFETCH(QString, p);
+    QFETCH(QString, q);
+    Fixture fx(tableCatalogue());
+    fx.selectCity(Province, City);
+    fx.markResults();
+    const CalcOutcome out = fx.run(inputsWith(p, QStringLiteral("5")));
+    QCOMPARE(out.status, CalcOutcome::Status::Failed);
+    QCOMPARE(out.messageText,
+             QStringLiteral("出错：计算得到的暴雨强度不大于0（q = %1(L/s.ha)），超出公式适用范围")
+                 .arg(q));
+    QCOMPARE(memoLines(out).at(2),
+             QStringLiteral("在数据库中查询到广东-查表市暴雨强度：%1 (L/s.ha)").arg(q));
+    QVERIFY(!out.intensityComputed);
+    QCOMPARE(fx.state.AllData.A_总雨水流量_ls, 777.0);
   }
 
   void flowsTooLargeForNumbersAreAnError() {

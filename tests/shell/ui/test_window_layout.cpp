@@ -1,6 +1,7 @@
 // The main window's calculation types: which fields stand in which row and column, their
 // captions and defaults, the material list, and the result area below the fields.
 #include "hydraulics/ditch_hydraulics.h"
+#include "shell/ui/balloon_hint.h"
 #include "test_registry.h"
 #include "window_fixture.h"
 
@@ -391,6 +392,34 @@ private Q_SLOTS:
     QCOMPARE(f->window->calcState().AllData.A_管道材质, u"管材4"_s);
     chooseType(2);
     QCOMPARE(items(), pipes);
+  }
+
+  // A rectangular ditch has no side slope: its hidden edit may hold anything, the result stands
+  // and no balloon points at a field that is not shown.
+  void rectangularDitchIgnoresTheHiddenSideSlope() {
+    chooseType(3);
+    chooseMaterial(u"梯形明沟"_s);
+    auto *sideSlope = f->find<QLineEdit>(u"EditBianPoXiShu"_s);
+    auto *memo = f->find<QPlainTextEdit>(u"Memo_Result"_s);
+    auto *balloon = f->window->findChild<TBalloonHint *>(u"BalloonHint1"_s);
+    QVERIFY(balloon);
+    QVERIFY(sideSlope->isVisible());
+    sideSlope->setFocus();
+    sideSlope->selectAll();
+    QTest::keyClick(sideSlope, Qt::Key_Backspace);
+    QCOMPARE(sideSlope->text(), QString());
+    QVERIFY(balloon->isVisible());
+    QCOMPARE(balloon->target(), sideSlope);
+    QVERIFY(memo->toPlainText().isEmpty());
+
+    chooseMaterial(u"矩形明沟"_s);
+    QVERIFY(!sideSlope->isVisible());
+    QVERIFY(!balloon->isVisible());
+    const QString text = memo->toPlainText();
+    QVERIFY2(text.contains(u"管道材质 = 矩形明沟"_s) && text.contains(u"[明沟计算]"_s) &&
+                 text.contains(u"明沟水深 = "_s),
+             qPrintable(text));
+    QCOMPARE(f->window->calcState().AllData.A_明沟边坡系数, 0.0);
   }
 
   void relayoutKeepsTheFocus() {

@@ -4,6 +4,7 @@
 #include "build_settings.h"
 #include "catalogue/city_formula_list.h"
 #include "catalogue/formula_database.h"
+#include "catalogue/temporary_database.h"
 #include "designflow/design_flow.h"
 #include "engine/storm_calc_state.h"
 #include "shell/app_startup.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -19,6 +21,7 @@ int width(const QString &text) { return int(text.size()) * 7; }
 
 struct Fixture {
   QTemporaryDir dir;
+  std::optional<TemporaryDatabaseFile> dbCopy;
   QString dbFile;
   FormulaDatabase db;
   StormCalcState state;
@@ -27,7 +30,8 @@ struct Fixture {
   QList<PipeRow> pipes;
 
   Fixture() {
-    dbFile = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
+    dbCopy.emplace(AppStartup::packagedDatabase());
+    dbFile = dbCopy->path();
     db.open(dbFile, QByteArray(BuildSettings::DatabasePassword));
     pipes = db.pipes();
     BuildCityFormulaList(state.FormulaList, db, {}, QStringLiteral("北京"), QStringLiteral("北京"), false);
@@ -38,7 +42,7 @@ struct Fixture {
   ~Fixture() {
     engine.reset();
     db.close();
-    AppStartup::removeDatabaseTempFile(dbFile);
+    dbCopy.reset();
   }
 
   CalcInputs inputs(CalcType type, const QString &material) const {

@@ -2,6 +2,7 @@
 // catalogue and the same custom files beside the executable as the window.
 #include "catalogue/custom_formula_file.h"
 #include "cli/cli_session.h"
+#include "cli/cli_signals.h"
 #include "common/app_error.h"
 #include "common/number_format.h"
 #include "hydraulics/ditch_hydraulics.h"
@@ -331,6 +332,8 @@ int commandCalc(CliSession &session, const Parsed &p) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+  // Before anything creates the temporary database.
+  removeTemporaryFilesOnTerminationSignals();
   QCoreApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments().mid(1);
   if (args.isEmpty()) {

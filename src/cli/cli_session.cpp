@@ -8,9 +8,11 @@
 #include "shell/app_startup.h"
 
 CliSession::CliSession(const QString &exeFolder) : m_exeFolder(exeFolder) {
-  m_databaseFile = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
+  // Files of ours left by programs that were killed are cleared before this run adds its own.
+  TemporaryDatabaseFile::removeLeftovers();
+  m_databaseFile.emplace(AppStartup::packagedDatabase());
   const auto opened = AppStartup::OpenFormulaDatabase(
-      m_db, m_databaseFile, QByteArray(BuildSettings::DatabasePassword),
+      m_db, m_databaseFile->path(), QByteArray(BuildSettings::DatabasePassword),
       QString::fromUtf8(BuildSettings::DatabaseVersion));
   switch (opened.outcome) {
   case AppStartup::OpenResult::Opened:
@@ -30,7 +32,6 @@ CliSession::CliSession(const QString &exeFolder) : m_exeFolder(exeFolder) {
 CliSession::~CliSession() {
   m_engine.reset();
   m_db.close();
-  AppStartup::removeDatabaseTempFile(m_databaseFile);
 }
 
 int CliSession::terminalWidth(const QString &text) {

@@ -5,6 +5,7 @@
 // the same core the window drives.
 #include "catalogue/custom_formula_file.h"
 #include "catalogue/formula_database.h"
+#include "catalogue/temporary_database.h"
 #include "designflow/design_flow.h"
 #include "engine/storm_calc_state.h"
 
@@ -49,7 +50,8 @@ public:
 
 private:
   QString m_exeFolder;
-  QString m_databaseFile;
+  // Before the database: it is closed before its file goes, also when the constructor throws.
+  std::optional<TemporaryDatabaseFile> m_databaseFile;
   FormulaDatabase m_db;
   CustomFormulaList m_custom;
   StormCalcState m_state;

@@ -1,6 +1,6 @@
 #pragma once
 // The core steps of start-up and shutdown: the folders and files the program uses, the staged
-// picture update, the temporary copy of the packaged database, and opening that database.
+// picture update, the packaged database and opening its temporary copy.
 // The window calls them in its own order; none of them shows anything.
 #include <QByteArray>
 #include <QString>
@@ -21,13 +21,8 @@ QString customPipeFileName(const QString &exeFolder);
 // Failures are ignored: the staged folder then stays and is tried again at the next start.
 void finishStagedPictureUpdate(const QString &exeFolder);
 
-// Writes the packaged database into a new unique temporary file "tmpXXXXXX" in the temporary
-// folder, readable only by the user, and returns its path. Throws AppError when it cannot.
-QString writeDatabaseTempFile(const QByteArray &databaseBytes);
-// The packaged database (resource STORM).
+// The packaged database (resource STORM). TemporaryDatabaseFile (src/catalogue) writes it out.
 QByteArray packagedDatabase();
-// Removes the temporary database file; a failure is ignored.
-void removeDatabaseTempFile(const QString &path);
 
 struct OpenResult {
   enum Outcome {

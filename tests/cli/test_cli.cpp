@@ -1,6 +1,7 @@
 #include "build_settings.h"
 #include "catalogue/city_formula_list.h"
 #include "catalogue/formula_database.h"
+#include "catalogue/temporary_database.h"
 #include "designflow/design_flow.h"
 #include "engine/storm_calc_state.h"
 #include "shell/app_startup.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -35,6 +37,7 @@ class TestCli : public QObject {
 
   QTemporaryDir m_dir;
   QString m_program;
+  std::optional<TemporaryDatabaseFile> m_dbCopy;
   QString m_dbFile;
   FormulaDatabase m_db;
 
@@ -64,12 +67,13 @@ private Q_SLOTS:
     m_program = m_dir.filePath(QStringLiteral("linsuan-cli"));
     QVERIFY(QFile::copy(QStringLiteral(LINSUAN_CLI_PATH), m_program));
     QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    m_dbFile = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
+    m_dbCopy.emplace(AppStartup::packagedDatabase());
+    m_dbFile = m_dbCopy->path();
     m_db.open(m_dbFile, QByteArray(BuildSettings::DatabasePassword));
   }
   void cleanupTestCase() {
     m_db.close();
-    AppStartup::removeDatabaseTempFile(m_dbFile);
+    m_dbCopy.reset();
   }
 
   void provincesAndCitiesInThePickersOrder() {

@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "catalogue/city_formula_list.h"
 #include "catalogue/formula_database.h"
+#include "catalogue/temporary_database.h"
 #include "common/app_error.h"
 #include "common/text_file.h"
 #include "engine/storm_calc_state.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QTest>
 #include <cmath>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -61,6 +63,7 @@ Q_DECLARE_METATYPE(StormRow)
 class TestShippedCatalogue : public QObject {
   Q_OBJECT
 
+  std::optional<TemporaryDatabaseFile> m_dbCopy;
   QString m_dbFile;
   FormulaDatabase m_db;
 
@@ -95,12 +98,13 @@ class TestShippedCatalogue : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
-    m_dbFile = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
+    m_dbCopy.emplace(AppStartup::packagedDatabase());
+    m_dbFile = m_dbCopy->path();
     m_db.open(m_dbFile, QByteArray(BuildSettings::DatabasePassword));
   }
   void cleanupTestCase() {
     m_db.close();
-    AppStartup::removeDatabaseTempFile(m_dbFile);
+    m_dbCopy.reset();
   }
 
   void everyFormulaEvaluatesAndBehaves_data() {

@@ -1,5 +1,6 @@
 #include "build_settings.h"
 #include "catalogue/formula_database.h"
+#include "catalogue/temporary_database.h"
 #include "common/app_error.h"
 #include "shell/app_startup.h"
 #include "test_registry.h"
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 void writeFile(const QString &path, const QByteArray &bytes) {
@@ -76,25 +76,9 @@ private Q_SLOTS:
     QVERIFY(!QFileInfo::exists(exe + "res"));
   }
 
-  void temporaryDatabaseFiles() {
-    const QByteArray bytes = AppStartup::packagedDatabase();
-    QVERIFY2(!bytes.isEmpty(), "the packaged database resource is missing");
-    const QString first = AppStartup::writeDatabaseTempFile(bytes);
-    const QString second = AppStartup::writeDatabaseTempFile(bytes);
-    // Two programs running at once each get their own file.
-    QVERIFY(first != second);
-    QVERIFY(QFileInfo(first).fileName().startsWith(QStringLiteral("tmp")));
-    QCOMPARE(QFileInfo(first).size(), qint64(bytes.size()));
-    QCOMPARE(QFile::permissions(first) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-             QFileDevice::Permissions());
-    AppStartup::removeDatabaseTempFile(first);
-    AppStartup::removeDatabaseTempFile(second);
-    QVERIFY(!QFileInfo::exists(first));
-    QVERIFY(!QFileInfo::exists(second));
-  }
-
   void packagedDatabaseOpensWithThePassword() {
-    const QString path = AppStartup::writeDatabaseTempFile(AppStartup::packagedDatabase());
+    const TemporaryDatabaseFile file(AppStartup::packagedDatabase());
+    const QString path = file.path();
     FormulaDatabase db;
     const auto result = AppStartup::OpenFormulaDatabase(
         db, path, QByteArray(BuildSettings::DatabasePassword),
@@ -108,7 +92,6 @@ private Q_SLOTS:
                                                       QString::fromUtf8(BuildSettings::DatabaseVersion));
     QCOMPARE(int(wrong.outcome), int(AppStartup::OpenResult::ConnectFailed));
     QVERIFY(wrong.message.startsWith(QStringLiteral("出错：")));
-    AppStartup::removeDatabaseTempFile(path);
   }
 
   void passwordSettingHas31Characters() {
@@ -146,27 +129,6 @@ private Q_SLOTS:
     // Hidden rows count too.
     QCOMPARE(ok.formulaCountText, QStringLiteral("2"));
     QCOMPARE(ok.databaseUpdateDate, QStringLiteral("2026/12/01"));
-  }
-
-  void unwritableTemporaryFolderIsReported() {
-    QTemporaryDir dir;
-    const QString locked = dir.filePath("locked");
-    QDir().mkpath(locked);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", locked.toUtf8());
-    bool threw = false;
-    try {
-      AppStartup::removeDatabaseTempFile(AppStartup::writeDatabaseTempFile("x"));
-    } catch (const AppError &) {
-      threw = true;
-    }
-    qputenv("TMPDIR", oldTmp);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
-    // Root may write anywhere; then there is nothing to report.
-    if (geteuid() != 0)
-      QVERIFY(threw);
   }
 };
 

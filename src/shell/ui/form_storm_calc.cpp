@@ -448,11 +448,16 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
   }
 
   m_password = sources.password.value_or(QByteArray(BuildSettings::DatabasePassword));
+  // Files of ours left by programs that were killed are cleared before this one adds its own.
+  TemporaryDatabaseFile::removeLeftovers(sources.temporaryFolder);
   try {
-    DatabaseTempFileName = AppStartup::writeDatabaseTempFile(
-        sources.databaseBytes ? *sources.databaseBytes : AppStartup::packagedDatabase());
-  } catch (const AppError &) {
-    // Opening the database reports the missing file and ends the program.
+    m_databaseFile = std::make_unique<TemporaryDatabaseFile>(
+        sources.databaseBytes ? *sources.databaseBytes : AppStartup::packagedDatabase(),
+        sources.temporaryFolder);
+    DatabaseTempFileName = m_databaseFile->path();
+  } catch (const AppError &e) {
+    // Opening the database reports it and ends the program.
+    m_databaseFileError = e.message();
     DatabaseTempFileName.clear();
   }
 
@@ -514,6 +519,12 @@ void TFormStormCalc::StartupOnIdle() {
 }
 
 bool TFormStormCalc::openDatabaseOrEnd() {
+  // A full or unwritable temporary folder is no damaged program: say what failed and where.
+  if (!m_databaseFileError.isEmpty()) {
+    showErrorBox(Messages::ErrorPrefix + m_databaseFileError, Messages::ErrorTitle);
+    endProgram();
+    return false;
+  }
   const AppStartup::OpenResult result = AppStartup::OpenFormulaDatabase(
       m_db, DatabaseTempFileName, m_password, QString::fromUtf8(BuildSettings::DatabaseVersion));
   switch (result.outcome) {
@@ -563,7 +574,7 @@ void TFormStormCalc::FormDestroy() {
     m_db.close();
   // SaveSettings belongs here, once the settings file is written; it must be skipped when
   // start-up ended before the settings were restored, or it would overwrite them with blanks.
-  AppStartup::removeDatabaseTempFile(DatabaseTempFileName);
+  m_databaseFile.reset();
   m_state.CurrentFormula = nullptr;
 }
 

@@ -24,6 +24,7 @@
 #include "catalogue/custom_formula_file.h"
 #include "catalogue/formula_database.h"
 #include "catalogue/picker_pairs.h"
+#include "catalogue/temporary_database.h"
 #include "engine/storm_calc_state.h"
 
 #include <QByteArray>
@@ -63,6 +64,7 @@ public:
     std::optional<QByteArray> password;      // default: the build's database password
     QString exeFolder;      // default: the folder of the executable (with a trailing "/")
     QString settingsFolder; // default: the per-user settings folder (with a trailing "/")
+    QString temporaryFolder; // default: the system's temporary folder
   };
 
   explicit TFormStormCalc(QWidget *parent = nullptr);
@@ -174,6 +176,10 @@ private:
   QString ExeFolder;
   QString CustomFormulaFileName;
   QString DatabaseTempFileName;
+  // Declared before the database, which is closed first.
+  std::unique_ptr<TemporaryDatabaseFile> m_databaseFile;
+  // Why the temporary database could not be written; reported when start-up opens it.
+  QString m_databaseFileError;
   QByteArray m_password;
   QString FormulaCountText;
   QString DatabaseUpdateDate;

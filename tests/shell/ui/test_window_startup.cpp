@@ -28,7 +28,7 @@ private Q_SLOTS:
     QVERIFY(QFileInfo::exists(firstFile));
     QVERIFY(QFileInfo::exists(secondFile));
     QVERIFY(firstFile != secondFile);
-    QVERIFY(QFileInfo(firstFile).fileName().startsWith(u"tmp"_s));
+    QVERIFY(TemporaryDatabaseFile::isOurFileName(QFileInfo(firstFile).fileName()));
     QVERIFY(first->window->settingsFileName().endsWith(u"/settings/options.ini"_s));
     QVERIFY(first->window->exeFolder().endsWith(u'/'));
 

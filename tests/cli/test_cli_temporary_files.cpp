@@ -1,30 +1,23 @@
 // linsuan-cli and its temporary database: whatever signal ends a run, at whatever moment, no file
 // of ours stays behind; a run that was killed outright leaves one that the next run clears; a
 // temporary folder that cannot take the file is reported with what failed, where and why.
+#include "child_process.h"
 #include "test_registry.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
+
+using TestProcess::Child;
+using TestProcess::entries;
+using TestProcess::statusText;
 
 namespace {
-
-QStringList entries(const QString &folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                    QDir::NoDotAndDotDot,
-                                QDir::Name);
-}
 
 QString numbers(int count) {
   QStringList list;
@@ -33,109 +26,10 @@ QString numbers(int count) {
   return list.join(u',');
 }
 
-// A run of linsuan-cli in its own process group, its standard output a pipe that is not read
-// (so a long output holds it), its errors dropped. Killed and reaped if the test leaves early.
-class Child {
-public:
-  Child(const QString &program, const QStringList &args, const QString &temporaryFolder) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-      return;
-    m_out = pipeFds[0];
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
-    QList<QByteArray> envBytes, argBytes{QFile::encodeName(program)};
-    for (const QString &entry : environment.toStringList())
-      envBytes << entry.toLocal8Bit();
-    for (const QString &arg : args)
-      argBytes << arg.toLocal8Bit();
-    QList<char *> envp, argv;
-    for (QByteArray &b : envBytes)
-      envp << b.data();
-    for (QByteArray &b : argBytes)
-      argv << b.data();
-    envp << nullptr;
-    argv << nullptr;
+const QString OurPrefix = QStringLiteral("linsuan-db-");
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                              POSIX_SPAWN_SETSIGMASK);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    // The run starts with the default actions and nothing blocked, as from a shell.
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    if (::posix_spawn(&m_pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
-      m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(pipeFds[1]);
-  }
-  ~Child() {
-    if (m_pid > 0) {
-      ::kill(m_pid, SIGKILL);
-      ::waitpid(m_pid, nullptr, 0);
-    }
-    closeOutput();
-  }
-  Child(const Child &) = delete;
-  Child &operator=(const Child &) = delete;
-
-  pid_t pid() const { return m_pid; }
-  void closeOutput() {
-    if (m_out >= 0)
-      ::close(m_out);
-    m_out = -1;
-  }
-  // The run has written its first output (the database is open and the work under way).
-  bool waitForOutput() {
-    pollfd p{m_out, POLLIN, 0};
-    return ::poll(&p, 1, 60000) == 1;
-  }
-  // The wait status, or -1 when the run does not end within a minute.
-  int wait() {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 60000) {
-      int status = 0;
-      if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return status;
-      }
-      QTest::qSleep(2);
-    }
-    return -1;
-  }
-
-private:
-  pid_t m_pid = -1;
-  int m_out = -1;
-};
-
-bool waitForEntry(const QString &folder) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < 60000) {
-    if (!entries(folder).isEmpty())
-      return true;
-    QTest::qSleep(1);
-  }
-  return false;
-}
-
-QString statusText(int status) {
-  if (WIFEXITED(status))
-    return QStringLiteral("exit %1").arg(WEXITSTATUS(status));
-  if (WIFSIGNALED(status))
-    return QStringLiteral("signal %1").arg(WTERMSIG(status));
-  return QStringLiteral("status %1").arg(status);
+QHash<QString, QString> temporaryFolder(const QString &folder) {
+  return {{QStringLiteral("TMPDIR"), folder}};
 }
 
 } // namespace
@@ -179,9 +73,9 @@ private Q_SLOTS:
     QFETCH(int, signalNumber);
     QFETCH(bool, alsoToTheGroup);
     QTemporaryDir dir;
-    Child child(m_program, longTable(), dir.path());
+    Child child(m_program, longTable(), temporaryFolder(dir.path()));
     QVERIFY(child.pid() > 0);
-    QVERIFY(waitForEntry(dir.path()));
+    QVERIFY(TestProcess::waitForEntry(dir.path(), OurPrefix));
     QVERIFY(child.waitForOutput());
     if (signalNumber == SIGPIPE) {
       child.closeOutput();
@@ -196,15 +90,20 @@ private Q_SLOTS:
   }
 
   void aSignalAtAnyMomentOfARunLeavesNothing() {
-    // From the first instant on: the signal lands before, while and after the file is written.
+    // The first runs are signalled the moment their file appears; the others after a growing
+    // delay, so the signal lands before, while and after the file is written and in use. Each
+    // signal goes to the run and then to its group, as timeout(1) sends it.
     const int sequence[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
     QTemporaryDir dir;
     int signalled = 0;
-    for (int i = 0; i < 48; ++i) {
+    for (int i = 0; i < 56; ++i) {
       const int signalNumber = sequence[i % 4];
-      Child child(m_program, {QStringLiteral("provinces")}, dir.path());
+      Child child(m_program, {QStringLiteral("provinces")}, temporaryFolder(dir.path()));
       QVERIFY(child.pid() > 0);
-      QTest::qSleep(i * 3);
+      if (i < 8)
+        QVERIFY(TestProcess::waitForEntry(dir.path(), OurPrefix));
+      else
+        QTest::qSleep((i - 8) * 3);
       ::kill(child.pid(), signalNumber);
       ::kill(-child.pid(), signalNumber);
       const int status = child.wait();
@@ -213,23 +112,40 @@ private Q_SLOTS:
       QVERIFY2(finished || ended, qPrintable(statusText(status)));
       signalled += ended;
       QVERIFY2(entries(dir.path()).isEmpty(),
-               qPrintable(QStringLiteral("after %1 ms: %2").arg(i * 3).arg(entries(dir.path()).join(u' '))));
+               qPrintable(QStringLiteral("run %1: %2").arg(i).arg(entries(dir.path()).join(u' '))));
     }
     QVERIFY(signalled > 0);
+  }
+
+  void hangUpUnderNohupIsIgnored() {
+    QTemporaryDir dir;
+    QStringList args = longTable();
+    args.prepend(m_program);
+    Child child(QStringLiteral("/usr/bin/nohup"), args, temporaryFolder(dir.path()));
+    QVERIFY(TestProcess::waitForEntry(dir.path(), OurPrefix));
+    QVERIFY(child.waitForOutput());
+    QCOMPARE(::kill(child.pid(), SIGHUP), 0);
+    QTest::qSleep(200);
+    int status = 0;
+    QCOMPARE(::waitpid(child.pid(), &status, WNOHANG), 0);
+    QCOMPARE(::kill(child.pid(), SIGTERM), 0);
+    status = child.wait();
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM, qPrintable(statusText(status)));
+    QCOMPARE(entries(dir.path()), QStringList());
   }
 
   void leftoverOfAKilledRunIsClearedByTheNextRun() {
     QTemporaryDir dir;
     {
-      Child child(m_program, longTable(), dir.path());
-      QVERIFY(waitForEntry(dir.path()));
+      Child child(m_program, longTable(), temporaryFolder(dir.path()));
+      QVERIFY(TestProcess::waitForEntry(dir.path(), OurPrefix));
       QVERIFY(child.waitForOutput());
       ::kill(child.pid(), SIGKILL);
       QVERIFY(WIFSIGNALED(child.wait()));
     }
     const QStringList left = entries(dir.path());
     QCOMPARE(left.size(), 1);
-    QVERIFY(left[0].startsWith(QStringLiteral("linsuan-db-")));
+    QVERIFY(left[0].startsWith(OurPrefix));
     // Others' files beside it stay.
     const QStringList foreign = {"linsuan-db-abc", "tmpABCDEF"};
     for (const QString &name : foreign) {

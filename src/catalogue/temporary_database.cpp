@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -228,13 +229,21 @@ void TemporaryDatabaseFile::removeRegisteredFilesFromSignal() noexcept {
 
 int TemporaryDatabaseFile::removeLeftovers(const QString &folder) {
   const QString dir = folder.isEmpty() ? temporaryFolder() : QDir::cleanPath(folder);
-  const QStringList names =
-      QDir(dir).entryList({NamePrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System);
+  const QByteArray encodedDir = QFile::encodeName(dir);
+  // Read directly: the temporary folder may hold many files, and only the names matter here.
+  QByteArrayList names;
+  if (DIR *stream = ::opendir(encodedDir.constData())) {
+    const QByteArray prefix = NamePrefix.toLatin1();
+    while (const dirent *entry = ::readdir(stream))
+      if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) == 0)
+        names << QByteArray(entry->d_name);
+    ::closedir(stream);
+  }
   int removed = 0;
-  for (const QString &name : names) {
-    if (!isOurFileName(name))
+  for (const QByteArray &name : names) {
+    if (!isOurFileName(QString::fromLatin1(name)))
       continue;
-    const QByteArray path = QFile::encodeName(dir + u'/' + name);
+    const QByteArray path = encodedDir + '/' + name;
     // Looked at before it is opened: no links, devices or pipes, and only the user's own files.
     struct stat byName {};
     if (::lstat(path.constData(), &byName) != 0 || !S_ISREG(byName.st_mode) ||

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -145,6 +147,26 @@ private Q_SLOTS:
     // Once its program has ended, the held one goes too.
     QCOMPARE(TemporaryDatabaseFile::removeLeftovers(dir.path()), 1);
     QVERIFY(!QFileInfo::exists(folder + "linsuan-db-HeLd01"));
+  }
+
+  void aProgramClearingLeftoversNeverTakesAFileBeingMade() {
+    // Another program starting up clears the folder while this one makes its files: a file it
+    // finds before the lock is on may go, but then this one takes another name.
+    QTemporaryDir dir;
+    std::atomic<bool> stop{false};
+    std::thread clearing([&] {
+      while (!stop.load())
+        TemporaryDatabaseFile::removeLeftovers(dir.path());
+    });
+    QStringList lost;
+    for (int i = 0; i < 2000 && lost.isEmpty(); ++i) {
+      const TemporaryDatabaseFile file(sampleBytes(64), dir.path());
+      if (!QFileInfo::exists(file.path()))
+        lost << file.path();
+    }
+    stop.store(true);
+    clearing.join();
+    QCOMPARE(lost, QStringList());
   }
 
   void failuresNameTheFolderAndLeaveNothing_data() {

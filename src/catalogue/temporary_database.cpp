@@ -96,12 +96,12 @@ struct Slot {
   char path[PathCapacity];
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handlers read the slot states");
-Slot slots[SlotCount];
+Slot registeredPaths[SlotCount];
 
 int claimSlot() {
   for (int i = 0; i < SlotCount; ++i) {
     int expected = Free;
-    if (slots[i].state.compare_exchange_strong(expected, Claimed))
+    if (registeredPaths[i].state.compare_exchange_strong(expected, Claimed))
       return i;
   }
   return -1;
@@ -149,7 +149,7 @@ void TemporaryDatabaseFile::create(const QString &folder) {
     const int slot = claimSlot();
     if (slot < 0)
       failCreate(folder, QStringLiteral("同时打开的临时文件过多"));
-    std::memcpy(slots[slot].path, encoded.constData(), size_t(encoded.size()) + 1);
+    std::memcpy(registeredPaths[slot].path, encoded.constData(), size_t(encoded.size()) + 1);
     int fd = -1;
     int error = 0;
     {
@@ -157,10 +157,10 @@ void TemporaryDatabaseFile::create(const QString &folder) {
       fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       error = errno;
       if (fd >= 0)
-        slots[slot].state.store(Armed, std::memory_order_release);
+        registeredPaths[slot].state.store(Armed, std::memory_order_release);
     }
     if (fd < 0) {
-      slots[slot].state.store(Free);
+      registeredPaths[slot].state.store(Free);
       if (error == EEXIST)
         continue;
       failCreate(folder, qt_error_string(error));
@@ -213,7 +213,7 @@ void TemporaryDatabaseFile::release(bool removeFile) noexcept {
     // Only our own file goes, never one that has taken its name since.
     if (removeFile && nameLeadsTo(encoded, m_fd))
       ::unlink(encoded.constData());
-    slots[m_slot].state.store(Free, std::memory_order_release);
+    registeredPaths[m_slot].state.store(Free, std::memory_order_release);
   }
   ::close(m_fd); // drops the lock
   m_fd = -1;
@@ -222,7 +222,7 @@ void TemporaryDatabaseFile::release(bool removeFile) noexcept {
 }
 
 void TemporaryDatabaseFile::removeRegisteredFilesFromSignal() noexcept {
-  for (Slot &slot : slots)
+  for (Slot &slot : registeredPaths)
     if (slot.state.load(std::memory_order_acquire) == Armed)
       ::unlink(slot.path);
 }

@@ -4,6 +4,7 @@
 #include "child_process.h"
 #include "test_registry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using TestProcess::Child;
 using TestProcess::entries;
@@ -160,6 +162,43 @@ private Q_SLOTS:
     QVERIFY(next.waitForFinished(60000));
     QCOMPARE(next.exitCode(), 0);
     QCOMPARE(entries(dir.path()), foreign);
+  }
+
+  void aRunThatFailsLeavesNothing_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("unreadableCustomFile");
+    QTest::newRow("bad input") << QStringList{"intensity", "北京", "北京", "--P", "abc", "--t", "5"}
+                               << false;
+    QTest::newRow("unknown city") << QStringList{"formulas", "北京", "天津"} << false;
+    // Read while the catalogue is being opened, after the database file is written.
+    QTest::newRow("unreadable custom formula file") << QStringList{"provinces"} << true;
+  }
+
+  void aRunThatFailsLeavesNothing() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, unreadableCustomFile);
+    if (unreadableCustomFile && ::geteuid() == 0)
+      QSKIP("root reads any file");
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("tmp")));
+    // A copy of the program with its own folder, for the custom formula file beside it.
+    const QString program = dir.filePath(QStringLiteral("linsuan-cli"));
+    QVERIFY(QFile::copy(m_program, program));
+    if (unreadableCustomFile) {
+      QFile custom(dir.filePath(QStringLiteral("自定义暴雨强度公式.txt")));
+      QVERIFY(custom.open(QIODevice::WriteOnly));
+      custom.close();
+      QVERIFY(custom.setPermissions(QFileDevice::Permissions()));
+    }
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
+    p.setProcessEnvironment(environment);
+    p.start(program, args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(p.readAllStandardError().startsWith("出错："));
+    QCOMPARE(entries(dir.filePath(QStringLiteral("tmp"))), QStringList());
   }
 
   void unusableTemporaryFolderIsReported_data() {

@@ -6,6 +6,7 @@
 #include "hydraulics/custom_pipe_file.h"
 #include "hydraulics/pipe_catalogue.h"
 #include "catalogue/database_file.h"
+#include "catalogue/temporary_database.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -28,6 +29,7 @@ QByteArray customPipeFile(int sections) {
 struct Fixture {
   QTemporaryDir dir;
   QString customFile;
+  TemporaryDatabaseFile dbCopy{DatabaseFile::packagedDatabase()};
   QString dbFile;
   FormulaDatabase db;
 
@@ -37,12 +39,11 @@ struct Fixture {
     if (f.open(QIODevice::WriteOnly))
       f.write(customPipeFile(sections));
     f.close();
-    dbFile = DatabaseFile::writeDatabaseTempFile(DatabaseFile::packagedDatabase());
+    dbFile = dbCopy.path();
     db.open(dbFile, QByteArray(BuildSettings::DatabasePassword));
   }
   ~Fixture() {
     db.close();
-    DatabaseFile::removeDatabaseTempFile(dbFile);
   }
 };
 

@@ -19,10 +19,11 @@ int main(int argc, char *argv[]) {
   THintReshow hintReshow;
   app.installEventFilter(&hintReshow);
 
-  TFormStormCalc window;
-  // SIGTERM and SIGINT close the window like the user would, so the shutdown steps run; any
-  // dialog still open is left by ending its event loop.
+  // Termination signals close the window like the user would, so the shutdown steps run; any
+  // dialog still open is left by ending its event loop. Watched before the window exists, so
+  // that a signal while it writes the temporary database is not lost.
   TerminationSignalWatcher termination;
+  TFormStormCalc window;
   QObject::connect(&termination, &TerminationSignalWatcher::terminationRequested, &window,
                    [&window] {
                      window.close();

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace DatabaseFile {
 
@@ -22,28 +21,6 @@ QByteArray packagedDatabaseKey() {
   if (!resource.open(QIODevice::ReadOnly))
     return {};
   return resource.readAll();
-}
-
-QString writeDatabaseTempFile(const QByteArray &databaseBytes) {
-  QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tmpXXXXXX"));
-  file.setAutoRemove(false);
-  if (!file.open())
-    throw AppError(QStringLiteral("无法创建临时文件：") + file.errorString());
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  const QString path = file.fileName();
-  if (file.write(databaseBytes) != databaseBytes.size() || !file.flush()) {
-    const QString error = file.errorString();
-    file.close();
-    QFile::remove(path);
-    throw AppError(QStringLiteral("无法写入临时文件：") + error);
-  }
-  file.close();
-  return path;
-}
-
-void removeDatabaseTempFile(const QString &path) {
-  if (!path.isEmpty())
-    QFile::remove(path);
 }
 
 OpenResult OpenFormulaDatabase(FormulaDatabase &db, const QString &databaseTempFileName,

@@ -2,8 +2,9 @@
 // The packaged formula database on disk: its temporary copy and opening it.
 //
 // The database travels inside the executable (resource STORM). Every run writes it into a new
-// temporary file of its own, opens that copy read-only and removes it when it ends. None of these
-// shows anything; the window and linsuan-cli report the outcome each in their own way.
+// temporary file of its own (TemporaryDatabaseFile), opens that copy read-only and removes it
+// when it ends. None of these shows anything; the window and linsuan-cli report the outcome each
+// in their own way.
 #include <QByteArray>
 #include <QString>
 
@@ -17,12 +18,6 @@ QByteArray packagedDatabase();
 // "x'<64 hex digits>'", derived from the password at build time, so no key derivation runs at
 // start. Empty when the resource is missing; the database then refuses to open.
 QByteArray packagedDatabaseKey();
-
-// Writes the packaged database into a new unique temporary file "tmpXXXXXX" in the temporary
-// folder, readable only by the user, and returns its path. Throws AppError when it cannot.
-QString writeDatabaseTempFile(const QByteArray &databaseBytes);
-// Removes the temporary database file; a failure is ignored.
-void removeDatabaseTempFile(const QString &path);
 
 struct OpenResult {
   enum Outcome {

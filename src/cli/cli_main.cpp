@@ -1,6 +1,7 @@
 // linsuan-cli: the calculations of 霖算 from the command line, on the same core, the same packaged
 // catalogue and the same custom files beside the executable as the window.
 #include "cli/cli_session.h"
+#include "cli/cli_signals.h"
 #include "common/app_error.h"
 #include "common/app_folders.h"
 #include "common/number_format.h"
@@ -354,6 +355,8 @@ QList<Command> commands() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+  // Before anything creates the temporary database.
+  removeTemporaryFilesOnTerminationSignals();
   QCoreApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments().mid(1);
   if (args.isEmpty()) {

@@ -17,15 +17,16 @@ QString withTrailingSlash(QString folder) {
 
 } // namespace
 
-CalcSession::TempFile::TempFile(const QByteArray &bytes) {
+CalcSession::TempFile::TempFile(const QByteArray &bytes, const QString &folder) {
   try {
-    path = DatabaseFile::writeDatabaseTempFile(bytes);
+    // Files of ours left by programs that were killed are cleared before this one adds its own.
+    TemporaryDatabaseFile::removeLeftovers(folder);
+    file.emplace(bytes, folder);
+    path = file->path();
   } catch (const AppError &e) {
     writeError = e.message();
   }
 }
-
-CalcSession::TempFile::~TempFile() { DatabaseFile::removeDatabaseTempFile(path); }
 
 CalcSession::CalcSession(Sources sources)
     : m_exeFolder(withTrailingSlash(sources.exeFolder.isEmpty() ? AppFolders::exeFolder()
@@ -35,7 +36,8 @@ CalcSession::CalcSession(Sources sources)
       m_databaseVersion(
           sources.databaseVersion.value_or(QString::fromUtf8(BuildSettings::DatabaseVersion))),
       m_databaseFile(sources.databaseBytes ? *sources.databaseBytes
-                                           : DatabaseFile::packagedDatabase()),
+                                           : DatabaseFile::packagedDatabase(),
+                     sources.temporaryFolder),
       m_pipes(m_db, customPipeFilePath(m_exeFolder)), m_designFlow{m_db, m_pipes, sources.measure},
       m_engine(m_state, m_db, std::move(sources.measure)) {
   InstallDesignFlow(m_engine, m_designFlow);
@@ -73,8 +75,11 @@ bool CalcSession::loadCustomFormulas() {
 }
 
 void CalcSession::close() {
+  m_state.CurrentFormula = nullptr;
   if (m_db.isOpen())
     m_db.close();
+  m_databaseFile.file.reset();
+  m_databaseFile.path.clear();
 }
 
 QStringList CalcSession::provinces() { return BuildProvinceList(m_db, m_customFormulas.lines); }

@@ -16,6 +16,7 @@
 #include "catalogue/custom_formula_file.h"
 #include "catalogue/database_file.h"
 #include "catalogue/formula_database.h"
+#include "catalogue/temporary_database.h"
 #include "designflow/design_flow.h"
 #include "engine/storm_calc_state.h"
 #include "engine/storm_engine.h"
@@ -34,6 +35,8 @@ public:
     std::optional<QByteArray> databaseBytes; // default: the packaged database
     std::optional<QByteArray> key; // default: the packaged raw key (a password also opens it)
     std::optional<QString> databaseVersion;  // the version opening expects; default: the build's
+    // Where the temporary database goes; empty: the system's temporary folder.
+    QString temporaryFolder;
     // Width of a text in the font the calculation text is shown in, for its aligned columns.
     TextWidthMeasurer measure;
   };
@@ -55,7 +58,8 @@ public:
   // Reads the custom formula file; when it does not exist the lines read before stay (false). A
   // file that exists but cannot be read throws AppError.
   bool loadCustomFormulas();
-  // Closes the connection (the temporary file goes with the session).
+  // Closes the connection and removes the temporary database file; the session cannot open
+  // again after that.
   void close();
 
   // The catalogue as the pickers list it: provinces, then the cities of one.
@@ -72,6 +76,8 @@ public:
 
   const QString &exeFolder() const { return m_exeFolder; }
   const QString &databaseFileName() const { return m_databaseFile.path; }
+  // Why the temporary database could not be written (folder and system reason); empty when it was.
+  const QString &databaseWriteError() const { return m_databaseFile.writeError; }
   const QString &customFormulaFileName() const { return m_customFormulaFileName; }
   FormulaDatabase &database() { return m_db; }
   CustomFormulaList &customFormulas() { return m_customFormulas; }
@@ -83,12 +89,10 @@ public:
 private:
   // The temporary database file: written on construction, removed on destruction.
   struct TempFile {
+    std::optional<TemporaryDatabaseFile> file;
     QString path;
     QString writeError; // why there is no file
-    explicit TempFile(const QByteArray &bytes);
-    ~TempFile();
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
+    TempFile(const QByteArray &bytes, const QString &folder);
   };
 
   QString m_exeFolder;

@@ -1,6 +1,7 @@
 // Every province and city name the catalogue ships, hidden ones included, against the initials a
 // designer types for it in the pickers, written here by hand from the names' readings.
 #include "catalogue/database_file.h"
+#include "catalogue/temporary_database.h"
 #include "build_settings.h"
 #include "catalogue/picker_pairs.h"
 #include "catalogue/pinyin_initials.h"
@@ -162,7 +163,8 @@ const QHash<QString, QString> &designerInitials() {
 
 // The distinct province and city names of every storm row, hidden ones too, in row order.
 QStringList shippedNames() {
-  const QString path = DatabaseFile::writeDatabaseTempFile(DatabaseFile::packagedDatabase());
+  const TemporaryDatabaseFile file(DatabaseFile::packagedDatabase());
+  const QString path = file.path();
   QStringList names;
   sqlite3 *db = nullptr;
   sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -179,7 +181,6 @@ QStringList shippedNames() {
     }
   sqlite3_finalize(stmt);
   sqlite3_close(db);
-  DatabaseFile::removeDatabaseTempFile(path);
   return names;
 }
 

@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "catalogue/city_formula_list.h"
 #include "catalogue/database_file.h"
+#include "catalogue/temporary_database.h"
 #include "catalogue/formula_database.h"
 #include "common/app_error.h"
 #include "engine/storm_calc_state.h"
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QTest>
 #include <cmath>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -175,6 +177,7 @@ const double CheckedDurations[] = {5, 10, 15, 20, 30, 45, 60, 90, 120, 150, 180}
 class TestShippedCities : public QObject {
   Q_OBJECT
 
+  std::optional<TemporaryDatabaseFile> m_dbCopy;
   QString m_dbFile;
   FormulaDatabase m_db;
 
@@ -240,12 +243,13 @@ class TestShippedCities : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
-    m_dbFile = DatabaseFile::writeDatabaseTempFile(DatabaseFile::packagedDatabase());
+    m_dbCopy.emplace(DatabaseFile::packagedDatabase());
+    m_dbFile = m_dbCopy->path();
     m_db.open(m_dbFile, QByteArray(BuildSettings::DatabasePassword));
   }
   void cleanupTestCase() {
     m_db.close();
-    DatabaseFile::removeDatabaseTempFile(m_dbFile);
+    m_dbCopy.reset();
   }
 
   void publishedValues_data() {

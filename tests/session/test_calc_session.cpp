@@ -148,8 +148,8 @@ private Q_SLOTS:
   }
 
   void openingFailures() {
-    // A temporary "folder" that is a file: the session stands without a database file; the
-    // window is told the file is missing, the command line why it could not be written.
+    // A temporary "folder" that is a file: the session stands without a database file; opening
+    // finds it missing, and the reason it could not be written is kept for the message.
     {
       writeFile(m_dir.filePath(u"not a folder"_s), "x");
       const TemporaryFolder folder(m_dir.filePath(u"not a folder"_s));
@@ -160,7 +160,11 @@ private Q_SLOTS:
         session.openOrThrow();
         QFAIL("a session without its file must not open");
       } catch (const AppError &e) {
-        QVERIFY2(e.message().startsWith(u"无法创建临时文件："_s), qPrintable(e.message()));
+        // What failed, where, and the system's reason.
+        QVERIFY2(e.message().startsWith(u"无法创建临时文件（"_s + m_dir.filePath(u"not a folder"_s) +
+                                        u"）："_s),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().size() > e.message().indexOf(u"）："_s) + 2, qPrintable(e.message()));
       }
     }
     // A catalogue of another version.

@@ -1,5 +1,6 @@
 #include "build_settings.h"
 #include "catalogue/formula_database.h"
+#include "catalogue/temporary_database.h"
 #include "common/app_error.h"
 #include "catalogue/custom_formula_file.h"
 #include "catalogue/database_file.h"
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 void writeFile(const QString &path, const QByteArray &bytes) {
@@ -80,25 +80,9 @@ private Q_SLOTS:
     QVERIFY(!QFileInfo::exists(exe + "res"));
   }
 
-  void temporaryDatabaseFiles() {
-    const QByteArray bytes = DatabaseFile::packagedDatabase();
-    QVERIFY2(!bytes.isEmpty(), "the packaged database resource is missing");
-    const QString first = DatabaseFile::writeDatabaseTempFile(bytes);
-    const QString second = DatabaseFile::writeDatabaseTempFile(bytes);
-    // Two programs running at once each get their own file.
-    QVERIFY(first != second);
-    QVERIFY(QFileInfo(first).fileName().startsWith(QStringLiteral("tmp")));
-    QCOMPARE(QFileInfo(first).size(), qint64(bytes.size()));
-    QCOMPARE(QFile::permissions(first) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-             QFileDevice::Permissions());
-    DatabaseFile::removeDatabaseTempFile(first);
-    DatabaseFile::removeDatabaseTempFile(second);
-    QVERIFY(!QFileInfo::exists(first));
-    QVERIFY(!QFileInfo::exists(second));
-  }
-
   void packagedDatabaseOpensWithThePassword() {
-    const QString path = DatabaseFile::writeDatabaseTempFile(DatabaseFile::packagedDatabase());
+    const TemporaryDatabaseFile file(DatabaseFile::packagedDatabase());
+    const QString path = file.path();
     FormulaDatabase db;
     const auto result = DatabaseFile::OpenFormulaDatabase(
         db, path, QByteArray(BuildSettings::DatabasePassword),
@@ -112,7 +96,6 @@ private Q_SLOTS:
                                                       QString::fromUtf8(BuildSettings::DatabaseVersion));
     QCOMPARE(int(wrong.outcome), int(DatabaseFile::OpenResult::ConnectFailed));
     QVERIFY(wrong.message.startsWith(QStringLiteral("出错：")));
-    DatabaseFile::removeDatabaseTempFile(path);
   }
 
   // The program opens the packaged database with the raw key the build derived for that very file.
@@ -122,7 +105,8 @@ private Q_SLOTS:
                  .match(QString::fromLatin1(rawKey))
                  .hasMatch(),
              "the packaged raw key is missing or not SQLCipher's x'…' form");
-    const QString path = DatabaseFile::writeDatabaseTempFile(DatabaseFile::packagedDatabase());
+    const TemporaryDatabaseFile file(DatabaseFile::packagedDatabase());
+    const QString path = file.path();
     const QString version = QString::fromUtf8(BuildSettings::DatabaseVersion);
     FormulaDatabase db;
     const auto withPassword = DatabaseFile::OpenFormulaDatabase(
@@ -144,7 +128,6 @@ private Q_SLOTS:
     QCOMPARE(int(wrong.outcome), int(DatabaseFile::OpenResult::ConnectFailed));
     QVERIFY(wrong.message.startsWith(QStringLiteral("出错：")));
     QVERIFY(!db.isOpen());
-    DatabaseFile::removeDatabaseTempFile(path);
   }
 
   void passwordSettingHas31Characters() {
@@ -182,27 +165,6 @@ private Q_SLOTS:
     // Hidden rows count too.
     QCOMPARE(ok.formulaCountText, QStringLiteral("2"));
     QCOMPARE(ok.databaseUpdateDate, QStringLiteral("2026/12/01"));
-  }
-
-  void unwritableTemporaryFolderIsReported() {
-    QTemporaryDir dir;
-    const QString locked = dir.filePath("locked");
-    QDir().mkpath(locked);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", locked.toUtf8());
-    bool threw = false;
-    try {
-      DatabaseFile::removeDatabaseTempFile(DatabaseFile::writeDatabaseTempFile("x"));
-    } catch (const AppError &) {
-      threw = true;
-    }
-    qputenv("TMPDIR", oldTmp);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
-    // Root may write anywhere; then there is nothing to report.
-    if (geteuid() != 0)
-      QVERIFY(threw);
   }
 };
 

@@ -450,11 +450,12 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
   }
 
   // The session writes the temporary database; when it cannot, opening the database reports
-  // the missing file and ends the program.
+  // why and ends the program.
   CalcSession::Sources session;
   session.exeFolder = ExeFolder;
   session.databaseBytes = sources.databaseBytes;
   session.key = sources.password;
+  session.temporaryFolder = sources.temporaryFolder;
   // Aligned result lines are measured in the memo's font, as they are shown there.
   session.measure = [this](const QString &text) {
     return QFontMetrics(Memo_Result->font()).horizontalAdvance(text);
@@ -509,6 +510,12 @@ void TFormStormCalc::StartupOnIdle() {
 }
 
 bool TFormStormCalc::openDatabaseOrEnd() {
+  // A full or unwritable temporary folder is no damaged program: say what failed and where.
+  if (!m_session->databaseWriteError().isEmpty()) {
+    showErrorBox(Messages::ErrorPrefix + m_session->databaseWriteError(), Messages::ErrorTitle);
+    endProgram();
+    return false;
+  }
   const DatabaseFile::OpenResult result = m_session->open();
   switch (result.outcome) {
   case DatabaseFile::OpenResult::Opened:
@@ -570,7 +577,7 @@ void TFormStormCalc::FormDestroy() {
   m_session->close();
   // SaveSettings belongs here, once the settings file is written; it must be skipped when
   // start-up ended before the settings were restored, or it would overwrite them with blanks.
-  // The temporary database file goes with the session.
+  // The temporary database file goes with it.
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,12 +6,18 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 // [0] written by the handler, [1] read by the event loop.
 int signalSockets[2] = {-1, -1};
+
+constexpr int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The actions found at installation, given back when the watcher goes.
+struct sigaction previousActions[std::size(TerminationSignals)];
+bool handled[std::size(TerminationSignals)];
 
 extern "C" void onTerminationSignal(int signalNumber) {
   const int savedErrno = errno;
@@ -38,18 +44,21 @@ TerminationSignalWatcher::TerminationSignalWatcher(QObject *parent) : QObject(pa
   action.sa_handler = onTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
+  for (size_t i = 0; i < std::size(TerminationSignals); ++i) {
+    // A signal the program was started with ignored (nohup) stays ignored.
+    handled[i] = ::sigaction(TerminationSignals[i], nullptr, &previousActions[i]) == 0 &&
+                 previousActions[i].sa_handler != SIG_IGN;
+    if (handled[i])
+      ::sigaction(TerminationSignals[i], &action, nullptr);
+  }
 }
 
 TerminationSignalWatcher::~TerminationSignalWatcher() {
   if (!m_notifier)
     return;
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
+  for (size_t i = 0; i < std::size(TerminationSignals); ++i)
+    if (handled[i])
+      ::sigaction(TerminationSignals[i], &previousActions[i], nullptr);
   delete m_notifier;
   m_notifier = nullptr;
   for (int &fd : signalSockets) {

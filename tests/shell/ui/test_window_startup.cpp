@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QToolTip>
+#include <cerrno>
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -30,7 +31,7 @@ private Q_SLOTS:
     QVERIFY(QFileInfo::exists(firstFile));
     QVERIFY(QFileInfo::exists(secondFile));
     QVERIFY(firstFile != secondFile);
-    QVERIFY(QFileInfo(firstFile).fileName().startsWith(u"tmp"_s));
+    QVERIFY(TemporaryDatabaseFile::isOurFileName(QFileInfo(firstFile).fileName()));
     QVERIFY(first->window->settingsFileName().endsWith(u"/settings/options.ini"_s));
     QVERIFY(first->window->exeFolder().endsWith(u'/'));
 
@@ -199,12 +200,66 @@ private Q_SLOTS:
     TerminationSignalWatcher watcher;
     QVERIFY(watcher.isActive());
     QSignalSpy spy(&watcher, &TerminationSignalWatcher::terminationRequested);
-    ::raise(SIGTERM);
-    QTRY_COMPARE(spy.count(), 1);
-    QCOMPARE(spy.at(0).at(0).toInt(), SIGTERM);
-    ::raise(SIGINT);
-    QTRY_COMPARE(spy.count(), 2);
-    QCOMPARE(spy.at(1).at(0).toInt(), SIGINT);
+    const QList<int> signalNumbers = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+    for (int signalNumber : signalNumbers)
+      ::raise(signalNumber);
+    QTRY_COMPARE(spy.count(), signalNumbers.size());
+    for (int i = 0; i < signalNumbers.size(); ++i)
+      QCOMPARE(spy.at(i).at(0).toInt(), signalNumbers[i]);
+  }
+
+  void ignoredSignalsStayIgnored() {
+    // Started under nohup: a hang-up must not end the program.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before = {};
+    ::sigaction(SIGHUP, &ignore, &before);
+    {
+      TerminationSignalWatcher watcher;
+      struct sigaction during = {};
+      ::sigaction(SIGHUP, nullptr, &during);
+      QVERIFY(during.sa_handler == SIG_IGN);
+      struct sigaction term = {};
+      ::sigaction(SIGTERM, nullptr, &term);
+      QVERIFY(term.sa_handler != SIG_IGN && term.sa_handler != SIG_DFL);
+    }
+    struct sigaction after = {};
+    ::sigaction(SIGHUP, nullptr, &after);
+    QVERIFY(after.sa_handler == SIG_IGN);
+    ::sigaction(SIGHUP, &before, nullptr);
+  }
+
+  void temporaryFolderFailuresAreReported_data() {
+    QTest::addColumn<QString>("folder"); // relative to a fresh temporary folder
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("folder under a file")
+        << u"file/sub"_s << u"出错：无法创建临时文件（%1）："_s + qt_error_string(ENOTDIR);
+    QTest::newRow("missing folder")
+        << u"none"_s << u"出错：无法创建临时文件（%1）："_s + qt_error_string(ENOENT);
+  }
+
+  void temporaryFolderFailuresAreReported() {
+    // Not the damaged-program message: what failed, where and why.
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"file"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString target = dir.path() + u'/' + folder;
+    TFormStormCalc::StartupSources sources;
+    sources.exeFolder = dir.path();
+    sources.settingsFolder = dir.path();
+    sources.temporaryFolder = target;
+    WindowTest::ModalWatchdog watchdog;
+    watchdog.expect(u"错误"_s);
+    TFormStormCalc window(sources);
+    window.show();
+    QTRY_VERIFY(window.startupFailed());
+    QCOMPARE(watchdog.answered.size(), 1);
+    QCOMPARE(watchdog.answered[0].text, expected.arg(target));
+    QCOMPARE(watchdog.answered[0].icon, QMessageBox::Critical);
+    QVERIFY(!window.isVisible());
+    QVERIFY(watchdog.unexpected.isEmpty());
   }
 
   void terminationClosesTheWindowAndShutsDown() {

@@ -153,6 +153,21 @@ void verify(const Catalogue &catalogue, const QString &path, const QByteArray &k
             .toStdString());
 }
 
+// Writes every table in one transaction and closes the file, so that a failure to flush is seen.
+void writeFile(const Catalogue &catalogue, const QString &path, const QByteArray *key) {
+  DatabaseHandle db = open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, key);
+  execute(db.get(), QStringLiteral("BEGIN"));
+  for (const Table &table : catalogue.tables)
+    writeTable(db.get(), table);
+  execute(db.get(), QStringLiteral("COMMIT"));
+  sqlite3 *handle = db.release();
+  if (sqlite3_close(handle) != SQLITE_OK) {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_close_v2(handle);
+    throw DatabaseError(QStringLiteral("cannot close %1: %2").arg(path, message).toStdString());
+  }
+}
+
 } // namespace
 
 void writeDatabase(const Catalogue &catalogue, const QString &path, const QByteArray &key) {
@@ -162,20 +177,7 @@ void writeDatabase(const Catalogue &catalogue, const QString &path, const QByteA
   QFile::remove(temporary);
   QFile::remove(temporary + QStringLiteral("-journal"));
   try {
-    {
-      DatabaseHandle db = open(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &key);
-      execute(db.get(), QStringLiteral("BEGIN"));
-      for (const Table &table : catalogue.tables)
-        writeTable(db.get(), table);
-      execute(db.get(), QStringLiteral("COMMIT"));
-      sqlite3 *handle = db.release();
-      if (sqlite3_close(handle) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
-        sqlite3_close_v2(handle);
-        throw DatabaseError(
-            QStringLiteral("cannot close %1: %2").arg(temporary, message).toStdString());
-      }
-    }
+    writeFile(catalogue, temporary, &key);
     verify(catalogue, temporary, key);
 
     std::error_code error;
@@ -189,6 +191,12 @@ void writeDatabase(const Catalogue &catalogue, const QString &path, const QByteA
     QFile::remove(temporary);
     throw;
   }
+}
+
+void writeTables(const Catalogue &catalogue, const QString &path, const QByteArray &key) {
+  if (QFile::exists(path) && !QFile::remove(path))
+    throw DatabaseError(QStringLiteral("cannot replace %1").arg(path).toStdString());
+  writeFile(catalogue, path, key.isEmpty() ? nullptr : &key);
 }
 
 } // namespace CatalogueDb

@@ -1,7 +1,7 @@
 #pragma once
 // Writes the checked catalogue as the SQLCipher database that the program embeds (resource STORM).
 
-#include "catalogue_tables.h"
+#include "catalogue_schema.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,5 +20,10 @@ public:
 // is built under a temporary name, read back with the key, checked not to open without it, and only
 // then renamed to path, so a failed run never leaves a database that looks finished.
 void writeDatabase(const Catalogue &catalogue, const QString &path, const QByteArray &key);
+
+// Writes the tables into a new database file at path (an existing file is replaced) in one
+// transaction, without the checks writeDatabase makes: an empty key writes plain pages. Test
+// catalogues are made with it, with exactly the rows a test gives.
+void writeTables(const Catalogue &catalogue, const QString &path, const QByteArray &key);
 
 } // namespace CatalogueDb

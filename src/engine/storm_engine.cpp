@@ -2,6 +2,7 @@
 
 #include "catalogue/formula_database.h"
 #include "common/app_error.h"
+#include "engine/expression_values.h"
 #include "engine/unit_conversion.h"
 #include "evaluator/formula_evaluator.h"
 
@@ -326,9 +327,7 @@ void StormEngine::CalcFormulaIntensity() {
   TFormulaObject &f = *m_state.CurrentFormula;
   TAllData &d = m_state.AllData;
 
-  QString expression = f.A_计算公式;
-  expression.replace(u'T', formatGeneral(d.A_降雨历时), Qt::CaseInsensitive);
-  expression.replace(u'P', formatGeneral(d.A_重现期), Qt::CaseInsensitive);
+  const QString expression = SubstituteDurationAndPeriod(f.A_计算公式, d.A_降雨历时, d.A_重现期);
   f.A_计算公式 = expression;
 
   const double value = TFormula().Calc(expression);
@@ -507,8 +506,8 @@ QString StormEngine::CalcCoefficientExpression(const QString &text) {
   QString expression = asciiUpper(text);
   expression.replace(QLatin1String("LN"), QLatin1String("*eg"), Qt::CaseInsensitive);
   expression.replace(QLatin1String("LG"), QLatin1String("*10g"), Qt::CaseInsensitive);
-  expression.replace(u'P', formatGeneral(m_state.AllData.A_重现期), Qt::CaseInsensitive);
-  expression.replace(u'T', formatGeneral(m_state.AllData.A_降雨历时), Qt::CaseInsensitive);
+  expression = SubstituteDurationAndPeriod(expression, m_state.AllData.A_降雨历时,
+                                           m_state.AllData.A_重现期);
   const QString value = formatUpToFiveDecimals(TFormula().Calc(expression));
   m_state.CalcText += value + CRLF;
   return value;

@@ -6,6 +6,7 @@
 #include "common/app_error.h"
 #include "designflow/design_flow.h"
 #include "hydraulics/pipe_catalogue.h"
+#include "presentation/render/font_measurer.h"
 #include "presentation/ui/formula_panel.h"
 #include "shell/app_startup.h"
 #include "shell/ui/balloon_hint.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -457,9 +457,7 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
   }
 
   // Aligned result lines are measured in the memo's font, as they are shown there.
-  const TextWidthMeasurer measure = [this](const QString &text) {
-    return QFontMetrics(Memo_Result->font()).horizontalAdvance(text);
-  };
+  const TextWidthMeasurer measure = fontWidthMeasurer([this] { return Memo_Result->font(); });
   m_designFlow = std::make_unique<DesignFlowContext>(DesignFlowContext{m_db, ExeFolder, measure});
   m_engine = std::make_unique<StormEngine>(m_state, m_db, measure);
   InstallDesignFlow(*m_engine, *m_designFlow);

@@ -18,10 +18,10 @@ const QString Province = QStringLiteral("测试省");
 
 StormRow formula(const char *id, const char *city, const char *a1, const char *c, const char *b,
                  const char *n, const char *title) {
-  StormRow r = TestCatalogue::storm(QString::fromUtf8(id), Province, QString::fromUtf8(city), 4369,
-                                    QString::fromUtf8(a1), QString::fromUtf8(c), QStringLiteral(""),
-                                    QString::fromUtf8(b), QString::fromUtf8(n),
-                                    QString::fromUtf8(title));
+  StormRow r =
+      TestCatalogue::storm(QString::fromUtf8(id), Province, QString::fromUtf8(city), 4369,
+                           QString::fromUtf8(a1), QString::fromUtf8(c), QStringLiteral(""),
+                           QString::fromUtf8(b), QString::fromUtf8(n), QString::fromUtf8(title));
   r.area = QStringLiteral("全市");
   r.source = QStringLiteral("出处");
   r.condition = QStringLiteral("");

@@ -506,8 +506,8 @@ QString StormEngine::CalcCoefficientExpression(const QString &text) {
   QString expression = asciiUpper(text);
   expression.replace(QLatin1String("LN"), QLatin1String("*eg"), Qt::CaseInsensitive);
   expression.replace(QLatin1String("LG"), QLatin1String("*10g"), Qt::CaseInsensitive);
-  expression = SubstituteDurationAndPeriod(expression, m_state.AllData.A_降雨历时,
-                                           m_state.AllData.A_重现期);
+  expression =
+      SubstituteDurationAndPeriod(expression, m_state.AllData.A_降雨历时, m_state.AllData.A_重现期);
   const QString value = formatUpToFiveDecimals(TFormula().Calc(expression));
   m_state.CalcText += value + CRLF;
   return value;

@@ -57,8 +57,7 @@ private Q_SLOTS:
     QFETCH(double, tolerance);
     TFormula f;
     const double value = f.Calc(expression);
-    QVERIFY2(std::fabs(value - expected) <= tolerance,
-             qPrintable(QString::number(value, 'g', 17)));
+    QVERIFY2(std::fabs(value - expected) <= tolerance, qPrintable(QString::number(value, 'g', 17)));
   }
 
   void errors_data() {
@@ -66,6 +65,7 @@ private Q_SLOTS:
     QTest::addColumn<QString>("message");
     const QString unknown = QStringLiteral("出错：无法识别的数值!");
     const QString unbalanced = QStringLiteral("出错：Unbalanced stack or queue operation");
+    // clang-format off
     QTest::newRow("empty text, not prefixed") << "" << QStringLiteral("无效的表达式");
     QTest::newRow("leading space then minus") << " -3" << unbalanced;
     QTest::newRow("(2+3 leftover parenthesis") << "(2+3" << unknown;
@@ -87,6 +87,7 @@ private Q_SLOTS:
     QTest::newRow("power overflow") << "10^400" << QStringLiteral("出错：Floating point overflow");
     QTest::newRow("product overflow") << "1e300*1e300" << QStringLiteral("出错：Floating point overflow");
     QTest::newRow("literal overflow") << "1e999" << QStringLiteral("出错：Floating point overflow");
+    // clang-format on
   }
   void errors() {
     QFETCH(QString, expression);

@@ -25,10 +25,10 @@ void writeFile(const QString &path, const QByteArray &bytes) {
 QString makeOptionsDatabase(const QString &path, const QString &version) {
   TestCatalogue::Catalogue catalogue;
   catalogue.options = {version, QStringLiteral("2026/12/01")};
-  StormRow hidden = TestCatalogue::storm(QStringLiteral("2"), QStringLiteral("北京"),
-                                         QStringLiteral("北京"), 4369, QStringLiteral("2001"),
-                                         QStringLiteral("0.811"), QString(), QStringLiteral("8"),
-                                         QStringLiteral("0.711"));
+  StormRow hidden =
+      TestCatalogue::storm(QStringLiteral("2"), QStringLiteral("北京"), QStringLiteral("北京"),
+                           4369, QStringLiteral("2001"), QStringLiteral("0.811"), QString(),
+                           QStringLiteral("8"), QStringLiteral("0.711"));
   hidden.hide = QStringLiteral("停用");
   catalogue.storm << TestCatalogue::storm(QStringLiteral("1"), QStringLiteral("北京"),
                                           QStringLiteral("北京"), 4369, QStringLiteral("2001"),

@@ -1,5 +1,6 @@
 #pragma once
-// Test classes register themselves so that one program per subsystem runs every class in its folder.
+// Test classes register themselves so that one program per subsystem runs every class in its
+// folder.
 //
 // The program runs every registered class; LINSUAN_TEST_CLASS=<name> runs that class only, and a
 // name that is not registered is an error, so a mistyped filter never passes with nothing run.

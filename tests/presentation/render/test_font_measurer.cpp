@@ -56,8 +56,8 @@ private Q_SLOTS:
     const int column = measure(QStringLiteral("单位雨水流量 kψq = "));
     const int space = measure(QStringLiteral(" "));
     QVERIFY(space > 0);
-    for (const QString &label : {QStringLiteral("q = "), QStringLiteral("暴雨强度 i = "),
-                                 QStringLiteral("Q = ")}) {
+    for (const QString &label :
+         {QStringLiteral("q = "), QStringLiteral("暴雨强度 i = "), QStringLiteral("Q = ")}) {
       const QString padded = PadToWidth(label, column, u' ', measure);
       QVERIFY(padded.startsWith(label));
       QVERIFY2(measure(padded) >= column && measure(padded) < column + space,

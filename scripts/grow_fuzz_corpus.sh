@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Grows the committed fuzz corpora. Each fuzz target of build/fuzz runs for a while on a copy of its
-# corpus; then the inputs that reach coverage the corpus does not have yet are merged into
-# fuzz/corpus/<target> (libFuzzer's -merge=1 keeps a small set: the files already there stay,
-# a new one is added only for new coverage). Build first: cmake --preset fuzz && cmake --build
-# --preset fuzz.
+# corpus; then the inputs that reach edges the corpus does not reach yet are merged into
+# fuzz/corpus/<target>. libFuzzer's -merge=1 keeps the files already there and adds one only for
+# new coverage; counting edges without hit counts (-use_counters=0) keeps the corpus at tens of
+# files instead of hundreds. Build first: cmake --preset fuzz && cmake --build --preset fuzz.
 #   scripts/grow_fuzz_corpus.sh [-t <seconds per target, default 300>] [<target>...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,10 +34,10 @@ for name in "${targets[@]}"; do
   before=$(find "$corpus" -type f | wc -l)
   echo "-- $name: ${seconds}s from $before files"
   "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    "$work" 2>&1 | grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+== ERROR)' || true
-  "$target" -merge=1 -timeout=10 -rss_limit_mb=2048 "$corpus" "$work" 2>&1 |
+    "$work" 2>&1 | grep -E '^(#[0-9]+[[:space:]]+DONE|==[0-9]+== ERROR)' || true
+  "$target" -merge=1 -use_counters=0 -timeout=10 -rss_limit_mb=2048 "$corpus" "$work" 2>&1 |
     grep -E 'MERGE-OUTER: [0-9]+ new files' || true
   rm -rf "$work"
   trap - EXIT
-  echo "-- $name: $(find "$corpus" -type f | wc -l) files, $(du -sk "$corpus" | cut -f1) KiB"
+  echo "-- $name: $(find "$corpus" -type f | wc -l) files, $(cat "$corpus"/* | wc -c) bytes"
 done

@@ -3,76 +3,69 @@
 // the direct table.
 #include "catalogue/city_formula_list.h"
 #include "catalogue/formula_database.h"
+#include "common/app_error.h"
 #include "engine/calc_fields.h"
 #include "engine/storm_engine.h"
+#include "test_catalogue.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <sqlite3.h>
 
 namespace {
 
 const QString Province = QStringLiteral("测试省");
 
-void exec(sqlite3 *db, const char *sql) {
-  char *error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "bench catalogue: %s\n", error ? error : "?");
-    std::abort();
-  }
+StormRow formula(const char *id, const char *city, const char *a1, const char *c, const char *b,
+                 const char *n, const char *title) {
+  StormRow r =
+      TestCatalogue::storm(QString::fromUtf8(id), Province, QString::fromUtf8(city), 4369,
+                           QString::fromUtf8(a1), QString::fromUtf8(c), QStringLiteral(""),
+                           QString::fromUtf8(b), QString::fromUtf8(n), QString::fromUtf8(title));
+  r.area = QStringLiteral("全市");
+  r.source = QStringLiteral("出处");
+  r.condition = QStringLiteral("");
+  return r;
 }
 
-// A plain database with the tables and columns the engine's queries read.
+// A plain database with the rows the engine's queries read.
 QString writeCatalogue(const QString &path) {
-  sqlite3 *db = nullptr;
-  if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
-    std::abort();
-  exec(db,
-       "CREATE TABLE storm (id TEXT, province TEXT, city TEXT, type INTEGER, a1 TEXT, c TEXT,"
-       " a1c TEXT, b TEXT, n TEXT, area TEXT, source TEXT, title TEXT, condition TEXT,"
-       " hide TEXT, prior REAL);"
-       "CREATE TABLE autocity (city TEXT, province TEXT, deleted TEXT, calc_type INTEGER,"
-       " autocityid INTEGER);"
-       "CREATE TABLE substorm (autocityid INTEGER, repeatyear INTEGER, stormtime INTEGER,"
-       " type INTEGER, storm REAL);"
-       "BEGIN;"
-       // The selected formula.
-       "INSERT INTO storm VALUES ('1', '测试省', '普通市', 4369, '2011', '0.811', '', '8',"
-       " '0.711', '全市', '出处', '总公式', '', NULL, 1);"
-       // Interval variables: A, b and n depend on ln(P − p).
-       "INSERT INTO storm VALUES ('2', '测试省', '区间市', 290, '(56.414+21.398LN(P-0.509))',"
-       " '0', '0', '(24.898+4.496LN(P-0.836))', '(0.934-0.004LN(P-0.099))', '全市', '出处',"
-       " '总公式', '', NULL, 2);"
-       // One formula per return period; P = 7 lies between 5 and 10.
-       "INSERT INTO storm VALUES ('3', '测试省', '插值市', 4369, '1000', '0.5', '0', '10', '0.70',"
-       " '全市', '出处', 'P=2', 'P=2', NULL, 3);"
-       "INSERT INTO storm VALUES ('4', '测试省', '插值市', 4369, '1150', '0.6', '0', '11', '0.73',"
-       " '全市', '出处', 'P=3', 'P=3', NULL, 4);"
-       "INSERT INTO storm VALUES ('5', '测试省', '插值市', 4369, '1300', '0.7', '0', '12', '0.76',"
-       " '全市', '出处', 'P=5', 'P=5', NULL, 5);"
-       "INSERT INTO storm VALUES ('6', '测试省', '插值市', 4369, '1800', '0.8', '0', '15', '0.80',"
-       " '全市', '出处', 'P=10', 'P=10', NULL, 6);"
-       "INSERT INTO autocity VALUES ('插值市', '测试省', NULL, 1, 1);"
-       // The direct table, with a formula behind it.
-       "INSERT INTO storm VALUES ('7', '测试省', '查表市', 4369, '2011', '0.811', '', '8',"
-       " '0.711', '全市', '出处', '总公式', '', NULL, 7);"
-       "INSERT INTO autocity VALUES ('查表市', '测试省', NULL, 3, 2);");
-  sqlite3_stmt *insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO substorm VALUES (2, ?1, ?2, 16, ?3)", -1, &insert, nullptr);
+  TestCatalogue::Catalogue cat;
+  // The selected formula.
+  cat.storm << formula("1", "普通市", "2011", "0.811", "8", "0.711", "总公式");
+  // Interval variables: A, b and n depend on ln(P − p).
+  StormRow interval = formula("2", "区间市", "(56.414+21.398LN(P-0.509))", "0",
+                              "(24.898+4.496LN(P-0.836))", "(0.934-0.004LN(P-0.099))", "总公式");
+  interval.type = 290;
+  interval.a1c = QStringLiteral("0");
+  cat.storm << interval;
+  // One formula per return period; P = 7 lies between 5 and 10.
+  const char *const periods[][5] = {{"1000", "0.5", "10", "0.70", "P=2"},
+                                    {"1150", "0.6", "11", "0.73", "P=3"},
+                                    {"1300", "0.7", "12", "0.76", "P=5"},
+                                    {"1800", "0.8", "15", "0.80", "P=10"}};
+  int id = 3;
+  for (const auto &row : periods) {
+    StormRow r = formula(QByteArray::number(id++).constData(), "插值市", row[0], row[1], row[2],
+                         row[3], row[4]);
+    r.a1c = QStringLiteral("0");
+    r.condition = QString::fromUtf8(row[4]);
+    cat.storm << r;
+  }
+  cat.autocity << TestCatalogue::AutoCity{QStringLiteral("插值市"), Province, 1, 1, QString()};
+  // The direct table, with a formula behind it.
+  cat.storm << formula("7", "查表市", "2011", "0.811", "8", "0.711", "总公式");
+  cat.autocity << TestCatalogue::AutoCity{QStringLiteral("查表市"), Province, 3, 2, QString()};
   for (int p : {1, 2, 3, 5, 10, 20, 50, 100})
-    for (int t = 5; t <= 180; t += 5) {
-      sqlite3_bind_int(insert, 1, p);
-      sqlite3_bind_int(insert, 2, t);
-      sqlite3_bind_double(insert, 3, 3000.0 / (t + 8) * (1 + 0.8 * p / 10.0));
-      sqlite3_step(insert);
-      sqlite3_reset(insert);
-    }
-  sqlite3_finalize(insert);
-  exec(db, "CREATE INDEX substorm_key ON substorm (autocityid, repeatyear, stormtime);COMMIT;");
-  sqlite3_close(db);
-  return path;
+    for (int t = 5; t <= 180; t += 5)
+      cat.substorm << SubStormRow{2, p, t, 16, 3000.0 / (t + 8) * (1 + 0.8 * p / 10.0)};
+  try {
+    return TestCatalogue::writeDatabase(path, cat);
+  } catch (const AppError &e) {
+    std::fprintf(stderr, "bench catalogue: %s\n", qPrintable(e.message()));
+    std::abort();
+  }
 }
 
 struct Setup {

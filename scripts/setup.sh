@@ -5,12 +5,12 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git python3
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-translations-l10n
   libsqlcipher-dev sqlcipher libssl-dev
   libzip-dev libsimpleini-dev libsodium-dev
   libbenchmark-dev libmuparser-dev
-  clang libclang-rt-14-dev llvm
+  clang libclang-rt-14-dev llvm clang-format
   fonts-noto-cjk xvfb xauth
   libreoffice-calc-nogui
 )

@@ -199,6 +199,21 @@ const EVP_MD *kdfDigest(sqlite3 *db) {
   return EVP_sha1();
 }
 
+// Writes every table in one transaction and closes the file, so that a failure to flush is seen.
+void writeFile(const Catalogue &catalogue, const QString &path, const QByteArray *key) {
+  DatabaseHandle db = open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, key);
+  execute(db.get(), QStringLiteral("BEGIN"));
+  for (const Table &table : catalogue.tables)
+    writeTable(db.get(), table);
+  execute(db.get(), QStringLiteral("COMMIT"));
+  sqlite3 *handle = db.release();
+  if (sqlite3_close(handle) != SQLITE_OK) {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_close_v2(handle);
+    throw DatabaseError(QStringLiteral("cannot close %1: %2").arg(path, message).toStdString());
+  }
+}
+
 } // namespace
 
 QByteArray deriveRawKey(const QString &path, const QByteArray &password) {
@@ -245,20 +260,7 @@ QByteArray writeDatabase(const Catalogue &catalogue, const QString &path, const 
   QFile::remove(temporary);
   QFile::remove(temporary + QStringLiteral("-journal"));
   try {
-    {
-      DatabaseHandle db = open(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &key);
-      execute(db.get(), QStringLiteral("BEGIN"));
-      for (const Table &table : catalogue.tables)
-        writeTable(db.get(), table);
-      execute(db.get(), QStringLiteral("COMMIT"));
-      sqlite3 *handle = db.release();
-      if (sqlite3_close(handle) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
-        sqlite3_close_v2(handle);
-        throw DatabaseError(
-            QStringLiteral("cannot close %1: %2").arg(temporary, message).toStdString());
-      }
-    }
+    writeFile(catalogue, temporary, &key);
     checkRows(catalogue, temporary, key, QStringLiteral("password"));
     const QByteArray rawKey = deriveRawKey(temporary, key);
     checkRows(catalogue, temporary, rawKey, QStringLiteral("raw key"));
@@ -276,6 +278,12 @@ QByteArray writeDatabase(const Catalogue &catalogue, const QString &path, const 
     QFile::remove(temporary);
     throw;
   }
+}
+
+void writeTables(const Catalogue &catalogue, const QString &path, const QByteArray &key) {
+  if (QFile::exists(path) && !QFile::remove(path))
+    throw DatabaseError(QStringLiteral("cannot replace %1").arg(path).toStdString());
+  writeFile(catalogue, path, key.isEmpty() ? nullptr : &key);
 }
 
 } // namespace CatalogueDb

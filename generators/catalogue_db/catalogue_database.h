@@ -1,7 +1,7 @@
 #pragma once
 // Writes the checked catalogue as the SQLCipher database that the program embeds (resource STORM).
 
-#include "catalogue_tables.h"
+#include "catalogue_schema.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,5 +31,10 @@ QByteArray writeDatabase(const Catalogue &catalogue, const QString &path, const 
 // read from the library) from the salt in the file's first 16 bytes. Throws DatabaseError when the
 // file cannot be read or the library uses a derivation this program does not know.
 QByteArray deriveRawKey(const QString &path, const QByteArray &password);
+
+// Writes the tables into a new database file at path (an existing file is replaced) in one
+// transaction, without the checks writeDatabase makes: an empty key writes plain pages. Test
+// catalogues are made with it, with exactly the rows a test gives.
+void writeTables(const Catalogue &catalogue, const QString &path, const QByteArray &key);
 
 } // namespace CatalogueDb

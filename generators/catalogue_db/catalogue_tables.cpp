@@ -17,70 +17,6 @@ namespace CatalogueDb {
 
 namespace {
 
-struct ColumnRule {
-  const char *name;
-  ColumnType type;
-  bool notNull;
-};
-
-struct TableRule {
-  const char *name;
-  std::vector<ColumnRule> columns;
-};
-
-constexpr auto Text = ColumnType::Text;
-constexpr auto Integer = ColumnType::Integer;
-constexpr auto Real = ColumnType::Real;
-
-// Every column the program reads, with the type it reads it as. A file may carry further columns
-// (notes, provenance); they are stored as text and never read by the program.
-const std::vector<TableRule> &tableRules() {
-  static const std::vector<TableRule> rules = {
-      {"storm",
-       {{"id", Text, true}, // read as text and compared as text with the user's formula ids
-        {"province", Text, true},
-        {"city", Text, true},
-        {"type", Integer, true},
-        {"a1", Text, true},
-        {"c", Text, false},
-        {"a1c", Text, false},
-        {"b", Text, false},
-        {"n", Text, false},
-        {"area", Text, false},
-        {"source", Text, true},
-        {"title", Text, false},
-        {"condition", Text, false},
-        {"hide", Text, false},
-        {"prior", Real, true}}},
-      {"autocity",
-       {{"city", Text, true},
-        {"province", Text, true},
-        {"deleted", Text, false},
-        {"calc_type", Integer, true},
-        {"autocityid", Integer, true}}},
-      {"substorm",
-       {{"autocityid", Integer, true},
-        {"repeatyear", Integer, true},
-        {"stormtime", Integer, true},
-        {"type", Integer, true},
-        {"storm", Real, true}}},
-      {"options", {{"name", Text, true}, {"value", Text, true}}},
-      {"pipe",
-       {{"PipeName", Text, true},
-        {"PipeType", Text, true},
-        {"Diamter", Text, true},
-        {"InnerDiamter", Text, true},
-        {"Prefix", Text, false},
-        {"CrudeRadio", Real, true}}},
-      {"Table_G",
-       {{"pipename", Text, true},
-        {"pre", Text, false},
-        {"diameter", Text, true},
-        {"flow", Real, true}}},
-  };
-  return rules;
-}
-
 const QRegularExpression &identifierPattern() {
   static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
   return re;
@@ -134,7 +70,7 @@ QString cityKey(const Table &table, std::size_t row) {
   return text(table, row, "province") + u'-' + text(table, row, "city");
 }
 
-Table readTable(const QString &directory, const TableRule &rule) {
+Table readTable(const QString &directory, const TableSchema &rule) {
   Table table;
   table.name = QString::fromLatin1(rule.name);
   table.filePath = QDir(directory).filePath(table.name + QStringLiteral(".tsv"));
@@ -178,7 +114,7 @@ Table readTable(const QString &directory, const TableRule &rule) {
         seen.insert(name.toLower());
         Column column{name, ColumnType::Text};
         bool required = false;
-        for (const ColumnRule &columnRule : rule.columns) {
+        for (const ColumnSchema &columnRule : rule.columns) {
           if (name.compare(QLatin1StringView(columnRule.name), Qt::CaseInsensitive) == 0) {
             column.type = columnRule.type;
             required = columnRule.notNull;
@@ -187,7 +123,7 @@ Table readTable(const QString &directory, const TableRule &rule) {
         table.columns.push_back(column);
         notNull.push_back(required);
       }
-      for (const ColumnRule &columnRule : rule.columns) {
+      for (const ColumnSchema &columnRule : rule.columns) {
         if (table.columnIndex(QString::fromLatin1(columnRule.name)) < 0)
           throw CatalogueError(table.filePath, 1,
                                QStringLiteral("the column \"%1\" is missing; the program reads it")
@@ -635,32 +571,9 @@ CatalogueError::CatalogueError(const QString &file, int line, const QString &mes
                              .toStdString()),
       m_file(file), m_line(line), m_message(message) {}
 
-int Table::columnIndex(const QString &column) const {
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
-      return int(i);
-  }
-  return -1;
-}
-
-const Table &Catalogue::table(const QString &name) const {
-  for (const Table &t : tables) {
-    if (t.name == name)
-      return t;
-  }
-  throw std::logic_error("no such catalogue table: " + name.toStdString());
-}
-
-QStringList tableNames() {
-  QStringList names;
-  for (const TableRule &rule : tableRules())
-    names << QString::fromLatin1(rule.name);
-  return names;
-}
-
 Catalogue readCatalogue(const QString &directory, const QString &databaseVersion) {
   Catalogue catalogue;
-  for (const TableRule &rule : tableRules())
+  for (const TableSchema &rule : schema())
     catalogue.tables.push_back(readTable(directory, rule));
 
   const Table &storm = catalogue.table(QStringLiteral("storm"));

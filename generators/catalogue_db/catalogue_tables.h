@@ -4,16 +4,13 @@
 // readCatalogue() loads the six tables and checks them against what the program relies on when it
 // reads the database, so that a fault in the data stops the build instead of reaching a design.
 
-#include <QString>
-#include <QStringList>
+#include "catalogue_schema.h"
 
-#include <optional>
+#include <QString>
+
 #include <stdexcept>
-#include <vector>
 
 namespace CatalogueDb {
-
-enum class ColumnType { Text, Integer, Real };
 
 // A fault in the catalogue text. what() reads "file:line: error: message" (without the line when
 // the whole file is at fault), the form build logs and editors know how to follow.
@@ -30,33 +27,6 @@ private:
   int m_line;
   QString m_message;
 };
-
-struct Column {
-  QString name;
-  ColumnType type = ColumnType::Text;
-};
-
-using Field = std::optional<QString>; // std::nullopt stands for NULL
-
-struct Table {
-  QString name;     // table name in the database
-  QString filePath; // the text file it was read from
-  std::vector<Column> columns;
-  std::vector<std::vector<Field>> rows;
-  std::vector<int> lines; // file line of each row, for messages
-
-  // Index of a column, compared without regard to letter case as SQLite does; -1 when absent.
-  int columnIndex(const QString &column) const;
-};
-
-struct Catalogue {
-  std::vector<Table> tables; // in the order of tableNames()
-
-  const Table &table(const QString &name) const;
-};
-
-// The tables of the database, in the order they are read and written.
-QStringList tableNames();
 
 // Reads <directory>/<table>.tsv for every table and checks the whole catalogue. databaseVersion is
 // the version the program accepts; the options table must carry exactly that text.

@@ -63,8 +63,6 @@ QStringList BuildCityList(FormulaDatabase &db, const QStringList &customFormulaL
   return cities.names();
 }
 
-namespace {
-
 std::unique_ptr<TFormulaObject> recordFromRow(const StormRow &row) {
   auto f = std::make_unique<TFormulaObject>();
   f->id = row.id;
@@ -80,6 +78,8 @@ std::unique_ptr<TFormulaObject> recordFromRow(const StormRow &row) {
   f->A_condition = row.condition;
   return f;
 }
+
+namespace {
 
 std::unique_ptr<TFormulaObject> recordFromLine(const CustomFormulaLine &line) {
   line.requireFormulaFields();

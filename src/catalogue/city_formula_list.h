@@ -75,6 +75,9 @@ inline const QString MainFormula = QStringLiteral("总公式");
 inline const QString AutomaticChoice = QStringLiteral(" [按P-t自动选择]");
 } // namespace CityListTexts
 
+// The formula record of a database row: its id, type, coefficients and texts.
+std::unique_ptr<TFormulaObject> recordFromRow(const StormRow &row);
+
 // The second half of the city change: rebuilds `list` with the formulas of `city` in `province`
 // from the database and the custom formula lines (records by prior; a custom line replaces the
 // record of its id and goes to the end, titled "自定义"; ids of the hidden-id line are dropped),

@@ -5,6 +5,7 @@
 #include "common/common_texts.h"
 #include "engine/calc_fields.h"
 #include "engine/calc_messages.h"
+#include "engine/expression_values.h"
 #include "engine/formula_condition.h"
 #include "engine/unit_conversion.h"
 #include "evaluator/formula_evaluator.h"
@@ -44,15 +45,6 @@ double requireFinite(double value) {
   return value;
 }
 
-// The expression with the numbers of t and P put in for its letters, in this order. The numbers
-// are written in plain decimals: every value the input check accepts must read back in the
-// evaluator as the value that was checked.
-QString substituteTP(QString expression, double t, double p) {
-  expression.replace(u'T', formatPlainDecimal(t), Qt::CaseInsensitive);
-  expression.replace(u'P', formatPlainDecimal(p), Qt::CaseInsensitive);
-  return expression;
-}
-
 // A formula made by extrapolation can leave the range where it means anything: its intensity
 // may be ≤ 0 or not evaluable at all (a negative t + b under a fractional power). Such a formula
 // stops the run with one clear message instead of a negative flow or an evaluator fault.
@@ -61,7 +53,7 @@ void requireSensibleExtrapolation(const TFormulaObject &made, double t, double p
   BuildFormulaText(probe);
   double q = 0;
   try {
-    q = TFormula().Calc(substituteTP(probe.A_计算公式, t, p));
+    q = TFormula().Calc(SubstituteDurationAndPeriod(probe.A_计算公式, t, p));
   } catch (const AppError &) {
     throw AppError(CalcMessages::ExtrapolationUnreasonable);
   }
@@ -290,7 +282,7 @@ void StormEngine::CalcFormulaIntensity() {
   TFormulaObject &f = *m_state.CurrentFormula;
   TAllData &d = m_state.AllData;
 
-  const QString expression = substituteTP(f.A_计算公式, d.A_降雨历时, d.A_重现期);
+  const QString expression = SubstituteDurationAndPeriod(f.A_计算公式, d.A_降雨历时, d.A_重现期);
   f.A_计算公式 = expression;
 
   const double value = TFormula().Calc(expression);
@@ -431,8 +423,8 @@ QString StormEngine::CalcCoefficientExpression(const QString &text) {
   QString expression = CommonTexts::asciiUpper(text);
   expression.replace(QLatin1String("LN"), QLatin1String("*eg"), Qt::CaseInsensitive);
   expression.replace(QLatin1String("LG"), QLatin1String("*10g"), Qt::CaseInsensitive);
-  expression.replace(u'P', formatPlainDecimal(m_state.AllData.A_重现期), Qt::CaseInsensitive);
-  expression.replace(u'T', formatPlainDecimal(m_state.AllData.A_降雨历时), Qt::CaseInsensitive);
+  expression =
+      SubstituteDurationAndPeriod(expression, m_state.AllData.A_降雨历时, m_state.AllData.A_重现期);
   const QString value = formatUpToFiveDecimals(TFormula().Calc(expression));
   writer().line(value);
   return value;

@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # Checks the built formula database with the sqlcipher command-line client:
-#   check_database.sh <database> <password> [<expected database version>]
+#   check_database.sh <database> <password file> [<expected database version>]
+# The password file holds the password as UTF-8 text (a final line end is ignored), so the password
+# never shows on a command line.
 # It must open with the password and hold the six tables with their rows, and it must not open
 # without the password or with a wrong one. Prints a few rows; exits non-zero on any failure.
 set -euo pipefail
 
 if [ $# -lt 2 ] || [ $# -gt 3 ]; then
-  echo "usage: $0 <database> <password> [<expected database version>]" >&2
+  echo "usage: $0 <database> <password file> [<expected database version>]" >&2
   exit 2
 fi
 db=$1
-password=$2
+password_file=$2
 expected_version=${3:-}
 
 fail() {
   echo "check_database: FAIL: $*" >&2
   exit 1
 }
+
+[ -r "$password_file" ] || fail "cannot read the password file $password_file"
+# $(…) drops the final line ends an editor may have added.
+password=$(cat "$password_file")
 
 command -v sqlcipher >/dev/null || fail "the sqlcipher command-line client is not installed"
 [ -f "$db" ] || fail "$db does not exist"

@@ -79,15 +79,7 @@ class TestShippedCatalogue : public QObject {
   // q of one record for P and t, through the engine's steps for a selected formula.
   double intensity(const StormRow &row, double p, double t) {
     StormCalcState state;
-    TFormulaObject record;
-    record.id = row.id;
-    record.Formula_Type = row.type;
-    record.a1 = row.a1;
-    record.c = row.c;
-    record.a1c = row.a1c;
-    record.b = row.b;
-    record.n = row.n;
-    record.A_condition = row.condition;
+    const std::unique_ptr<TFormulaObject> record = recordFromRow(row);
     StormEngine engine(state, m_session->database(), TestSupport::simpleMeasurer());
     CalcInputs in;
     in.calcType = CalcType::RoofSingle;
@@ -98,7 +90,7 @@ class TestShippedCatalogue : public QObject {
     state.AllData.A_综合径流系数 = 1;
     state.AllData.A_汇水面积 = 10000;
     state.AllData.A_管道数量 = 1;
-    state.CurrentFormula = &record;
+    state.CurrentFormula = record.get();
     engine.CalcIntervalVariables();
     BuildFormulaText(*state.CurrentFormula);
     engine.CalcFormulaIntensity();

@@ -3,58 +3,61 @@
 #include "test_registry.h"
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 class TestFormulaEvaluator : public QObject {
   Q_OBJECT
 private Q_SLOTS:
+  // Rows whose reference is computed another way than the evaluator does it carry a wider
+  // tolerance; every other row must agree to the last bits.
   void values_data() {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<double>("expected");
-    QTest::newRow("sample formula P=5 t=5") << "2011*(1+0.811*(10g5))/(5+8)^(0.711)" << 508.6610;
-    QTest::newRow("-2^2 is 0-2^2") << "-2^2" << -4.0;
-    QTest::newRow("+3") << "+3" << 3.0;
-    QTest::newRow("2^3^2 left-associative") << "2^3^2" << 64.0;
-    QTest::newRow("8-3-2") << "8-3-2" << 3.0;
-    QTest::newRow("8/4/2") << "8/4/2" << 1.0;
-    QTest::newRow("5/0 gives 0") << "5/0" << 0.0;
-    QTest::newRow("5/(3-3) gives 0") << "5/(3-3)" << 0.0;
-    QTest::newRow("2+3) unmatched close ignored") << "2+3)" << 5.0;
-    QTest::newRow("2*∏") << QStringLiteral("2*∏") << 6.2831852;
-    QTest::newRow("eg(2.71828)") << "eg(2.71828)" << 1.0;
-    QTest::newRow("10g100") << "10g100" << 2.0;
-    QTest::newRow("1 0 0 spaces inside a token") << "1 0 0" << 100.0;
-    QTest::newRow("2(3) two operands no operator") << "2(3)" << 0.0;
-    QTest::newRow("7.5 single number") << "7.5" << 7.5;
-    QTest::newRow("e single constant") << "e" << 2.71828;
-    QTest::newRow("1e5 is a number") << "1e5" << 100000.0;
-    QTest::newRow("5. and .5") << "5.+.5" << 5.5;
-    QTest::newRow("3*10g5: g binds tighter") << "3*10g5" << 3 * std::log10(5.0);
-    QTest::newRow("() gives 0") << "()" << 0.0;
-    QTest::newRow("precedence 2+3*4") << "2+3*4" << 14.0;
-    QTest::newRow("parentheses (2+3)*4") << "(2+3)*4" << 20.0;
-    QTest::newRow("power before product 2*3^2") << "2*3^2" << 18.0;
-    QTest::newRow("interval variable 167A") << "167*(56.414+21.398*(eg(5-0.509)))" << 0.0;
-    QTest::newRow("negative base integral power") << "(0-2)^3" << -8.0;
-    QTest::newRow("tiny literal underflows to 0") << "0." + QString(400, u'0') + "1+1" << 1.0;
+    QTest::addColumn<double>("tolerance"); // largest accepted |value − expected|
+    const auto row = [](const char *name, const QString &expression, double expected,
+                        double tolerance = -1) {
+      if (tolerance < 0)
+        tolerance = 1e-12 * std::max(1.0, std::fabs(expected));
+      QTest::newRow(name) << expression << expected << tolerance;
+    };
+    // 2011 × (1 + 0.811 lg 5) / 13^0.711 as published, to two decimals.
+    row("sample formula P=5 t=5", "2011*(1+0.811*(10g5))/(5+8)^(0.711)", 508.66, 0.01);
+    row("-2^2 is 0-2^2", "-2^2", -4.0);
+    row("+3", "+3", 3.0);
+    row("2^3^2 left-associative", "2^3^2", 64.0);
+    row("8-3-2", "8-3-2", 3.0);
+    row("8/4/2", "8/4/2", 1.0);
+    row("5/0 gives 0", "5/0", 0.0);
+    row("5/(3-3) gives 0", "5/(3-3)", 0.0);
+    row("2+3) unmatched close ignored", "2+3)", 5.0);
+    row("2*∏", QStringLiteral("2*∏"), 6.2831852);
+    row("eg(2.71828)", "eg(2.71828)", 1.0);
+    row("10g100", "10g100", 2.0);
+    row("1 0 0 spaces inside a token", "1 0 0", 100.0);
+    row("2(3) two operands no operator", "2(3)", 0.0);
+    row("7.5 single number", "7.5", 7.5);
+    row("e single constant", "e", 2.71828);
+    row("1e5 is a number", "1e5", 100000.0);
+    row("5. and .5", "5.+.5", 5.5);
+    row("3*10g5: g binds tighter", "3*10g5", 3 * std::log10(5.0));
+    row("() gives 0", "()", 0.0);
+    row("precedence 2+3*4", "2+3*4", 14.0);
+    row("parentheses (2+3)*4", "(2+3)*4", 20.0);
+    row("power before product 2*3^2", "2*3^2", 18.0);
+    // 167 × (56.414 + 21.398 × ln 4.491), with the evaluator's e = 2.71828.
+    row("interval variable 167A", "167*(56.414+21.398*(eg(5-0.509)))",
+        167 * (56.414 + 21.398 * std::log(4.491) / std::log(2.71828)), 1e-9);
+    row("negative base integral power", "(0-2)^3", -8.0);
+    row("tiny literal underflows to 0", "0." + QString(400, u'0') + "1+1", 1.0);
   }
   void values() {
     QFETCH(QString, expression);
     QFETCH(double, expected);
+    QFETCH(double, tolerance);
     TFormula f;
     const double value = f.Calc(expression);
-    if (QByteArray(QTest::currentDataTag()) == "interval variable 167A") {
-      // 167 × (56.414 + 21.398 × ln 4.491), with the evaluator's e = 2.71828.
-      const double lnE = std::log(2.71828);
-      QCOMPARE_LT(std::fabs(value - 167 * (56.414 + 21.398 * std::log(4.491) / lnE)), 1e-9);
-      return;
-    }
-    if (QByteArray(QTest::currentDataTag()) == "sample formula P=5 t=5") {
-      QVERIFY2(std::fabs(value - 508.66) < 0.01, qPrintable(QString::number(value, 'g', 17)));
-      return;
-    }
-    QVERIFY2(std::fabs(value - expected) <= 1e-12 * std::max(1.0, std::fabs(expected)),
-             qPrintable(QString::number(value, 'g', 17)));
+    QVERIFY2(std::fabs(value - expected) <= tolerance, qPrintable(QString::number(value, 'g', 17)));
   }
 
   void errors_data() {
@@ -62,6 +65,7 @@ private Q_SLOTS:
     QTest::addColumn<QString>("message");
     const QString unknown = QStringLiteral("出错：无法识别的数值!");
     const QString unbalanced = QStringLiteral("出错：Unbalanced stack or queue operation");
+    // clang-format off
     QTest::newRow("empty text, not prefixed") << "" << QStringLiteral("无效的表达式");
     QTest::newRow("leading space then minus") << " -3" << unbalanced;
     QTest::newRow("(2+3 leftover parenthesis") << "(2+3" << unknown;
@@ -83,6 +87,7 @@ private Q_SLOTS:
     QTest::newRow("power overflow") << "10^400" << QStringLiteral("出错：Floating point overflow");
     QTest::newRow("product overflow") << "1e300*1e300" << QStringLiteral("出错：Floating point overflow");
     QTest::newRow("literal overflow") << "1e999" << QStringLiteral("出错：Floating point overflow");
+    // clang-format on
   }
   void errors() {
     QFETCH(QString, expression);

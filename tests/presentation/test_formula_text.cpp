@@ -2,7 +2,7 @@
 // evaluator makes of the expression once P and t are put in.
 #include "presentation/formula_text.h"
 
-#include "common/number_format.h"
+#include "engine/expression_values.h"
 #include "evaluator/formula_evaluator.h"
 #include "test_registry.h"
 
@@ -23,13 +23,6 @@ TFormulaObject makeFormula(int type, const QString &a1, const QString &c, const 
   f.b = b;
   f.n = n;
   return f;
-}
-
-// As the engine does it: every T/t, then every P/p, becomes the number in the general format.
-QString substitute(QString expression, double p, double t) {
-  expression.replace(u"t"_s, formatGeneral(t), Qt::CaseInsensitive);
-  expression.replace(u"p"_s, formatGeneral(p), Qt::CaseInsensitive);
-  return expression;
 }
 
 // Type bits of the rows, in the program's own terms.
@@ -252,7 +245,7 @@ private Q_SLOTS:
 
     TFormulaObject f = makeFormula(type, a1, c, a1c, b, n);
     BuildFormulaText(f);
-    const QString expression = substitute(f.A_计算公式, p, t);
+    const QString expression = SubstituteDurationAndPeriod(f.A_计算公式, t, p);
     TFormula evaluator;
     const double value = evaluator.Calc(expression);
     if (std::abs(value - expected) > 1e-9 * std::abs(expected))

@@ -6,6 +6,7 @@
 #include "catalogue/database_file.h"
 #include "common/app_folders.h"
 #include "shell/app_startup.h"
+#include "test_catalogue.h"
 #include "test_registry.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 void writeFile(const QString &path, const QByteArray &bytes) {
@@ -25,18 +27,21 @@ void writeFile(const QString &path, const QByteArray &bytes) {
   f.write(bytes);
 }
 
-// A plain database with the options table only.
+// A plain database with a visible and a hidden formula.
 QString makeOptionsDatabase(const QString &path, const QString &version) {
-  sqlite3 *db = nullptr;
-  sqlite3_open(path.toUtf8().constData(), &db);
-  const QByteArray sql = "CREATE TABLE options(name TEXT, value TEXT);"
-                         "CREATE TABLE storm(id TEXT, hide TEXT);"
-                         "INSERT INTO storm VALUES('1', NULL),('2', '停用');"
-                         "INSERT INTO options VALUES('version','" +
-                         version.toUtf8() + "'),('date','2026/12/01');";
-  sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  return path;
+  TestCatalogue::Catalogue catalogue;
+  catalogue.options = {version, QStringLiteral("2026/12/01")};
+  StormRow hidden =
+      TestCatalogue::storm(QStringLiteral("2"), QStringLiteral("北京"), QStringLiteral("北京"),
+                           4369, QStringLiteral("2001"), QStringLiteral("0.811"), QString(),
+                           QStringLiteral("8"), QStringLiteral("0.711"));
+  hidden.hide = QStringLiteral("停用");
+  catalogue.storm << TestCatalogue::storm(QStringLiteral("1"), QStringLiteral("北京"),
+                                          QStringLiteral("北京"), 4369, QStringLiteral("2001"),
+                                          QStringLiteral("0.811"), QString(), QStringLiteral("8"),
+                                          QStringLiteral("0.711"))
+                  << hidden;
+  return TestCatalogue::writeDatabase(path, catalogue);
 }
 } // namespace
 

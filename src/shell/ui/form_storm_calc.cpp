@@ -7,6 +7,7 @@
 #include "common/app_folders.h"
 #include "common/ui/elided_label.h"
 #include "common/ui/wide_popup_combo.h"
+#include "presentation/render/font_measurer.h"
 #include "presentation/ui/formula_panel.h"
 #include "shell/app_startup.h"
 #include "shell/ui/balloon_hint.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -457,9 +457,7 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
   session.key = sources.password;
   session.temporaryFolder = sources.temporaryFolder;
   // Aligned result lines are measured in the memo's font, as they are shown there.
-  session.measure = [this](const QString &text) {
-    return QFontMetrics(Memo_Result->font()).horizontalAdvance(text);
-  };
+  session.measure = fontWidthMeasurer([this] { return Memo_Result->font(); });
   m_session = std::make_unique<CalcSession>(std::move(session));
 }
 

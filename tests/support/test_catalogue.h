@@ -1,12 +1,15 @@
 #pragma once
 // Small formula databases for tests: the tables storm, autocity, substorm, options, pipe and
 // Table_G written with the rows a test gives, so a test shows exactly the catalogue it runs on.
+// The tables and column types are those the catalogue generator writes (its schema library).
 //
 //   TestCatalogue::Catalogue cat;
 //   cat.storm << TestCatalogue::storm("1", "广东", "广州", 4369, "2001", "0.811", "", "8",
-//   "0.711"); cat.autocity << TestCatalogue::AutoCity{"广州", "广东", 2, 7}; const QString path =
-//   TestCatalogue::writeDatabase(dir.filePath("storm.db"), cat); FormulaDatabase db; db.open(path,
-//   {});
+//                                     "0.711");
+//   cat.autocity << TestCatalogue::AutoCity{"广州", "广东", 2, 7};
+//   const QString path = TestCatalogue::writeDatabase(dir.filePath("storm.db"), cat);
+//   FormulaDatabase db;
+//   db.open(path, {});
 #include "catalogue/formula_database.h"
 #include "common/app_error.h" // writeDatabase throws it
 

@@ -1,55 +1,49 @@
 #pragma once
 // TFormStormCalc: the main window of 霖算.
 //
-// Map of the program as the window sees it:
-//  - the window holds the controls and nothing it computes: it reads the controls into the core,
-//    calls the core and shows what the core returns;
-//  - StormCalcState (src/engine) holds the calculation: AllData, CalcText, the city's formula
-//    list with its drop-down entries, CurrentFormula and what the formula panel shows;
-//  - StormEngine::MyCalcFuncMain (src/engine) runs one calculation and returns a CalcOutcome
-//    (balloon, message box, memo text); the window's MyCalcFuncMain is the one place every
-//    trigger calls, and renders that outcome;
-//  - FormulaDatabase, BuildProvinceList/BuildCityList/BuildCityFormulaList (src/catalogue) give
-//    the pickers and the formula list, which the window mirrors into its drop-downs;
-//  - PickerPairs (src/catalogue) keeps the pickers' names with their pinyin initials for the
-//    typed search; TPinyinPicker (src/catalogue/ui) is the picker widget;
-//  - TFormulaPanel (src/presentation/ui) draws the formula as a fraction;
-//  - AppStartup (src/shell) does the file work of start-up and shutdown.
+// Naming: names the program's description gives (TFormStormCalc, MyCalcFuncMain, cbb_CityChange,
+// EditRepeatYear, SettingsFileName …) are used as they stand, without a prefix; members of our
+// own carry "m_"; functions of our own are camelCase (buildMenus, readInputs). A specified
+// handler that a feature class carries out stays here as a one-line delegation, so every name of
+// the description can still be found on the window.
 //
-// Start-up runs in two phases: the constructor (FormCreate) fixes the folders and writes the
-// temporary database; StartupOnIdle runs once after the window is first shown and opens the
-// database, fills the lists and runs the first calculations. The destructor (FormDestroy) closes
-// the database and removes the temporary file. While IsInitializing is set every trigger of the
-// calculation lays the window out but calculates nothing.
+// Map of the program as the window sees it:
+//  - the window holds the frame, the menus, start-up and shutdown, and nothing it computes;
+//  - CalcSession (src/session) owns the calculation: the temporary formula database, the custom
+//    formulas, the pipes, the StormCalcState (AllData, CalcText, the city's formula list,
+//    CurrentFormula, the formula panel) and the StormEngine with the design-flow sizing. Later
+//    features take the session, never the window;
+//  - TFormulaBox (GroupBox1, src/shell/ui) lists provinces, cities and the city's formulas from
+//    the session and mirrors its formula list and panel (TFormulaPanel, src/presentation/ui;
+//    TPinyinPicker, src/catalogue/ui);
+//  - TCalculationBox (GroupBox2, src/shell/ui) holds the calculation types, the input fields
+//    built from the field table (src/engine/calc_fields.h), the material list, and shows the
+//    result: the memo, the error balloon, or the detailed calculation's panel
+//    (TDetailCalcPanel, src/detail/ui);
+//  - MyCalcFuncMain here is the one place every trigger calls: it reads both boxes into
+//    CalcInputs, runs the session and shows the CalcOutcome it returns.
+//
+// Start-up runs in two phases: the constructor (FormCreate) fixes the folders and makes the
+// session, which writes the temporary database; StartupOnIdle runs once after the window is
+// first shown and opens the database, fills the lists and runs the first calculations. The
+// destructor (FormDestroy) closes the database; the temporary file goes with the session. While
+// IsInitializing is set every trigger of the calculation lays the window out but calculates
+// nothing.
 #include "catalogue/picker_pairs.h"
 #include "engine/storm_calc_state.h"
 #include "session/calc_session.h"
 
 #include <QByteArray>
-#include <QGridLayout>
 #include <QMainWindow>
 #include <QPointer>
-#include <functional>
 #include <memory>
 #include <optional>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
 class QMenu;
-class QPlainTextEdit;
-class QPushButton;
 class QRadioButton;
-class QSpacerItem;
-class QToolButton;
-class QVBoxLayout;
-class TBalloonHint;
-class TFormulaPanel;
-class TNumericEdit;
-class TPinyinPicker;
-class TRepeatYearCombo;
+class TCalculationBox;
+class TFormulaBox;
 
 class TFormStormCalc : public QMainWindow {
   Q_OBJECT
@@ -82,15 +76,16 @@ public:
   void setAreaDefineWindow(QWidget *window) { m_areaDefineWindow = window; }
   QWidget *areaDefineWindow() const { return m_areaDefineWindow; }
 
+  CalcSession &session() { return *m_session; }
   const StormCalcState &calcState() const { return m_session->state(); }
   bool isInitializing() const { return IsInitializing; }
   bool isStartupFinished() const { return m_startupFinished; }
   // True when start-up hit a fatal error (damaged or wrong database) and closed the window.
   bool startupFailed() const { return m_startupFailed; }
-  QString currentProvince() const { return CurrentProvince; }
-  QString currentCity() const { return CurrentCity; }
-  const PickerPairs &provincePairs() const { return ProvincePairs; }
-  const PickerPairs &cityPairs() const { return CityPairs; }
+  QString currentProvince() const;
+  QString currentCity() const;
+  const PickerPairs &provincePairs() const;
+  const PickerPairs &cityPairs() const;
   CalcType calcType() const;
   QString databaseTempFileName() const { return m_session->databaseFileName(); }
   QString settingsFileName() const { return SettingsFileName; }
@@ -117,7 +112,6 @@ Q_SIGNALS:
 protected:
   void showEvent(QShowEvent *event) override;
   void moveEvent(QMoveEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   // Start-up and shutdown.
@@ -131,44 +125,11 @@ private:
   // Building the window.
   void buildWindow();
   void buildMenus();
-  void buildFormulaBox();
-  void buildCalculationBox();
-  QToolButton *makeCaptionButton(const char *name, const QString &caption, int tag,
-                                 bool clickable = true);
-  TNumericEdit *makeEdit(const char *name, const QString &text, const QString &placeholder = {});
-
-  // Calculation types and fields.
-  void applyFieldLayout();
-  void placeField(QWidget *widget, int row, int column, int columnSpan = 1,
-                  Qt::Alignment alignment = {});
-  void setDitchKindsInPipeList(bool remove);
-  void selectPipeByPosition(int index);
-  QString selectedPipe() const;
-
-  // Pickers and the formula list.
-  void LoadCityList(const QString &province);
-  void cbb_ProvinceDropDown();
-  void cbb_CityDropDown();
-  void cityChangeSecondHalf();
-  void mirrorFormulaList();
-  void showRepeatYearList(const QStringList &repeatYears);
-  void hideRepeatYearList();
-  void ComboBoxRepeatYearChange();
-  void chk_ShowMainFOnlyKeyDown();
-
-  // The calculation.
-  CalcInputs readInputs() const;
-  void renderOutcome(const CalcOutcome &outcome);
-  void mirrorFormulaPanel();
-  TNumericEdit *editFor(CalcEdit edit) const;
-  void hideBalloon();
-
-  // Errors of a user action are shown the way the platform shows an unhandled error.
-  void guarded(const std::function<void()> &handler);
-  void showErrorBox(const QString &text, const QString &title);
-  void showMessage(const QString &text);
+  void connectBoxes();
   // A problem with one of the user's files that start-up works around ("注意", warning icon).
   void showFileWarning(const QString &text);
+
+  CalcInputs readInputs() const;
 
   // Files and folders (fixed by FormCreate).
   QString SettingsFileName;
@@ -181,18 +142,8 @@ private:
   bool m_startupFinished = false;
   bool m_startupFailed = false;
 
-  // The database, the custom formulas, the pipes, the calculation state and the engine; made
-  // by FormCreate.
+  // Made by FormCreate, after the boxes it measures its texts in.
   std::unique_ptr<CalcSession> m_session;
-  PickerPairs ProvincePairs;
-  PickerPairs CityPairs;
-  QString CurrentProvince;
-  QString CurrentCity;
-  // The province whose cities the city picker lists (ProvincePairs may be searched meanwhile).
-  QString m_cityListProvince;
-  // The province and city the formula list was last built for.
-  QString m_listProvince;
-  QString m_listCity;
   QPointer<QWidget> m_areaDefineWindow;
 
   // Menus.
@@ -204,55 +155,6 @@ private:
   QAction *menu_Del = nullptr;
   QMenu *PopupMenu1 = nullptr;
 
-  // Formula box.
-  QGroupBox *GroupBox1 = nullptr;
-  TPinyinPicker *cbb_Province = nullptr;
-  TPinyinPicker *cbb_City = nullptr;
-  QPushButton *buttonAdd = nullptr;
-  QPushButton *ButtonModify = nullptr;
-  QLabel *LabelFormulaTitle = nullptr;
-  TFormulaPanel *PanelFormula = nullptr;
-  QComboBox *ComboBoxFormulaInCity = nullptr;
-  QCheckBox *chk_ShowMainFOnly = nullptr;
-  QLabel *Label_Notice = nullptr;
-  QLabel *LabelGoShare = nullptr;
-
-  // Calculation box.
-  QGroupBox *GroupBox2 = nullptr;
-  QRadioButton *RadioButton1 = nullptr;
-  QRadioButton *RadioButton2 = nullptr;
-  QRadioButton *RadioButton3 = nullptr;
-  QRadioButton *RadioButton4 = nullptr;
-  QGridLayout *m_fieldGrid = nullptr;
-  QVBoxLayout *m_calcBoxLayout = nullptr;
-  QSpacerItem *m_resultGap = nullptr;
-  QToolButton *btn_RepeatYear = nullptr;
-  QToolButton *btn_StormTime = nullptr;
-  QToolButton *btn_FlowK = nullptr;
-  QToolButton *btn_FlowArea = nullptr;
-  QToolButton *btn_RunoffCoefficient = nullptr;
-  QToolButton *btn_CalcAreaNum = nullptr;
-  QToolButton *btn_HengGuanPoDu = nullptr;
-  QToolButton *btn_XuanDiaoGuanPoDu = nullptr;
-  QToolButton *btn_Pipe = nullptr;
-  QToolButton *btn_GouKuan = nullptr;
-  QToolButton *btn_GouCuCaoXiShu = nullptr;
-  QToolButton *btn_BianPoXiShu = nullptr;
-  TNumericEdit *EditRepeatYear = nullptr;
-  TNumericEdit *EditStormTime = nullptr;
-  TNumericEdit *EditFlowK = nullptr;
-  TNumericEdit *EditFlowArea = nullptr;
-  TNumericEdit *EditRunoffCoefficient = nullptr;
-  TNumericEdit *EditPipeNum = nullptr;
-  TNumericEdit *EditHengGuanPoDu = nullptr;
-  TNumericEdit *EditXuanDiaoGuanPoDu = nullptr;
-  TNumericEdit *EditGouKuan = nullptr;
-  TNumericEdit *EditGouCuCaoXiShu = nullptr;
-  TNumericEdit *EditBianPoXiShu = nullptr;
-  TRepeatYearCombo *ComboBoxRepeatYear = nullptr;
-  QComboBox *cbb_Pipe = nullptr;
-  QCheckBox *chk_CalcByInner = nullptr;
-  QPlainTextEdit *Memo_Result = nullptr;
-  QWidget *Panel_CalcDetail = nullptr;
-  TBalloonHint *BalloonHint1 = nullptr;
+  TFormulaBox *GroupBox1 = nullptr;
+  TCalculationBox *GroupBox2 = nullptr;
 };

@@ -31,14 +31,15 @@ CalcSession::TempFile::TempFile(const QByteArray &bytes, const QString &folder) 
 CalcSession::CalcSession(Sources sources)
     : m_exeFolder(withTrailingSlash(sources.exeFolder.isEmpty() ? AppFolders::exeFolder()
                                                                  : sources.exeFolder)),
-      m_customFormulaFileName(customFormulaFilePath(m_exeFolder)),
+      m_userFilesFolder(AppFolders::userFilesFolder(m_exeFolder)),
+      m_customFormulaFileName(customFormulaFilePath(m_userFilesFolder)),
       m_key(sources.key.value_or(DatabaseFile::packagedDatabaseKey())),
       m_databaseVersion(
           sources.databaseVersion.value_or(QString::fromUtf8(BuildSettings::DatabaseVersion))),
       m_databaseFile(sources.databaseBytes ? *sources.databaseBytes
                                            : DatabaseFile::packagedDatabase(),
                      sources.temporaryFolder),
-      m_pipes(m_db, customPipeFilePath(m_exeFolder)), m_designFlow{m_db, m_pipes, sources.measure},
+      m_pipes(m_db, customPipeFilePath(m_userFilesFolder)), m_designFlow{m_db, m_pipes, sources.measure},
       m_engine(m_state, m_db, std::move(sources.measure)) {
   InstallDesignFlow(m_engine, m_designFlow);
 }

@@ -30,7 +30,8 @@
 class CalcSession {
 public:
   struct Sources {
-    // Where the custom files lie, with a trailing "/"; empty: the executable's folder.
+    // The executable's folder, with a trailing "/"; empty: the running executable's. The custom
+    // files lie there when it can be written, else in the per-user settings folder.
     QString exeFolder;
     std::optional<QByteArray> databaseBytes; // default: the packaged database
     std::optional<QByteArray> key; // default: the packaged raw key (a password also opens it)
@@ -75,6 +76,8 @@ public:
   CalcOutcome calculateIntensity(const CalcInputs &inputs);
 
   const QString &exeFolder() const { return m_exeFolder; }
+  // Where the custom formula and pipe files are read and written.
+  const QString &userFilesFolder() const { return m_userFilesFolder; }
   const QString &databaseFileName() const { return m_databaseFile.path; }
   // Why the temporary database could not be written (folder and system reason); empty when it was.
   const QString &databaseWriteError() const { return m_databaseFile.writeError; }
@@ -96,6 +99,7 @@ private:
   };
 
   QString m_exeFolder;
+  QString m_userFilesFolder; // AppFolders::userFilesFolder
   QString m_customFormulaFileName;
   QByteArray m_key;
   QString m_databaseVersion;

@@ -4,18 +4,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace AppStartup {
-
-QString ensureSettingsFolder() {
-  QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-  if (!base.endsWith(u'/'))
-    base += u'/';
-  const QString folder = base + QStringLiteral("orbileaf/Nimbolex/");
-  QDir().mkpath(folder);
-  return folder;
-}
 
 void finishStagedPictureUpdate(const QString &exeFolder) {
   const QString staged = exeFolder + QStringLiteral("update/res/");

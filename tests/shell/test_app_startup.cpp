@@ -49,7 +49,7 @@ class TestAppStartup : public QObject {
   Q_OBJECT
 private Q_SLOTS:
   void settingsFolderIsCreated() {
-    const QString folder = AppStartup::ensureSettingsFolder();
+    const QString folder = AppFolders::ensureSettingsFolder();
     QVERIFY(folder.endsWith(QStringLiteral("orbileaf/Nimbolex/")));
     QVERIFY(QFileInfo(folder).isDir());
     // Test mode keeps the user's real folders untouched.

@@ -172,7 +172,7 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
 
   QString settingsFolder = sources.settingsFolder;
   if (settingsFolder.isEmpty())
-    settingsFolder = AppStartup::ensureSettingsFolder();
+    settingsFolder = AppFolders::ensureSettingsFolder();
   else if (!settingsFolder.endsWith(u'/'))
     settingsFolder += u'/';
   SettingsFileName = settingsFolder + QStringLiteral("options.ini");

@@ -1,5 +1,7 @@
 // linsuan-cli: the calculations of 霖算 from the command line, on the same core, the same packaged
 // catalogue and the same custom files beside the executable as the window.
+#include "catalogue/catalogue_listing.h"
+#include "catalogue/name_resolution.h"
 #include "cli/cli_session.h"
 #include "cli/cli_signals.h"
 #include "common/app_error.h"
@@ -24,6 +26,7 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
 
 用法 / Usage:
   linsuan-cli provinces
+  linsuan-cli catalogue [--csv]
   linsuan-cli cities PROVINCE
   linsuan-cli formulas PROVINCE CITY
   linsuan-cli intensity PROVINCE CITY --P P --t T [--formula K] [--main-only]
@@ -34,6 +37,8 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
 
 命令 / Commands:
   provinces   列出省/直辖市 / list the provinces
+  catalogue   列出全部可见公式（省、市、名称、公式、适用条件、出处、可信度）
+              / every visible formula: province, city, entry, formula, condition, source, confidence
   cities      列出省内城市 / list the cities of a province
   formulas    列出城市的公式（序号名称、公式、适用条件，以制表符分隔）
               / list the city's formulas: entry, display text, condition, tab-separated
@@ -43,6 +48,10 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
               --digits 小数位数 / decimals (默认/default 3); --csv 逗号分隔 / comma-separated
   calc        计算书（1 屋面单斗重力流，2 屋面多斗重力流，3 室外估算）
               / the calculation text (1 roof single outlet, 2 roof several outlets, 3 outdoor estimate)
+
+省、市可写全名、名称开头或拼音首字母（广州中、gzzx）；不唯一时列出可选名称。
+PROVINCE and CITY take the full name, its start or its pinyin initials (广州中, gzzx); a name that
+fits several lists them.
 
 选项 / Options:
   --formula K   使用第 K 个公式（非自动选择的城市）/ use the K-th formula (cities without automatic choice)
@@ -57,7 +66,8 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
 )";
 
 const char *usageLine =
-    "用法 / usage: linsuan-cli provinces|cities|formulas|intensity|table|calc ... (linsuan-cli --help)";
+    "用法 / usage: linsuan-cli provinces|catalogue|cities|formulas|intensity|table|calc ... "
+    "(linsuan-cli --help)";
 
 void out(const QString &text) {
   const QByteArray bytes = text.toUtf8();
@@ -218,6 +228,37 @@ int commandProvinces(CliSession &session, const Parsed &) {
   return 0;
 }
 
+int commandCatalogue(CliSession &session, const Parsed &p) {
+  const QList<CatalogueListingRow> rows = BuildCatalogueListing(
+      session.session().database(), session.session().customFormulas().lines,
+      [](TFormulaObject &formula) {
+        BuildFormulaText(formula);
+        return formula.A_显示公式;
+      });
+  out(p.flags.contains(QStringLiteral("--csv")) ? CatalogueListingCsv(rows)
+                                                : CatalogueListingTable(rows));
+  return 0;
+}
+
+// The province and the city as the user typed them become the names of the lists: the name
+// itself, the start of one, or the start of its pinyin initials, when exactly one is meant.
+void resolveNames(CliSession &session, Parsed &p) {
+  if (p.positional.size() < 2)
+    return;
+  const NameResolution province = ResolveName(session.provinces(), p.positional[1]);
+  if (!province.found())
+    throw InputError{Messages::ErrorPrefix +
+                     UnresolvedProvinceText(p.positional[1], province.candidates)};
+  p.positional[1] = province.name;
+  if (p.positional.size() < 3)
+    return;
+  const NameResolution city = ResolveName(session.cities(province.name), p.positional[2]);
+  if (!city.found())
+    throw InputError{Messages::ErrorPrefix +
+                     UnresolvedCityText(province.name, p.positional[2], city.candidates)};
+  p.positional[2] = city.name;
+}
+
 int commandCities(CliSession &session, const Parsed &p) {
   for (const QString &name : session.cities(p.positional[1]))
     out(name + u'\n');
@@ -342,6 +383,7 @@ QList<Command> commands() {
     fieldOptions.append(QString::fromLatin1(field.cliOption));
   return {
       {QStringLiteral("provinces"), 1, {}, {}, commandProvinces},
+      {QStringLiteral("catalogue"), 1, {}, {"--csv"}, commandCatalogue},
       {QStringLiteral("cities"), 2, {}, {}, commandCities},
       {QStringLiteral("formulas"), 3, {}, {}, commandFormulas},
       {QStringLiteral("intensity"), 3, {"--P", "--t", "--formula"}, {"--main-only"}, commandIntensity},
@@ -376,10 +418,11 @@ int main(int argc, char *argv[]) {
     return 2;
   }
   try {
-    const Parsed p = parse(args, *command);
+    Parsed p = parse(args, *command);
     CliSession session(AppFolders::exeFolder());
     if (const QString warning = session.customFormulaWarning(); !warning.isEmpty())
       err(warning + u'\n');
+    resolveNames(session, p);
     return command->run(session, p);
   } catch (const UsageError &e) {
     err(e.message + u'\n' + QString::fromUtf8(usageLine) + u'\n');

@@ -1,6 +1,7 @@
 #include "cli/cli_session.h"
 
 #include "common/app_error.h"
+#include "common/number_format.h"
 #include "engine/calc_fields.h"
 #include "hydraulics/ditch_hydraulics.h"
 
@@ -9,7 +10,7 @@ namespace {
 CalcSession::Sources sources(const QString &exeFolder) {
   CalcSession::Sources s;
   s.exeFolder = exeFolder;
-  s.measure = &CliSession::terminalWidth;
+  s.measure = &terminalTextWidth;
   return s;
 }
 
@@ -17,13 +18,6 @@ CalcSession::Sources sources(const QString &exeFolder) {
 
 CliSession::CliSession(const QString &exeFolder) : m_session(sources(exeFolder)) {
   m_session.openOrThrow();
-}
-
-int CliSession::terminalWidth(const QString &text) {
-  int columns = 0;
-  for (QChar c : text)
-    columns += c.unicode() < 0x1100 ? 1 : 2;
-  return columns * 6;
 }
 
 QStringList CliSession::provinces() { return m_session.provinces(); }

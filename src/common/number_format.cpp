@@ -268,3 +268,10 @@ QString PadToWidth(const QString &text, int width, QChar fill, const TextWidthMe
     out += fill;
   return out;
 }
+
+int terminalTextWidth(const QString &text) {
+  int columns = 0;
+  for (QChar c : text)
+    columns += c.unicode() < 0x1100 ? 1 : 2;
+  return columns * 6;
+}

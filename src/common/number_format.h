@@ -37,3 +37,7 @@ QString formatUpToFiveDecimals(double value);
 QString formatPlainDecimal(double value);
 bool parseNumber(const QString &text, double &value);
 double requireNumber(const QString &text);
+
+// The width of a text on a terminal, for PadToWidth where there is no font: 6 "pixels" a column,
+// a CJK character two columns. linsuan-cli aligns its calculation texts with it.
+int terminalTextWidth(const QString &text);

@@ -1,5 +1,8 @@
+#include "catalogue/catalogue_listing.h"
 #include "catalogue/city_formula_list.h"
 #include "catalogue/formula_database.h"
+#include "common/number_format.h"
+#include "presentation/formula_text.h"
 #include "session/calc_session.h"
 #include "test_registry.h"
 
@@ -17,14 +20,6 @@ struct Run {
   QString out;
   QString err;
 };
-
-// Terminal columns, 6 "pixels" each, a CJK character two columns: what the program pads with.
-int columnsWidth(const QString &text) {
-  int columns = 0;
-  for (QChar c : text)
-    columns += c.unicode() < 0x1100 ? 1 : 2;
-  return columns * 6;
-}
 
 } // namespace
 
@@ -60,7 +55,7 @@ private Q_SLOTS:
     QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     CalcSession::Sources sources;
     sources.exeFolder = m_dir.path();
-    sources.measure = columnsWidth;
+    sources.measure = terminalTextWidth;
     m_session = std::make_unique<CalcSession>(sources);
     m_session->openOrThrow();
     m_db = &m_session->database();
@@ -243,6 +238,65 @@ private Q_SLOTS:
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
+  }
+
+  // A province or city given by the start of its name or of its pinyin initials is the name
+  // itself; a name that fits several, or none, lists the candidates and exits 1.
+  void namesByStartOrInitials_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("sameAs"); // empty: an error whose text follows
+    QTest::addColumn<QString>("message");
+    const QStringList full{"广东", "广州中心城区"};
+    QTest::newRow("start of the city") << QStringList{"广东", "广州中"} << full << QString();
+    QTest::newRow("initials of both") << QStringList{"gd", "gzzx"} << full << QString();
+    QTest::newRow("initials in capitals") << QStringList{"GD", "GZZX"} << full << QString();
+    QTest::newRow("start of the province")
+        << QStringList{"重", "江北区"} << QStringList{"重庆", "江北区"} << QString();
+    QTest::newRow("city that fits several")
+        << QStringList{"广东", "广州"} << QStringList{}
+        << QStringLiteral("出错：没有这个城市：广东-广州；可选：广州从化区、");
+    QTest::newRow("province that fits several")
+        << QStringList{"湖", "武汉"} << QStringList{}
+        << QStringLiteral("出错：没有这个省份：湖；可选：湖北、湖南");
+    QTest::newRow("city that fits nothing")
+        << QStringList{"广东", "广州市区"} << QStringList{}
+        << QStringLiteral("出错：没有这个城市：广东-广州市区；可选：广州从化区、");
+  }
+  void namesByStartOrInitials() {
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, sameAs);
+    QFETCH(QString, message);
+    const QStringList tail{"--P", "5", "--t", "10"};
+    const Run r = run(QStringList{"intensity"} + args + tail);
+    if (sameAs.isEmpty()) {
+      QCOMPARE(r.exitCode, 1);
+      QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
+      QVERIFY(r.out.isEmpty());
+      return;
+    }
+    const Run expected = run(QStringList{"intensity"} + sameAs + tail);
+    QCOMPARE(expected.exitCode, 0);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, expected.out);
+  }
+
+  // The whole visible catalogue for review: the same rows the core lists, as CSV or as a table.
+  void catalogueListsEveryVisibleFormula() {
+    const QList<CatalogueListingRow> rows = BuildCatalogueListing(
+        m_session->database(), {}, [](TFormulaObject &formula) {
+          BuildFormulaText(formula);
+          return formula.A_显示公式;
+        });
+    QVERIFY(rows.size() > 100);
+    const Run csv = run({"catalogue", "--csv"});
+    QCOMPARE(csv.exitCode, 0);
+    QCOMPARE(csv.out, CatalogueListingCsv(rows));
+    QVERIFY(csv.out.startsWith(QStringLiteral("省/直辖市,市/地,公式,公式文本,适用条件,出处,可信度\r\n")));
+    const Run table = run({"catalogue"});
+    QCOMPARE(table.exitCode, 0);
+    QCOMPARE(table.out.count(u'\n'), rows.size() + 1);
+    // Hidden formulas (low confidence, superseded) are not listed.
+    QVERIFY(!table.out.contains(QStringLiteral("\t低\n")));
   }
 
   // The user's files beside the program: a bad formula line is skipped with one warning on

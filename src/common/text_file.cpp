@@ -1,6 +1,7 @@
 #include "common/text_file.h"
 
 #include "common/app_error.h"
+#include "common/common_texts.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -138,7 +139,7 @@ void writeTextFile(const QString &path, const QStringList &lines, TextEncoding e
   QString text;
   for (const QString &line : lines) {
     text += line;
-    text += QStringLiteral("\r\n");
+    text += CommonTexts::CRLF;
   }
   writeFileAtomically(path, encodeText(text, encoding, byteOrderMark && encoding != TextEncoding::Gb18030));
 }

@@ -138,9 +138,11 @@ bool StormEngine::checkInputs(CalcOutcome &out) {
   const CalcInputs &in = m_inputs;
   TAllData &d = m_state.AllData;
   const auto check = [&](CalcEdit edit, double &target) {
-    const QString label = balloonLabel(edit, in);
-    if (CheckInputValue(in.text(edit), target, true, label, in.city))
+    // The table's label tells the return period by its own; the label as shown (which may
+    // follow a caption or the ditch kind) is made only for a refused value.
+    if (CheckInputValue(in.text(edit), target, true, calcField(edit).balloonLabel, in.city))
       return true;
+    const QString label = balloonLabel(edit, in);
     out.status = CalcOutcome::Status::InputRejected;
     out.balloonEdit = edit;
     out.balloonText = inputErrorText(label);

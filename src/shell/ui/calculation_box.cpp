@@ -1,5 +1,6 @@
 #include "shell/ui/calculation_box.h"
 
+#include "common/common_texts.h"
 #include "common/ui/wide_popup_combo.h"
 #include "detail/ui/detail_calc_panel.h"
 #include "engine/calc_fields.h"
@@ -445,7 +446,7 @@ bool TCalculationBox::showOutcome(const CalcOutcome &outcome) {
 
   // The calculation text ends its lines with CR LF; the memo wants plain line feeds.
   QString text = outcome.memoText;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(CommonTexts::CRLF, QStringLiteral("\n"));
   Memo_Result->setPlainText(text);
   if (outcome.scrollToEnd) {
     QTextCursor cursor = Memo_Result->textCursor();

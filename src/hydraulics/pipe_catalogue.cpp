@@ -1,7 +1,6 @@
 #include "hydraulics/pipe_catalogue.h"
 
 #include "catalogue/formula_database.h"
-#include "common/app_error.h"
 #include "common/number_format.h"
 #include "hydraulics/custom_pipe_file.h"
 

@@ -11,13 +11,18 @@
 #include "engine/calc_messages.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "presentation/formula_text.h"
+#include "presentation/render/formula_picture.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <span>
 
 namespace {
@@ -34,6 +39,7 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
   linsuan-cli calc PROVINCE CITY --type 1|2|3 [--formula K] [--main-only] [--P P] [--t T] [--F AREA_M2] [--psi PSI]
                   [--k K] [--n N] [--slope PERMILLE] [--slope2 PERMILLE] [--material NAME] [--inner|--no-inner]
                   [--width B] [--roughness N] [--side-slope M]
+  linsuan-cli picture PROVINCE CITY OUT.png|OUT.jpg|OUT.bmp [--formula K] [--main-only] [--P P] [--t T]
 
 命令 / Commands:
   provinces   列出省/直辖市 / list the provinces
@@ -48,6 +54,8 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
               --digits 小数位数 / decimals (默认/default 3); --csv 逗号分隔 / comma-separated
   calc        计算书（1 屋面单斗重力流，2 屋面多斗重力流，3 室外估算）
               / the calculation text (1 roof single outlet, 2 roof several outlets, 3 outdoor estimate)
+  picture     公式图片，与窗口“保存公式图片”相同（--P、--t 用于自动选择公式的城市）
+              / the formula picture the window saves (--P, --t choose the formula where the city chooses it)
 
 省、市可写全名、名称开头或拼音首字母（广州中、gzzx）；不唯一时列出可选名称。
 PROVINCE and CITY take the full name, its start or its pinyin initials (广州中, gzzx); a name that
@@ -66,7 +74,7 @@ fits several lists them.
 )";
 
 const char *usageLine =
-    "用法 / usage: linsuan-cli provinces|catalogue|cities|formulas|intensity|table|calc ... "
+    "用法 / usage: linsuan-cli provinces|catalogue|cities|formulas|intensity|table|calc|picture ... "
     "(linsuan-cli --help)";
 
 void out(const QString &text) {
@@ -376,6 +384,31 @@ int commandCalc(CliSession &session, const Parsed &p) {
   return 0;
 }
 
+// The formula the window's panel shows after the city change and a calculation with the
+// window's defaults (or the P and t given), drawn as its 保存公式图片 draws it.
+int commandPicture(CliSession &session, const Parsed &p) {
+  const QString path = p.positional[3];
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix != QLatin1String("png") && suffix != QLatin1String("jpg") && suffix != QLatin1String("bmp"))
+    throw UsageError{QStringLiteral("图片须为 .png、.jpg 或 .bmp / the picture must be .png, .jpg or .bmp")};
+  listSession(session, p);
+  CalcInputs in = typeInputs(CalcType::RoofSingle);
+  in.province = p.positional[1];
+  in.city = p.positional[2];
+  in.showMainFOnly = session.mainOnly();
+  if (p.values.contains(QStringLiteral("--P")))
+    in.EditRepeatYear = p.values[QStringLiteral("--P")];
+  if (p.values.contains(QStringLiteral("--t")))
+    in.EditStormTime = p.values[QStringLiteral("--t")];
+  check(session.run(in, false));
+  const FormulaPanelState &panel = session.state().Panel;
+  if (!panel.formulaVisible || panel.texts.top.isEmpty())
+    throw InputError{Messages::ErrorPrefix + CalcMessages::NoFormula};
+  if (!SaveFormulaPicture(panel.texts, path))
+    throw InputError{Messages::ErrorPrefix + QStringLiteral("无法写入文件 / cannot write %1").arg(path)};
+  return 0;
+}
+
 // Every command with its options; calc takes one option per input field.
 QList<Command> commands() {
   QStringList fieldOptions;
@@ -391,6 +424,7 @@ QList<Command> commands() {
        {"--main-only", "--csv"}, commandTable},
       {QStringLiteral("calc"), 3, QStringList{"--type", "--formula", "--material"} + fieldOptions,
        {"--main-only", "--inner", "--no-inner"}, commandCalc},
+      {QStringLiteral("picture"), 4, {"--formula", "--P", "--t"}, {"--main-only"}, commandPicture},
   };
 }
 
@@ -399,7 +433,15 @@ QList<Command> commands() {
 int main(int argc, char *argv[]) {
   // Before anything creates the temporary database.
   removeTemporaryFilesOnTerminationSignals();
-  QCoreApplication app(argc, argv);
+  // Only the picture command measures and draws text, which needs fonts (no screen).
+  std::unique_ptr<QCoreApplication> app;
+  if (argc > 1 && std::strcmp(argv[1], "picture") == 0) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
   QStringList args = QCoreApplication::arguments().mid(1);
   if (args.isEmpty()) {
     err(QString::fromUtf8(usageLine) + u'\n');

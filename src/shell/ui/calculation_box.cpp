@@ -98,7 +98,10 @@ QToolButton *TCalculationBox::makeCaptionButton(const char *name, const QString 
   button->setFixedSize(CaptionButtonWidth, RowHeight);
   button->setProperty("tag", tag);
   if (clickable)
-    connect(button, &QToolButton::clicked, this, [this, tag] { Q_EMIT hintPictureRequested(tag); });
+    connect(button, &QToolButton::clicked, this, [this, tag, button] {
+      m_hintCaption = button->text();
+      Q_EMIT hintPictureRequested(tag);
+    });
   return button;
 }
 

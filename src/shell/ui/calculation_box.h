@@ -71,11 +71,15 @@ public:
   bool showOutcome(const CalcOutcome &outcome);
   void hideBalloon();
 
+  // The caption of the button that last asked for a hint picture.
+  QString hintCaption() const { return m_hintCaption; }
+
 Q_SIGNALS:
   // A caption button with a picture was clicked: show the explanation picture of `tag`.
   void hintPictureRequested(int tag);
 
 private:
+  QString m_hintCaption;
   void buildTypes();
   void buildFields();
   void buildMaterial();

@@ -5,8 +5,14 @@
 #include "build_settings.h"
 #include "common/app_error.h"
 #include "common/app_folders.h"
+#include "engine/calc_messages.h"
 #include "catalogue/custom_formula_file.h"
+#include "extras/ui/form_about.h"
+#include "extras/ui/form_my_hint.h"
+#include "extras/ui/help_commands.h"
 #include "presentation/render/font_measurer.h"
+#include "presentation/ui/form_area_define.h"
+#include "presentation/ui/formula_picture_dialog.h"
 #include "shell/app_startup.h"
 #include "shell/ui/calculation_box.h"
 #include "shell/ui/formula_box.h"
@@ -144,6 +150,76 @@ void TFormStormCalc::buildMenus() {
   PopupMenu1->addSeparator();
   addItem(PopupMenu1, "mni_EditFormula", QStringLiteral("编辑公式"));
   addItem(PopupMenu1, "Menu_DelCurrentFormula", QStringLiteral("删除公式"));
+
+  // Pictures, the about box, the manual and the links.
+  const auto onAction = [this](const char *name, auto handler) {
+    for (QAction *action : findChildren<QAction *>(QString::fromLatin1(name)))
+      connect(action, &QAction::triggered, this, [this, handler] { runGuarded(this, [this, handler] { handler(this); }); });
+  };
+  for (const char *name : {"BMP1", "BMP2"})
+    onAction(name, [](TFormStormCalc *w) { w->BMP1Click(1); });
+  for (const char *name : {"JPG1", "mniJPG2"})
+    onAction(name, [](TFormStormCalc *w) { w->BMP1Click(2); });
+  for (const char *name : {"PNG1", "mniPNG2"})
+    onAction(name, [](TFormStormCalc *w) { w->BMP1Click(3); });
+  onAction("menu_ShowAreaDefine", [](TFormStormCalc *w) { w->menu_ShowAreaDefineClick(); });
+  onAction("Menu_About", [](TFormStormCalc *w) { w->Menu_AboutClick(); });
+  onAction("Menu_help1", [](TFormStormCalc *w) { w->Menu_help1Click(); });
+  onAction("menuVisitCity", [](TFormStormCalc *w) { w->menuVisitCityClick(); });
+  onAction("Menu_AddQQ", [](TFormStormCalc *w) { w->Menu_AddQQClick(); });
+  connect(visitWeb, &QAction::triggered, this, [this] { runGuarded(this, [this] { menu_VisitWebClick(); }); });
+  connect(this, &TFormStormCalc::areaDefineRequested, this, [this](const QString &province, const QString &city) {
+    runGuarded(this, [&] { ShowAreaPicture(province, city); });
+  });
+  connect(this, &TFormStormCalc::hintPictureRequested, this, [this](int tag) { btn_RepeatYearClick(tag); });
+}
+
+void TFormStormCalc::BMP1Click(int tag) {
+  const StormCalcState &state = m_session->state();
+  const CityFormulaList &list = state.FormulaList;
+  const QString item = list.selected >= 0 && list.selected < list.entries.size() ? list.entries[list.selected].text : QString();
+  // A panel that shows a message instead of a formula has nothing to draw.
+  if (!state.Panel.formulaVisible || state.Panel.texts.top.isEmpty()) {
+    showErrorBox(this, Messages::ErrorPrefix + CalcMessages::NoFormula, Messages::ErrorTitle);
+    return;
+  }
+  FormulaPictureDialog::BMP1Click(this, tag, state.Panel.texts, state.AllData.Province, state.AllData.City, item);
+}
+
+void TFormStormCalc::ShowAreaPicture(const QString &province, const QString &city) {
+  if (!m_areaDefine) {
+    m_areaDefine = new TFormAreaDefine(this, ExeFolder);
+    setAreaDefineWindow(m_areaDefine);
+  }
+  m_areaDefine->ShowAreaPicture(province, city);
+}
+
+void TFormStormCalc::menu_ShowAreaDefineClick() {
+  if (!isVisible())
+    return;
+  if (menu_ShowAreaDefine->isChecked())
+    ShowAreaPicture(currentProvince(), currentCity());
+  else
+    delete m_areaDefine;
+}
+
+void TFormStormCalc::Menu_AboutClick() {
+  if (!m_about)
+    m_about = new TFormAbout(this);
+  m_about->ShowAbout(QString::fromUtf8(BuildSettings::ProgramVersion), FormulaCountText, DatabaseUpdateDate);
+}
+
+void TFormStormCalc::Menu_help1Click() { HelpCommands::Menu_help1Click(ExeFolder); }
+void TFormStormCalc::menuVisitCityClick() { HelpCommands::menuVisitCityClick(this); }
+void TFormStormCalc::Menu_AddQQClick() { HelpCommands::Menu_AddQQClick(this); }
+void TFormStormCalc::menu_VisitWebClick() { HelpCommands::visitHomePage(this); }
+
+void TFormStormCalc::btn_RepeatYearClick(int tag) {
+  if (!m_hint)
+    m_hint = new TFormMyHint(this);
+  QString caption = GroupBox2->hintCaption();
+  caption.chop(1); // the full-width colon
+  m_hint->showPicture(tag, caption, this);
 }
 
 void TFormStormCalc::connectBoxes() {

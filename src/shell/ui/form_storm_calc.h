@@ -31,6 +31,7 @@
 // nothing.
 #include "catalogue/picker_pairs.h"
 #include "engine/storm_calc_state.h"
+#include "presentation/ui/form_area_define.h"
 #include "session/calc_session.h"
 
 #include <QByteArray>
@@ -43,6 +44,8 @@ class QAction;
 class QMenu;
 class QRadioButton;
 class TCalculationBox;
+class TFormAbout;
+class TFormMyHint;
 class TFormulaBox;
 
 class TFormStormCalc : public QMainWindow {
@@ -101,6 +104,18 @@ public:
   void ComboBoxFormulaInCityChange();
   void OpenFormulaDatabase();
 
+  // The commands that show or save pictures, and the Help menu (one-line delegations).
+  void BMP1Click(int tag);
+  void menu_ShowAreaDefineClick();
+  void ShowAreaPicture(const QString &province, const QString &city);
+  void Menu_AboutClick();
+  void Menu_help1Click();
+  void menuVisitCityClick();
+  void Menu_AddQQClick();
+  void menu_VisitWebClick();
+  void btn_RepeatYearClick(int tag);
+  TFormAreaDefine *areaDefineForm() const { return m_areaDefine; }
+
 Q_SIGNALS:
   // StartupOnIdle has run to its end.
   void startupFinished();
@@ -145,6 +160,9 @@ private:
   // Made by FormCreate, after the boxes it measures its texts in.
   std::unique_ptr<CalcSession> m_session;
   QPointer<QWidget> m_areaDefineWindow;
+  QPointer<TFormAreaDefine> m_areaDefine;
+  TFormAbout *m_about = nullptr;
+  TFormMyHint *m_hint = nullptr;
 
   // Menus.
   QAction *menu_ShowAreaDefine = nullptr;

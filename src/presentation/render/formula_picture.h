@@ -1,0 +1,45 @@
+#pragma once
+// The formula picture for reports: the five texts of the formula panel drawn as a fraction on a
+// white 24-bit image, and written as BMP, JPEG or PNG. The window's 保存公式图片 and linsuan-cli's
+// picture command both draw through here, so the two give the same file for the same formula.
+#include "presentation/formula_text.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+// Where each text of the picture goes. Every width and height is a text measure in pixels of
+// the font in force; the divisions truncate toward zero.
+struct FormulaPictureLayout {
+  int numeratorWidth = 0;   // T, at 20 points
+  int baseWidth = 0;        // D1, at 20 points
+  int exponentWidth = 0;    // D2, at 16 points
+  int fractionWidth = 0;    // W = max(T, D1 + D2)
+  int leftWidth = 0;        // L: the left side followed by a blank
+  int rightWidth = 0;       // R: a blank followed by the unit
+  int width = 0;            // L + W + R + 8
+  int height = 0;           // numerator height + base height + 8
+  QPoint left, numerator, base, exponent, right; // top-left corner of each text
+  QPoint ruleFrom, ruleTo;
+};
+
+// "微软雅黑" at the given points, as pixels of a 96-dpi screen so that the picture has the same
+// size wherever it is drawn; the CJK sans face of the system stands in where the face is missing.
+QFont formulaPictureFont(int points);
+
+FormulaPictureLayout formulaPictureLayout(const FormulaPanelTexts &texts);
+QImage drawFormulaPicture(const FormulaPanelTexts &texts);
+
+// Writes the picture in the format of the path's extension (.bmp, .jpg, .png, any case). False
+// when the extension names none of them or the file cannot be written.
+bool SaveFormulaPicture(const FormulaPanelTexts &texts, const QString &path);
+
+// The name the save dialog proposes: 暴雨强度公式(province-city-formula) with .bmp, .jpg or .png
+// for tag 1, 2 or 3.
+QString proposedFormulaPictureName(const QString &province, const QString &city,
+                                   const QString &formulaItem, int tag);
+// The suffix of tag 1, 2 or 3 ("bmp", "jpg", "png").
+QString formulaPictureSuffix(int tag);
+// The path with its extension replaced by the one of the file type the user chose in the end.
+QString withPictureSuffix(const QString &path, const QString &suffix);

@@ -1,0 +1,53 @@
+#include "presentation/ui/formula_picture_dialog.h"
+
+#include "common/ui/desktop_open.h"
+#include "presentation/render/formula_picture.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+namespace FormulaPictureDialog {
+
+QStringList fileTypes() {
+  return {QStringLiteral("位图文件 (*.bmp)"), QStringLiteral("JPG文件 (*.jpg)"),
+          QStringLiteral("PNG文件 (*.png)")};
+}
+
+QString savePicture(QWidget *parent, const FormulaPanelTexts &texts, const QString &fileName,
+                    const QString &chosenType) {
+  if (fileName.trimmed().isEmpty())
+    return {};
+  // The mask of the chosen type without "*." names the extension the file gets.
+  const QRegularExpressionMatch mask =
+      QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(chosenType);
+  const QString suffix = mask.hasMatch() ? mask.captured(1) : formulaPictureSuffix(1);
+  const QString path = withPictureSuffix(fileName.trimmed(), suffix);
+  if (!SaveFormulaPicture(texts, path)) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
+                    QStringLiteral("出错：无法写入文件 %1").arg(path), QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    box.exec();
+    return {};
+  }
+  DesktopOpen::open(QUrl::fromLocalFile(path));
+  return path;
+}
+
+QString BMP1Click(QWidget *parent, int tag, const FormulaPanelTexts &texts, const QString &province,
+                  const QString &city, const QString &formulaItem) {
+  const QStringList types = fileTypes();
+  const int index = tag >= 1 && tag <= 3 ? tag - 1 : 0;
+  QFileDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("FileSaveDialog1"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(types);
+  dialog.selectNameFilter(types[index]);
+  dialog.setDefaultSuffix(formulaPictureSuffix(tag));
+  dialog.selectFile(proposedFormulaPictureName(province, city, formulaItem, tag));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return {};
+  return savePicture(parent, texts, dialog.selectedFiles().front(), dialog.selectedNameFilter());
+}
+
+} // namespace FormulaPictureDialog

@@ -138,7 +138,10 @@ void TFormulaBox::buildNotice(QVBoxLayout *box) {
   LabelGoShare = new QLabel(this);
   LabelGoShare->setObjectName(QStringLiteral("LabelGoShare"));
   LabelGoShare->setTextFormat(Qt::RichText);
-  LabelGoShare->setText(QStringLiteral("<a href=\"share\"> 我有新公式 </a>"));
+  // Not a link until sharing is built: a disabled link would still look like one.
+  LabelGoShare->setText(LiveCommands::isLive(LabelGoShare)
+                            ? QStringLiteral("<a href=\"share\"> 我有新公式 </a>")
+                            : QStringLiteral(" 我有新公式 "));
   LabelGoShare->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   LiveCommands::setEnabled(LabelGoShare, true);
   notice->addWidget(Label_Notice, 1);

@@ -78,6 +78,10 @@ private Q_SLOTS:
       QVERIFY2(command, qPrintable(name));
       QVERIFY2(command->isEnabled() == LiveCommands::isLive(command), qPrintable(name));
     }
+    // A disabled link would still look like one.
+    auto *share = f.find<QLabel>(u"LabelGoShare"_s);
+    QCOMPARE(share->text().contains(u"<a "_s), LiveCommands::isLive(share));
+    QVERIFY(share->text().contains(u"我有新公式"_s));
   }
 
   // The formula panel opens its menu only when something in it works.

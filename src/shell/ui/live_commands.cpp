@@ -23,7 +23,9 @@ bool isLive(const QString &objectName) {
                      [&objectName](const char *name) { return objectName == QLatin1String(name); });
 }
 
-bool isLive(const QObject *command) { return command && isLive(command->objectName()); }
+bool isLive(const QObject *command) {
+  return command && isLive(command->objectName());
+}
 
 bool hasLiveItem(const QMenu *menu) {
   if (!menu)

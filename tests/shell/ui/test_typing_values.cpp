@@ -67,8 +67,7 @@ private Q_SLOTS:
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("quietSteps"); // keystrokes, after the field was emptied, that are quiet
-    QTest::newRow("ψ 0.65") << u"EditRunoffCoefficient"_s << u"[综合径流系数ψ]"_s << u"0.65"_s
-                            << 2;
+    QTest::newRow("ψ 0.65") << u"EditRunoffCoefficient"_s << u"[综合径流系数ψ]"_s << u"0.65"_s << 2;
     QTest::newRow("ψ 0.013") << u"EditRunoffCoefficient"_s << u"[综合径流系数ψ]"_s << u"0.013"_s
                              << 3;
     QTest::newRow("slope 0.4") << u"EditHengGuanPoDu"_s << u"[排出管坡度(‰)]"_s << u"0.4"_s << 2;
@@ -148,8 +147,8 @@ private Q_SLOTS:
     QTest::addColumn<QString>("otherText"); // put into F by the program first; empty: F stays
     QTest::addColumn<QString>("refused");
     QTest::newRow("two points") << u"0.."_s << QString() << u"EditRunoffCoefficient"_s;
-    QTest::newRow("a number with two points") << u"1.5."_s << QString()
-                                              << u"EditRunoffCoefficient"_s;
+    QTest::newRow("a number with two points")
+        << u"1.5."_s << QString() << u"EditRunoffCoefficient"_s;
     // F stands before ψ in the check and is not the field being typed into.
     QTest::newRow("another field left empty") << u"0.6"_s << u"0."_s << u"EditFlowArea"_s;
   }

@@ -6,6 +6,7 @@
 #include "engine/calc_fields.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "shell/ui/balloon_hint.h"
+#include "shell/ui/live_commands.h"
 #include "shell/ui/message_boxes.h"
 #include "shell/ui/numeric_edit.h"
 #include "shell/ui/repeat_year_combo.h"
@@ -17,12 +18,15 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // One row of input fields: caption buttons and edits are this high, rows this far apart.
@@ -34,6 +38,13 @@ constexpr int RightEditWidth = 100;
 constexpr int MemoGap = 18;
 constexpr int DetailPanelGap = 8;
 constexpr int BalloonHideMs = 5000;
+// Columns of the field grid: left caption, left field, gap, right caption, right field.
+constexpr int GridColumns = 5;
+
+// The memo while a field holds a number still being typed.
+QString notComputedYet(const QString &label) {
+  return label + QStringLiteral("输入未完成，尚未计算。");
+}
 } // namespace
 
 TCalculationBox::TCalculationBox(QWidget *window) : QGroupBox(window) {
@@ -102,6 +113,7 @@ QToolButton *TCalculationBox::makeCaptionButton(const char *name, const QString 
       m_hintCaption = button->text();
       Q_EMIT hintPictureRequested(tag);
     });
+  LiveCommands::setCaptionButtonLive(button, clickable);
   return button;
 }
 
@@ -119,7 +131,15 @@ void TCalculationBox::buildFields() {
     e->setFixedHeight(RowHeight);
     if (field.column == FieldColumn::Right)
       e->setFixedWidth(RightEditWidth);
-    connect(e, &TNumericEdit::keyReleased, this, [this] { guarded([this] { calculate(); }); });
+    connect(e, &TNumericEdit::keyReleased, this, [this, e] { calculateWhileTyping(e); });
+    connect(e, &TNumericEdit::editingConfirmed, this, [this] { guarded([this] { calculate(); }); });
+    connect(e, &TNumericEdit::focusLeft, this, [this, e] {
+      // Once the focus has settled: a value left unfinished is now an error like any other.
+      QTimer::singleShot(0, this, [this, e] {
+        if (m_quietEdit == e && e->isVisible() && TNumericEdit::isUnfinishedNumber(e->text()))
+          guarded([this] { calculate(); });
+      });
+    });
     connect(e, &TNumericEdit::mousePressed, this, &TCalculationBox::hideBalloon);
     m_edits[static_cast<std::size_t>(field.edit)] = e;
   }
@@ -230,6 +250,7 @@ void TCalculationBox::RadioButton1Click(QRadioButton *sender) {
   for (const CalcFieldInfo &field : calcFields())
     if (const QString &text = typeDefault(field, type); !text.isEmpty())
       edit(field.edit)->setText(text);
+  selectListedRepeatYear();
   // The material is chosen by its position before the ditch kinds come or go.
   selectPipeByPosition(defaultMaterialPosition(type) - 1);
   setDitchKindsInPipeList(!offersDitchKinds(type));
@@ -298,10 +319,13 @@ void TCalculationBox::applyFieldLayout() {
   caption(E::EditHengGuanPoDu)->setText(SlopeCaption(type, ditch));
 
   QSet<QWidget *> shown;
-  const auto place = [this, &shown](QWidget *widget, int r, int column, int span = 1,
-                                    Qt::Alignment alignment = {}) {
+  // Where each placed control stands, for the tab order: row × columns + column.
+  QList<std::pair<int, QWidget *>> cells;
+  const auto place = [this, &shown, &cells](QWidget *widget, int r, int column, int span = 1,
+                                            Qt::Alignment alignment = {}) {
     placeField(widget, r, column, span, alignment);
     shown.insert(widget);
+    cells.append({r * GridColumns + column, widget});
   };
   // A field is its caption button and its edit, in the left (0, 1) or right (3, 4) columns.
   const auto field = [this, &place](int r, E f, bool right) {
@@ -313,6 +337,8 @@ void TCalculationBox::applyFieldLayout() {
   // and the duration.
   placeField(edit(E::EditRepeatYear), 0, 1);
   placeField(ComboBoxRepeatYear, 0, 1);
+  cells.append({1, edit(E::EditRepeatYear)});
+  cells.append({1, ComboBoxRepeatYear});
   place(caption(E::EditRepeatYear), 0, 0);
   field(0, E::EditStormTime, true);
 
@@ -364,6 +390,19 @@ void TCalculationBox::applyFieldLayout() {
                      static_cast<QWidget *>(chk_CalcByInner)})
     w->setVisible(shown.contains(w));
 
+  // Tab walks the fields as they stand: row by row, left to right, from the calculation types
+  // to the result. (The order the controls were made in is the field table's, not the screen's.)
+  std::stable_sort(cells.begin(), cells.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  QWidget *previous = RadioButton4;
+  for (const auto &[position, widget] : cells) {
+    if (!(widget->focusPolicy() & Qt::TabFocus))
+      continue;
+    setTabOrder(previous, widget);
+    previous = widget;
+  }
+  setTabOrder(previous, Memo_Result);
+
   // The result fills the box below the last row: the calculation text 18 px below it, the
   // detailed calculation's panel 8 px below it.
   const bool detail = type == CalcType::OutdoorDetail;
@@ -396,6 +435,27 @@ void TCalculationBox::hideRepeatYearList() {
   edit(CalcEdit::EditRepeatYear)->show();
 }
 
+void TCalculationBox::selectListedRepeatYear() {
+  if (ComboBoxRepeatYear->isHidden())
+    return;
+  // The list offers the city's return periods only: the period the edit now asks for is chosen
+  // when the list has it, otherwise the period chosen before stays. Either way the edit follows
+  // the list, so what is shown is what is calculated.
+  TNumericEdit *repeatYear = edit(CalcEdit::EditRepeatYear);
+  bool ok = false;
+  const double wanted = repeatYear->text().toDouble(&ok);
+  for (int i = 0; ok && i < ComboBoxRepeatYear->count(); ++i) {
+    bool listed = false;
+    if (ComboBoxRepeatYear->itemText(i).toDouble(&listed) == wanted && listed) {
+      const QSignalBlocker blocker(ComboBoxRepeatYear);
+      ComboBoxRepeatYear->setCurrentIndex(i);
+      break;
+    }
+  }
+  if (ComboBoxRepeatYear->currentIndex() >= 0)
+    repeatYear->setText(ComboBoxRepeatYear->currentText());
+}
+
 void TCalculationBox::ComboBoxRepeatYearChange() {
   edit(CalcEdit::EditRepeatYear)->setText(ComboBoxRepeatYear->currentText());
   calculate();
@@ -412,8 +472,16 @@ void TCalculationBox::readInputs(CalcInputs &in) const {
     if (field.captionText)
       in.*field.captionText = caption(field.edit)->text();
   }
+  // Where the return periods are listed, the list is the value (the edit is hidden behind it).
+  if (!ComboBoxRepeatYear->isHidden() && ComboBoxRepeatYear->currentIndex() >= 0)
+    in.*calcField(CalcEdit::EditRepeatYear).text = ComboBoxRepeatYear->currentText();
   in.pipeMaterial = selectedPipe();
   in.calcByInner = chk_CalcByInner->isChecked();
+}
+
+void TCalculationBox::calculateWhileTyping(TNumericEdit *typed) {
+  const QScopedValueRollback typing(m_typingEdit, typed);
+  guarded([this] { calculate(); });
 }
 
 void TCalculationBox::hideBalloon() { BalloonHint1->hideHint(); }
@@ -428,12 +496,22 @@ void TCalculationBox::clearResult() {
 QFont TCalculationBox::memoFont() const { return Memo_Result->font(); }
 
 bool TCalculationBox::showOutcome(const CalcOutcome &outcome) {
+  m_quietEdit = nullptr;
   switch (outcome.status) {
   case CalcOutcome::Status::Skipped:
     return false;
   case CalcOutcome::Status::InputRejected:
     if (outcome.balloonEdit) {
       TNumericEdit *refused = edit(*outcome.balloonEdit);
+      // The field being typed into holds a number on its way ("0." of 0.65): no error yet, only
+      // no result. The balloon comes when the user is done with the field and it is still so.
+      if (refused == m_typingEdit && TNumericEdit::isUnfinishedNumber(refused->text())) {
+        m_quietEdit = refused;
+        CalcInputs in;
+        readInputs(in);
+        Memo_Result->setPlainText(notComputedYet(balloonLabel(*outcome.balloonEdit, in)));
+        return false;
+      }
       refused->setFocus();
       // Empty title, the window's error image, the text; gone after five seconds.
       BalloonHint1->showHint(refused, QString(),

@@ -87,12 +87,16 @@ private:
   QToolButton *makeCaptionButton(const char *name, const QString &caption, int tag,
                                  bool clickable);
   void guarded(const std::function<void()> &handler);
+  // A keystroke in `typed` recalculates; an unfinished number there is no error yet.
+  void calculateWhileTyping(TNumericEdit *typed);
 
   // Rows 0 to 4 of the fields for the current type and material.
   void applyFieldLayout();
   void placeField(QWidget *widget, int row, int column, int columnSpan = 1,
                   Qt::Alignment alignment = {});
   void setDitchKindsInPipeList(bool remove);
+  // After the program changed EditRepeatYear: the return-period list, when shown, agrees with it.
+  void selectListedRepeatYear();
   void selectPipeByPosition(int index);
 
   TNumericEdit *edit(CalcEdit field) const { return m_edits[static_cast<std::size_t>(field)]; }
@@ -117,4 +121,8 @@ private:
   QPlainTextEdit *Memo_Result = nullptr;
   TDetailCalcPanel *Panel_CalcDetail = nullptr;
   TBalloonHint *BalloonHint1 = nullptr;
+  // The edit whose keystroke runs the calculation, while it runs.
+  TNumericEdit *m_typingEdit = nullptr;
+  // The edit the last run passed over quietly because its number was still being typed.
+  TNumericEdit *m_quietEdit = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "shell/app_startup.h"
 #include "shell/ui/calculation_box.h"
 #include "shell/ui/formula_box.h"
+#include "shell/ui/live_commands.h"
 #include "shell/ui/message_boxes.h"
 
 #include <QApplication>
@@ -78,7 +79,10 @@ void TFormStormCalc::buildWindow() {
   layout->setSpacing(0);
 
   buildMenus();
-  GroupBox1 = new TFormulaBox(this, PopupMenu1);
+  // Commands whose action is not built yet stay disabled; the formula panel opens its menu only
+  // when something in it works.
+  LiveCommands::disableDeadItems(menuBar(), PopupMenu1);
+  GroupBox1 = new TFormulaBox(this, LiveCommands::hasLiveItem(PopupMenu1) ? PopupMenu1 : nullptr);
   GroupBox2 = new TCalculationBox(this);
   layout->addWidget(GroupBox1);
   layout->addWidget(GroupBox2, 1);
@@ -232,8 +236,8 @@ void TFormStormCalc::connectBoxes() {
               Q_EMIT areaDefineRequested(province, city);
           });
   connect(GroupBox1, &TFormulaBox::commandsEnabledChanged, this, [this](bool enabled) {
-    menu_Del->setEnabled(enabled);
-    menu_modify->setEnabled(enabled);
+    LiveCommands::setEnabled(menu_Del, enabled);
+    LiveCommands::setEnabled(menu_modify, enabled);
   });
   GroupBox2->calculate = [this] { MyCalcFuncMain(); };
   connect(GroupBox2, &TCalculationBox::hintPictureRequested, this,

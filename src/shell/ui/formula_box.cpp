@@ -6,6 +6,7 @@
 #include "catalogue/ui/pinyin_picker.h"
 #include "presentation/ui/formula_panel.h"
 #include "session/calc_session.h"
+#include "shell/ui/live_commands.h"
 #include "shell/ui/message_boxes.h"
 
 #include <QCheckBox>
@@ -59,8 +60,10 @@ void TFormulaBox::buildPickers(QVBoxLayout *box) {
   buttonAdd->setObjectName(QStringLiteral("buttonAdd"));
   ButtonModify = new QPushButton(QStringLiteral("修改"), this);
   ButtonModify->setObjectName(QStringLiteral("ButtonModify"));
-  for (QPushButton *button : {buttonAdd, ButtonModify})
+  for (QPushButton *button : {buttonAdd, ButtonModify}) {
     button->setFixedSize(44, RowHeight);
+    LiveCommands::setEnabled(button, true);
+  }
   provinceLabel->setBuddy(cbb_Province);
   cityLabel->setBuddy(cbb_City);
   pickers->addWidget(provinceLabel);
@@ -135,8 +138,12 @@ void TFormulaBox::buildNotice(QVBoxLayout *box) {
   LabelGoShare = new QLabel(this);
   LabelGoShare->setObjectName(QStringLiteral("LabelGoShare"));
   LabelGoShare->setTextFormat(Qt::RichText);
-  LabelGoShare->setText(QStringLiteral("<a href=\"share\"> 我有新公式 </a>"));
+  // Not a link until sharing is built: a disabled link would still look like one.
+  LabelGoShare->setText(LiveCommands::isLive(LabelGoShare)
+                            ? QStringLiteral("<a href=\"share\"> 我有新公式 </a>")
+                            : QStringLiteral(" 我有新公式 "));
   LabelGoShare->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  LiveCommands::setEnabled(LabelGoShare, true);
   notice->addWidget(Label_Notice, 1);
   notice->addWidget(LabelGoShare);
   box->addLayout(notice);
@@ -312,7 +319,7 @@ void TFormulaBox::mirrorFormulaList() {
                                                                                : -1);
   }
   ComboBoxFormulaInCity->setEnabled(list.dropDownEnabled);
-  ButtonModify->setEnabled(list.commandsEnabled);
+  LiveCommands::setEnabled(ButtonModify, list.commandsEnabled);
   Q_EMIT commandsEnabledChanged(list.commandsEnabled);
   Label_Notice->setText(list.notice);
   PanelFormula->setVisible(list.panelVisible);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -20,6 +21,20 @@ bool TNumericEdit::isAcceptedText(const QString &text) {
   for (QChar c : text)
     if (!(c == u'.' || (c >= u'0' && c <= u'9')))
       return false;
+  return true;
+}
+
+bool TNumericEdit::isUnfinishedNumber(const QString &text) {
+  bool point = false;
+  for (QChar c : text) {
+    if (c == u'.') {
+      if (point)
+        return false;
+      point = true;
+    } else if (c != u'0') {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -104,7 +119,17 @@ void TNumericEdit::keyPressEvent(QKeyEvent *event) {
 
 void TNumericEdit::keyReleaseEvent(QKeyEvent *event) {
   QLineEdit::keyReleaseEvent(event);
-  Q_EMIT keyReleased();
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    Q_EMIT editingConfirmed();
+  else
+    Q_EMIT keyReleased();
+}
+
+void TNumericEdit::focusOutEvent(QFocusEvent *event) {
+  QLineEdit::focusOutEvent(event);
+  // A context menu or another window taking the focus for a while is no end of typing.
+  if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+    Q_EMIT focusLeft();
 }
 
 void TNumericEdit::mousePressEvent(QMouseEvent *event) {

@@ -92,7 +92,7 @@ private Q_SLOTS:
     Fixture::settle();
 
     field->setText(u"0"_s);
-    QTest::keyClick(field, Qt::Key_Shift);
+    QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(balloon->isVisible());
     QCOMPARE(balloon->target(), field);
     const QRect placed = balloon->frameGeometry();

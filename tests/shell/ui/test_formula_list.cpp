@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "catalogue/ui/pinyin_picker.h"
 #include "presentation/ui/formula_panel.h"
+#include "shell/ui/live_commands.h"
 #include "shell/ui/repeat_year_combo.h"
 #include "test_registry.h"
 #include "window_fixture.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 using namespace Qt::StringLiterals;
 using WindowTest::Fixture;
@@ -37,13 +39,18 @@ class TestFormulaList : public QObject {
     return items;
   }
   QString notice() const { return f->find<QLabel>(u"Label_Notice"_s)->text(); }
+  // Whether the list allows modify and delete on the selected formula. The commands follow it
+  // once they are built; until then they stay disabled.
   bool commandsEnabled() const {
-    const bool button = f->find<QPushButton>(u"ButtonModify"_s)->isEnabled();
-    const bool del = f->window->findChild<QAction *>(u"menu_Del"_s)->isEnabled();
-    const bool modify = f->window->findChild<QAction *>(u"menu_modify"_s)->isEnabled();
-    if (button != del || button != modify)
-      qWarning("ButtonModify, menu_Del and menu_modify disagree");
-    return button && del && modify;
+    const bool allowed = f->window->calcState().FormulaList.commandsEnabled;
+    auto *button = f->find<QPushButton>(u"ButtonModify"_s);
+    auto *del = f->window->findChild<QAction *>(u"menu_Del"_s);
+    auto *modify = f->window->findChild<QAction *>(u"menu_modify"_s);
+    if (button->isEnabled() != (allowed && LiveCommands::isLive(button)) ||
+        del->isEnabled() != (allowed && LiveCommands::isLive(del)) ||
+        modify->isEnabled() != (allowed && LiveCommands::isLive(modify)))
+      qWarning("ButtonModify, menu_Del or menu_modify do not follow the list");
+    return allowed;
   }
   QString memo() const { return f->find<QPlainTextEdit>(u"Memo_Result"_s)->toPlainText(); }
 
@@ -186,6 +193,49 @@ private Q_SLOTS:
     chooseCity(u"广东"_s, u"广州"_s);
     QVERIFY(!list->isVisible());
     QVERIFY(edit->isVisible());
+  }
+
+  // After 10 was chosen in the return-period list, a change of type leaves the list and the
+  // calculation agreeing: the type's default is chosen there when the list has it, otherwise the
+  // chosen period stays.
+  void returnPeriodListAgreesAfterATypeChange_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("period");
+    QTest::newRow("to type 1, whose default 5 is listed") << 3 << 1 << u"5"_s;
+    QTest::newRow("to type 2, whose default 5 is listed") << 1 << 2 << u"5"_s;
+    QTest::newRow("to type 3, whose default 3 is not listed") << 1 << 3 << u"10"_s;
+    QTest::newRow("to type 4, whose default 3 is not listed") << 1 << 4 << u"10"_s;
+  }
+  void returnPeriodListAgreesAfterATypeChange() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, period);
+    const auto chooseType = [this](int type) {
+      auto *radio = f->find<QRadioButton>(u"RadioButton%1"_s.arg(type));
+      QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+    };
+    auto *edit = f->find<QLineEdit>(u"EditRepeatYear"_s);
+    auto *list = f->find<TRepeatYearCombo>(u"ComboBoxRepeatYear"_s);
+    chooseType(from);
+    chooseCity(u"甘肃"_s, u"兰州"_s);
+    list->setCurrentIndex(2);
+    Q_EMIT list->activated(2);
+    QCOMPARE(f->window->calcState().AllData.A_重现期, 10.0);
+
+    chooseType(to);
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->currentText(), period);
+    QCOMPARE(edit->text(), period);
+    if (to != 4) // the detailed calculation reads its own return periods
+      QCOMPARE(f->window->calcState().AllData.A_重现期, period.toDouble());
+
+    // The same city again starts from its first period, in the list and in the calculation.
+    chooseCity(u"甘肃"_s, u"兰州"_s);
+    QCOMPARE(list->currentText(), u"2"_s);
+    QCOMPARE(edit->text(), u"2"_s);
+    if (to != 4)
+      QCOMPARE(f->window->calcState().AllData.A_重现期, 2.0);
   }
 
   void returnPeriodListDropsTenLinesCentred() {

@@ -181,7 +181,8 @@ private Q_SLOTS:
   }
 
   // In the window: every keystroke recalculates; a refused value shows the balloon over its
-  // edit instead of a calculation text; a mouse press on an edit hides the balloon.
+  // edit instead of a calculation text (an emptied field once Enter is pressed); a mouse press on
+  // an edit hides the balloon.
   void keystrokesRecalculate() {
     Fixture f;
     QVERIFY(f.start());
@@ -196,6 +197,8 @@ private Q_SLOTS:
     repeatYear->end(false);
     QTest::keyClick(repeatYear, Qt::Key_Backspace);
     QCOMPARE(repeatYear->text(), QString());
+    QVERIFY(!balloon->isVisible());
+    QTest::keyClick(repeatYear, Qt::Key_Return);
     QVERIFY(balloon->isVisible());
     QCOMPARE(balloon->text(), u"出错：[重现期P]数值有误，请检查！"_s);
     QCOMPARE(balloon->title(), QString());
@@ -203,9 +206,10 @@ private Q_SLOTS:
     QCOMPARE(balloon->hideAfterMs(), 5000);
     QVERIFY(memo->toPlainText().isEmpty());
 
-    // A letter changes nothing, the balloon comes again for the same empty text.
+    // A letter changes nothing; the balloon comes again for the same empty text.
     QTest::keyClick(repeatYear, Qt::Key_A);
     QCOMPARE(repeatYear->text(), QString());
+    QTest::keyClick(repeatYear, Qt::Key_Enter);
     QVERIFY(balloon->isVisible());
 
     QTest::keyClick(repeatYear, Qt::Key_5);
@@ -220,7 +224,7 @@ private Q_SLOTS:
     // The duration's label follows its caption.
     auto *stormTime = f.find<TNumericEdit>(u"EditStormTime"_s);
     stormTime->setText(u"0"_s);
-    QTest::keyClick(stormTime, Qt::Key_Shift);
+    QTest::keyClick(stormTime, Qt::Key_Return);
     QCOMPARE(balloon->text(), u"出错：[降雨历时t(分钟)]数值有误，请检查！"_s);
     QCOMPARE(balloon->target(), stormTime);
     QVERIFY(stormTime->hasFocus() || QApplication::focusWidget() == stormTime);
@@ -241,6 +245,7 @@ private Q_SLOTS:
     QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(area, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(area->text(), QString());
+    QTest::keyClick(area, Qt::Key_Return);
     QVERIFY(balloon->isVisible());
     QCOMPARE(balloon->target(), area);
     QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);

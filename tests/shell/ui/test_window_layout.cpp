@@ -103,6 +103,25 @@ class TestWindowLayout : public QObject {
     return name + u'@' + QString::number(row) + u',' + column;
   }
 
+  // The controls Tab reaches from `first`, `count` of them (a control inside a picker counts as
+  // the picker).
+  QStringList tabWalk(const QString &first, int count) {
+    QWidget *start = w(first);
+    start->setFocus(Qt::OtherFocusReason);
+    QStringList walked;
+    for (int i = 0; i < count; ++i) {
+      QWidget *focused = QApplication::focusWidget();
+      if (!focused)
+        break;
+      QWidget *named = focused;
+      while (named && named->objectName().isEmpty())
+        named = named->parentWidget();
+      walked.append(named ? named->objectName() : u"(none)"_s);
+      QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    return walked;
+  }
+
 private Q_SLOTS:
   void init() {
     f = std::make_unique<Fixture>();
@@ -408,6 +427,7 @@ private Q_SLOTS:
     sideSlope->selectAll();
     QTest::keyClick(sideSlope, Qt::Key_Backspace);
     QCOMPARE(sideSlope->text(), QString());
+    QTest::keyClick(sideSlope, Qt::Key_Return);
     QVERIFY(balloon->isVisible());
     QCOMPARE(balloon->target(), sideSlope);
     QVERIFY(memo->toPlainText().isEmpty());
@@ -420,6 +440,69 @@ private Q_SLOTS:
                  text.contains(u"明沟水深 = "_s),
              qPrintable(text));
     QCOMPARE(f->window->calcState().AllData.A_明沟边坡系数, 0.0);
+  }
+
+  // Tab walks the fields as they stand on the screen, row by row and left to right, from the
+  // return period to the result, for every type and material.
+  void tabOrderFollowsTheRows_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("material"); // empty: the type's own choice
+    QTest::addColumn<QStringList>("order");
+
+    const QStringList rows0to2 = {u"EditRepeatYear"_s, u"EditStormTime"_s,
+                                  u"EditFlowArea"_s,   u"EditRunoffCoefficient"_s,
+                                  u"EditHengGuanPoDu"_s, u"EditPipeNum"_s};
+    QTest::newRow("type 1") << 1 << QString()
+                            << rows0to2 + QStringList{u"cbb_Pipe"_s, u"chk_CalcByInner"_s,
+                                                      u"EditFlowK"_s, u"Memo_Result"_s};
+    QTest::newRow("type 2") << 2 << QString()
+                            << rows0to2 + QStringList{u"cbb_Pipe"_s, u"chk_CalcByInner"_s,
+                                                      u"EditFlowK"_s, u"EditXuanDiaoGuanPoDu"_s,
+                                                      u"Memo_Result"_s};
+    QTest::newRow("type 3, pipe")
+        << 3 << QString()
+        << rows0to2 + QStringList{u"cbb_Pipe"_s, u"chk_CalcByInner"_s, u"Memo_Result"_s};
+    QTest::newRow("type 3, rectangular ditch")
+        << 3 << u"矩形明沟"_s
+        << rows0to2 + QStringList{u"cbb_Pipe"_s, u"EditGouKuan"_s, u"EditGouCuCaoXiShu"_s,
+                                  u"Memo_Result"_s};
+    QTest::newRow("type 3, trapezoidal ditch")
+        << 3 << u"梯形明沟"_s
+        << rows0to2 + QStringList{u"cbb_Pipe"_s, u"EditBianPoXiShu"_s, u"EditGouKuan"_s,
+                                  u"EditGouCuCaoXiShu"_s, u"Memo_Result"_s};
+    QTest::newRow("type 4, pipe") << 4 << QString()
+                                  << QStringList{u"EditRepeatYear"_s, u"EditStormTime"_s,
+                                                 u"cbb_Pipe"_s, u"chk_CalcByInner"_s,
+                                                 u"EditHengGuanPoDu"_s};
+    QTest::newRow("type 4, rectangular ditch")
+        << 4 << u"矩形暗沟"_s
+        << QStringList{u"EditRepeatYear"_s, u"EditStormTime"_s,      u"cbb_Pipe"_s,
+                       u"EditGouKuan"_s,    u"EditGouCuCaoXiShu"_s, u"EditHengGuanPoDu"_s};
+    QTest::newRow("type 4, trapezoidal ditch")
+        << 4 << u"梯形明沟"_s
+        << QStringList{u"EditRepeatYear"_s,    u"EditStormTime"_s,   u"cbb_Pipe"_s,
+                       u"EditGouKuan"_s,       u"EditGouCuCaoXiShu"_s, u"EditHengGuanPoDu"_s,
+                       u"EditBianPoXiShu"_s};
+  }
+
+  void tabOrderFollowsTheRows() {
+    QFETCH(int, type);
+    QFETCH(QString, material);
+    QFETCH(QStringList, order);
+    chooseType(type == 3 ? 4 : 3);
+    chooseMaterial(u"梯形明沟"_s); // a layout with every row, left behind by the switch
+    chooseType(type);
+    if (!material.isEmpty())
+      chooseMaterial(material);
+    QCOMPARE(tabWalk(u"EditRepeatYear"_s, order.size()), order);
+  }
+
+  // The whole window: the formula box first, then the checked type, then the first field.
+  void tabOrderFromTheFormulaBox() {
+    const QStringList walked = tabWalk(u"cbb_Province"_s, 6);
+    QCOMPARE(walked, (QStringList{u"cbb_Province"_s, u"cbb_City"_s, u"ComboBoxFormulaInCity"_s,
+                                  u"chk_ShowMainFOnly"_s, u"RadioButton1"_s,
+                                  u"EditRepeatYear"_s}));
   }
 
   void relayoutKeepsTheFocus() {

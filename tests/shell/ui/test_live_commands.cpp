@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -97,26 +99,35 @@ private Q_SLOTS:
     panelMenu->hide();
   }
 
-  // A caption button without a working picture takes no click: it reads as the label it is
-  // instead of a button that does nothing.
+  // A caption button without a picture of its own (the ditch width and roughness) takes no click:
+  // it reads as the label it is instead of a button that does nothing. The captions with pictures
+  // open them (tested with the hint pictures).
   void captionButtonsWithoutPictures() {
     Fixture f;
     QVERIFY(f.start());
+    auto *radio = f.find<QRadioButton>(u"RadioButton3"_s);
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+    Fixture::settle();
+    auto *pipe = f.find<QComboBox>(u"cbb_Pipe"_s);
+    const int index = pipe->findText(u"梯形明沟"_s);
+    QVERIFY(index >= 0);
+    pipe->setCurrentIndex(index);
+    Q_EMIT pipe->activated(index);
+    Fixture::settle();
     QSignalSpy pictures(f.window.get(), &TFormStormCalc::hintPictureRequested);
-    const QList<QToolButton *> captions = f.find(u"GroupBox2"_s)->findChildren<QToolButton *>();
     int clicked = 0;
-    for (QToolButton *caption : captions) {
-      if (!caption->isVisible())
-        continue;
-      QVERIFY2(caption->isEnabled(), qPrintable(caption->objectName())); // not greyed
+    for (const QString &name : {u"btn_GouKuan"_s, u"btn_GouCuCaoXiShu"_s}) {
+      auto *caption = f.find<QToolButton>(name);
+      QVERIFY2(caption->isVisible(), qPrintable(name));
+      QVERIFY2(caption->isEnabled(), qPrintable(name)); // not greyed
+      QVERIFY(!LiveCommands::isLive(caption));
       // Clicked where the user clicks: on the window, at the caption's middle.
       const QPoint at = caption->mapTo(f.window.get(), caption->rect().center());
       QTest::mouseClick(f.window->windowHandle(), Qt::LeftButton, {}, at);
       ++clicked;
-      if (!LiveCommands::isLive(caption))
-        QVERIFY2(pictures.isEmpty(), qPrintable(caption->objectName()));
+      QVERIFY2(pictures.isEmpty(), qPrintable(name));
     }
-    QVERIFY(clicked >= 8);
+    QCOMPARE(clicked, 2);
     QVERIFY2(f.watchdog.unexpected.isEmpty(), qPrintable(f.watchdog.unexpected.join(u'\n')));
   }
 };

@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "common/app_error.h"
 #include "common/app_folders.h"
+#include "extras/ui/form_update.h"
 #include "catalogue/custom_formula_file.h"
 #include "presentation/render/font_measurer.h"
 #include "shell/app_startup.h"
@@ -128,7 +129,8 @@ void TFormStormCalc::buildMenus() {
   QMenu *help = addMenu("menu_Help", QStringLiteral("帮助(&H)"));
   addItem(help, "Menu_help1", QStringLiteral("帮助"));
   addItem(help, "menuVisitCity", QStringLiteral("公式城市列表"));
-  addItem(help, "Menu_Update", QStringLiteral("检查更新..."));
+  connect(addItem(help, "Menu_Update", QStringLiteral("检查更新...")), &QAction::triggered, this,
+          &TFormStormCalc::Menu_UpdateClick);
   addItem(help, "Menu_AddQQ", QStringLiteral("加QQ讨论群"));
   addItem(help, "Menu_About", QStringLiteral("关于"));
 
@@ -144,6 +146,14 @@ void TFormStormCalc::buildMenus() {
   PopupMenu1->addSeparator();
   addItem(PopupMenu1, "mni_EditFormula", QStringLiteral("编辑公式"));
   addItem(PopupMenu1, "Menu_DelCurrentFormula", QStringLiteral("删除公式"));
+}
+
+void TFormStormCalc::Menu_UpdateClick() {
+  // An upgrade that ran through has started the new program: this one ends as on closing.
+  if (ShowUpdateWindow(this, defaultUpdateSettings(ExeFolder))) {
+    close();
+    QCoreApplication::exit(0);
+  }
 }
 
 void TFormStormCalc::connectBoxes() {

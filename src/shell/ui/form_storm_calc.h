@@ -100,6 +100,8 @@ public:
   void chk_ShowMainFOnlyClick();
   void ComboBoxFormulaInCityChange();
   void OpenFormulaDatabase();
+  // 帮助 → 检查更新...
+  void Menu_UpdateClick();
 
 Q_SIGNALS:
   // StartupOnIdle has run to its end.

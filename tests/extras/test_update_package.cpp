@@ -159,17 +159,17 @@ private Q_SLOTS:
     QTest::newRow("signed with another key") << 2 << good << UpdateMessages::SignatureMismatch;
     QTest::newRow("not a zip") << 3 << good << QString();
     Entries slip = good;
-    slip.append({"../evil.txt", "x"});
+    slip.append(qMakePair(QByteArray("../evil.txt"), QByteArray("x")));
     QTest::newRow("entry with ..") << 0 << slip << UpdateMessages::UnsafeEntry.arg("../evil.txt");
     Entries absolute = good;
-    absolute.prepend({"/tmp/evil.txt", "x"});
+    absolute.prepend(qMakePair(QByteArray("/tmp/evil.txt"), QByteArray("x")));
     QTest::newRow("absolute entry") << 0 << absolute << UpdateMessages::UnsafeEntry.arg("/tmp/evil.txt");
     Entries drive = good;
-    drive.append({"C:\\evil.txt", "x"});
+    drive.append(qMakePair(QByteArray("C:\\evil.txt"), QByteArray("x")));
     QTest::newRow("drive letter entry") << 0 << drive << UpdateMessages::UnsafeEntry.arg("C:\\evil.txt");
     Entries leaving = good;
     leaving[0].second = fileList({QStringLiteral("res\\北京-北京.jpg"), QStringLiteral("..\\evil.txt")});
-    leaving.append({"evil.txt", "x"});
+    leaving.append(qMakePair(QByteArray("evil.txt"), QByteArray("x")));
     QTest::newRow("update.ini line leaving the folder")
         << 0 << leaving << UpdateMessages::UnsafeLines.arg("..\\evil.txt");
     Entries missing = good;

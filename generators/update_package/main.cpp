@@ -27,7 +27,9 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString &message) { throw std::runtime_error(message.toStdString()); }
+[[noreturn]] void fail(const QString &message) {
+  throw std::runtime_error(message.toStdString());
+}
 
 QByteArray readAll(const QString &path) {
   QFile f(path);
@@ -64,13 +66,15 @@ int keygen(const QString &path) {
   crypto_sign_keypair(pk, sk);
   QFile f(path);
   // Created readable by the owner only, before the key is written into it.
-  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner))
     fail(QStringLiteral("cannot create %1").arg(path));
   const QByteArray hex = QByteArray(reinterpret_cast<const char *>(sk), sizeof sk).toHex() + "\n";
   sodium_memzero(sk, sizeof sk);
   if (f.write(hex) != hex.size() || !f.flush())
     fail(QStringLiteral("cannot write %1").arg(path));
-  std::printf("%s\n", QByteArray(reinterpret_cast<const char *>(pk), sizeof pk).toHex().constData());
+  std::printf("%s\n",
+              QByteArray(reinterpret_cast<const char *>(pk), sizeof pk).toHex().constData());
   return 0;
 }
 
@@ -160,7 +164,8 @@ int pack(const QStringList &args) {
     add(f, contents.last());
   }
   if (zip_close(z) != 0)
-    fail(QStringLiteral("cannot write %1: %2").arg(zipPath, QString::fromLocal8Bit(zip_strerror(z))));
+    fail(QStringLiteral("cannot write %1: %2")
+             .arg(zipPath, QString::fromLocal8Bit(zip_strerror(z))));
 
   const QByteArray archive = readAll(zipPath);
   unsigned char sig[crypto_sign_BYTES];
@@ -184,11 +189,12 @@ int pack(const QStringList &args) {
   writeAll(QDir(output).filePath(QStringLiteral("update.txt")),
            (answer.join(QStringLiteral("\r\n")) + QStringLiteral("@@@@")).toUtf8());
 
-  std::printf("%s\n", QStringLiteral("packed %1 files into %2; signed with public key %3")
-                          .arg(files.size())
-                          .arg(QDir::toNativeSeparators(zipPath), QString::fromLatin1(publicKeyOf(secret)))
-                          .toUtf8()
-                          .constData());
+  std::printf("%s\n",
+              QStringLiteral("packed %1 files into %2; signed with public key %3")
+                  .arg(files.size())
+                  .arg(QDir::toNativeSeparators(zipPath), QString::fromLatin1(publicKeyOf(secret)))
+                  .toUtf8()
+                  .constData());
   return 0;
 }
 

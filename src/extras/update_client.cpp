@@ -79,8 +79,7 @@ void UpdateClient::run(const QString &address, QIODevice *sink, qsizetype maxByt
   m_aborted = false;
   QNetworkRequest request(requestUrl(address));
   request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("PluvimetrixUpdate"));
-  request.setRawHeader("Accept",
-                       "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+  request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
   // Redirects are followed, but never from https down to http.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::NoLessSafeRedirectPolicy);

@@ -116,7 +116,9 @@ constexpr Qt::CaseSensitivity PathCase =
 
 } // namespace
 
-QString signatureUrl(const QString &packageUrl) { return packageUrl + QStringLiteral(".sig"); }
+QString signatureUrl(const QString &packageUrl) {
+  return packageUrl + QStringLiteral(".sig");
+}
 
 QByteArray decodeHex(const QByteArray &text, int bytes, const QString &what) {
   const QByteArray t = text.trimmed();
@@ -358,9 +360,8 @@ void retireOldExecutable(const QString &exeFolder, const QString &exePath,
   process.setProgram(QStringLiteral("cmd.exe"));
   process.setArguments({QStringLiteral("/c"), QDir::toNativeSeparators(batch)});
   process.setWorkingDirectory(exeFolder);
-  process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
-    args->flags |= CREATE_NO_WINDOW;
-  });
+  process.setCreateProcessArgumentsModifier(
+      [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NO_WINDOW; });
   process.startDetached();
 #else
   Q_UNUSED(exeFolder);

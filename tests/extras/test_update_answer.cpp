@@ -14,20 +14,24 @@ private Q_SLOTS:
     QTest::addColumn<QStringList>("whatNew");
     QTest::newRow("two lines, page text after the mark")
         << QByteArray("2.36\r\nhttp://h/u.zip\r\n修正了A\r\n新增了B@@@@<html>2.99|x</html>")
-        << "2.36" << "http://h/u.zip" << QStringList{"修正了A", "新增了B"};
+        << "2.36"
+        << "http://h/u.zip" << QStringList{"修正了A", "新增了B"};
     QTest::newRow("bars and blanks around the first fields")
-        << QByteArray(" 2.4 | http://h/u.zip |一行@@@@") << "2.4" << "http://h/u.zip"
-        << QStringList{"一行"};
+        << QByteArray(" 2.4 | http://h/u.zip |一行@@@@") << "2.4"
+        << "http://h/u.zip" << QStringList{"一行"};
     QTest::newRow("quoted line holds a bar and a quote")
-        << QByteArray("2.36|u|\"a|b \"\"c\"\"\"|d@@@@") << "2.36" << "u"
-        << QStringList{"a|b \"c\"", "d"};
+        << QByteArray("2.36|u|\"a|b \"\"c\"\"\"|d@@@@") << "2.36"
+        << "u" << QStringList{"a|b \"c\"", "d"};
     QTest::newRow("text after a closing quote is a field of its own")
-        << QByteArray("2.36|u|\"a\"b|c@@@@") << "2.36" << "u" << QStringList{"a", "b", "c"};
+        << QByteArray("2.36|u|\"a\"b|c@@@@") << "2.36"
+        << "u" << QStringList{"a", "b", "c"};
     QTest::newRow("empty lines kept, a bar at the end adds one")
-        << QByteArray("2.36|u|a||b|@@@@") << "2.36" << "u" << QStringList{"a", "", "b", ""};
-    QTest::newRow("version only") << QByteArray("2.30@@@@") << "2.30" << "" << QStringList{};
-    QTest::newRow("a lone LF stays in the line")
-        << QByteArray("2.36|u|a\nb@@@@") << "2.36" << "u" << QStringList{"a\nb"};
+        << QByteArray("2.36|u|a||b|@@@@") << "2.36"
+        << "u" << QStringList{"a", "", "b", ""};
+    QTest::newRow("version only") << QByteArray("2.30@@@@") << "2.30"
+                                  << "" << QStringList{};
+    QTest::newRow("a lone LF stays in the line") << QByteArray("2.36|u|a\nb@@@@") << "2.36"
+                                                 << "u" << QStringList{"a\nb"};
   }
   void parses() {
     QFETCH(QByteArray, body);
@@ -48,7 +52,8 @@ private Q_SLOTS:
     QTest::newRow("empty before the mark") << QByteArray("@@@@2.36|u") << UpdateMessages::NoVersion;
     QTest::newRow("a web page") << QByteArray("<html>Not found</html>@@@@")
                                 << UpdateMessages::BadVersion.arg("<html>Not found</html>");
-    QTest::newRow("comma decimal") << QByteArray("2,36|u@@@@") << UpdateMessages::BadVersion.arg("2,36");
+    QTest::newRow("comma decimal")
+        << QByteArray("2,36|u@@@@") << UpdateMessages::BadVersion.arg("2,36");
     QByteArray garbage(10 * 1024 * 1024, 'x');
     for (qsizetype i = 0; i < garbage.size(); i += 7)
       garbage[i] = char(i * 31);

@@ -50,8 +50,8 @@ private Q_SLOTS:
   }
 
   void onlyWebAddresses() {
-    for (const char *address : {"file:///etc/passwd", "qrc:/UPDATEINI", "ftp://h/u.zip", "u.zip",
-                                "http:///nohost"})
+    for (const char *address :
+         {"file:///etc/passwd", "qrc:/UPDATEINI", "ftp://h/u.zip", "u.zip", "http:///nohost"})
       QCOMPARE(failure([&] { UpdateClient::requestUrl(QString::fromLatin1(address)); }),
                UpdateMessages::BadAddress.arg(QString::fromLatin1(address)));
   }

@@ -24,11 +24,12 @@ void makeInstalledVersion(const QString &exe) {
 }
 
 Entries goodEntries() {
-  return {{"update.ini", fileList({QStringLiteral("res\\北京-北京.jpg"),
-                                   QStringLiteral("霖算Ver2.36.exe"), QStringLiteral("update.ini")})},
-          {"res/", {}},
-          {QStringLiteral("res/北京-北京.jpg").toUtf8(), "new picture"},
-          {QStringLiteral("霖算Ver2.36.exe").toUtf8(), "new program"}};
+  return {
+      {"update.ini", fileList({QStringLiteral("res\\北京-北京.jpg"),
+                               QStringLiteral("霖算Ver2.36.exe"), QStringLiteral("update.ini")})},
+      {"res/", {}},
+      {QStringLiteral("res/北京-北京.jpg").toUtf8(), "new picture"},
+      {QStringLiteral("霖算Ver2.36.exe").toUtf8(), "new program"}};
 }
 } // namespace
 
@@ -42,22 +43,38 @@ private Q_SLOTS:
   void safeRelativePaths_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("relative");
-    QTest::newRow("file") << "更新日志.txt" << "更新日志.txt";
-    QTest::newRow("backslash folder") << "res\\北京-北京.jpg" << "res/北京-北京.jpg";
-    QTest::newRow("slash folder, blanks around") << "  res/a.jpg " << "res/a.jpg";
-    QTest::newRow("dot and doubled separators") << "res\\\\.\\a.jpg" << "res/a.jpg";
-    QTest::newRow("dots inside a name") << "a..b.txt" << "a..b.txt";
-    QTest::newRow("parent") << "..\\evil.exe" << "";
-    QTest::newRow("parent inside") << "res\\..\\..\\evil.exe" << "";
-    QTest::newRow("parent with a trailing blank") << "res\\.. \\evil.exe" << "";
-    QTest::newRow("three dots") << "...\\evil.exe" << "";
-    QTest::newRow("absolute slash") << "/etc/passwd" << "";
-    QTest::newRow("absolute backslash") << "\\Windows\\evil.exe" << "";
-    QTest::newRow("drive letter") << "C:\\Windows\\evil.exe" << "";
-    QTest::newRow("drive-relative") << "C:evil.exe" << "";
-    QTest::newRow("stream") << "a.txt:stream" << "";
-    QTest::newRow("UNC") << "\\\\server\\share\\x" << "";
-    QTest::newRow("empty") << "   " << "";
+    QTest::newRow("file") << "更新日志.txt"
+                          << "更新日志.txt";
+    QTest::newRow("backslash folder") << "res\\北京-北京.jpg"
+                                      << "res/北京-北京.jpg";
+    QTest::newRow("slash folder, blanks around") << "  res/a.jpg "
+                                                 << "res/a.jpg";
+    QTest::newRow("dot and doubled separators") << "res\\\\.\\a.jpg"
+                                                << "res/a.jpg";
+    QTest::newRow("dots inside a name") << "a..b.txt"
+                                        << "a..b.txt";
+    QTest::newRow("parent") << "..\\evil.exe"
+                            << "";
+    QTest::newRow("parent inside") << "res\\..\\..\\evil.exe"
+                                   << "";
+    QTest::newRow("parent with a trailing blank") << "res\\.. \\evil.exe"
+                                                  << "";
+    QTest::newRow("three dots") << "...\\evil.exe"
+                                << "";
+    QTest::newRow("absolute slash") << "/etc/passwd"
+                                    << "";
+    QTest::newRow("absolute backslash") << "\\Windows\\evil.exe"
+                                        << "";
+    QTest::newRow("drive letter") << "C:\\Windows\\evil.exe"
+                                  << "";
+    QTest::newRow("drive-relative") << "C:evil.exe"
+                                    << "";
+    QTest::newRow("stream") << "a.txt:stream"
+                            << "";
+    QTest::newRow("UNC") << "\\\\server\\share\\x"
+                         << "";
+    QTest::newRow("empty") << "   "
+                           << "";
   }
   void safeRelativePaths() {
     QFETCH(QString, line);
@@ -76,23 +93,26 @@ private Q_SLOTS:
     QFile raw(QStringLiteral(":/UPDATEINI"));
     QVERIFY(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();
-    QVERIFY(bytes.startsWith(encodeText(QStringLiteral("霖算Ver2.33.exe\r\n"), TextEncoding::Gb18030, false)));
+    QVERIFY(bytes.startsWith(
+        encodeText(QStringLiteral("霖算Ver2.33.exe\r\n"), TextEncoding::Gb18030, false)));
   }
 
   void fileListEncodings() {
     const QString text = QStringLiteral(" res\\北京-北京.jpg \r\n\r\n更新日志.txt\r\n");
-    const QStringList expected{QStringLiteral("res\\北京-北京.jpg"), QStringLiteral("更新日志.txt")};
+    const QStringList expected{QStringLiteral("res\\北京-北京.jpg"),
+                               QStringLiteral("更新日志.txt")};
     QCOMPARE(UP::readFileList(encodeText(text, TextEncoding::Gb18030, false)), expected);
     QCOMPARE(UP::readFileList(encodeText(text, TextEncoding::Utf8, true)), expected);
     QCOMPARE(UP::readFileList(encodeText(text, TextEncoding::Utf16LE, true)), expected);
   }
 
   void batchLines() {
-    QCOMPARE(UP::updateBatchLines(QStringLiteral("D:/软件/霖算/霖算Ver2.35.exe")),
-             (QStringList{"@echo on", ":try",
-                          QDir::toNativeSeparators("del \"D:/软件/霖算/霖算Ver2.35.exe\""),
-                          QDir::toNativeSeparators("if exist \"D:/软件/霖算/霖算Ver2.35.exe\" goto try"),
-                          "del %0"}));
+    QCOMPARE(
+        UP::updateBatchLines(QStringLiteral("D:/软件/霖算/霖算Ver2.35.exe")),
+        (QStringList{"@echo on", ":try",
+                     QDir::toNativeSeparators("del \"D:/软件/霖算/霖算Ver2.35.exe\""),
+                     QDir::toNativeSeparators("if exist \"D:/软件/霖算/霖算Ver2.35.exe\" goto try"),
+                     "del %0"}));
     // A percent sign of the path survives cmd's expansion.
     QVERIFY(UP::updateBatchLines(QStringLiteral("D:/100%/a.exe"))[2].contains("100%%"));
   }
@@ -111,15 +131,27 @@ private Q_SLOTS:
     };
     QByteArray tampered = data;
     tampered[0] = 'A';
-    QCOMPARE(refused(tampered, sign(data, m_key), m_key.publicHex, UpdateMessages::SignatureMismatch), QString());
-    QCOMPARE(refused(data, sign(data, makeKeyPair()), m_key.publicHex, UpdateMessages::SignatureMismatch), QString());
-    QCOMPARE(refused(data, "", m_key.publicHex, UpdateMessages::NotHex.arg(UpdateMessages::BadSignatureFile)), QString());
-    QCOMPARE(refused(data, sign(data, m_key).left(100), m_key.publicHex, UpdateMessages::NotHex.arg(UpdateMessages::BadSignatureFile)), QString());
+    QCOMPARE(
+        refused(tampered, sign(data, m_key), m_key.publicHex, UpdateMessages::SignatureMismatch),
+        QString());
+    QCOMPARE(refused(data, sign(data, makeKeyPair()), m_key.publicHex,
+                     UpdateMessages::SignatureMismatch),
+             QString());
+    QCOMPARE(refused(data, "", m_key.publicHex,
+                     UpdateMessages::NotHex.arg(UpdateMessages::BadSignatureFile)),
+             QString());
+    QCOMPARE(refused(data, sign(data, m_key).left(100), m_key.publicHex,
+                     UpdateMessages::NotHex.arg(UpdateMessages::BadSignatureFile)),
+             QString());
     QByteArray notHex = sign(data, m_key);
     notHex[5] = 'g';
-    QCOMPARE(refused(data, notHex, m_key.publicHex, UpdateMessages::NotHex.arg(UpdateMessages::BadSignatureFile)), QString());
+    QCOMPARE(refused(data, notHex, m_key.publicHex,
+                     UpdateMessages::NotHex.arg(UpdateMessages::BadSignatureFile)),
+             QString());
     QCOMPARE(refused(data, sign(data, m_key), "", UpdateMessages::NoPublicKey), QString());
-    QCOMPARE(refused(data, sign(data, m_key), "abcd", UpdateMessages::NotHex.arg(UpdateMessages::BadPublicKey)), QString());
+    QCOMPARE(refused(data, sign(data, m_key), "abcd",
+                     UpdateMessages::NotHex.arg(UpdateMessages::BadPublicKey)),
+             QString());
   }
 
   void installsASignedPackage() {
@@ -163,18 +195,23 @@ private Q_SLOTS:
     QTest::newRow("entry with ..") << 0 << slip << UpdateMessages::UnsafeEntry.arg("../evil.txt");
     Entries absolute = good;
     absolute.prepend(qMakePair(QByteArray("/tmp/evil.txt"), QByteArray("x")));
-    QTest::newRow("absolute entry") << 0 << absolute << UpdateMessages::UnsafeEntry.arg("/tmp/evil.txt");
+    QTest::newRow("absolute entry")
+        << 0 << absolute << UpdateMessages::UnsafeEntry.arg("/tmp/evil.txt");
     Entries drive = good;
     drive.append(qMakePair(QByteArray("C:\\evil.txt"), QByteArray("x")));
-    QTest::newRow("drive letter entry") << 0 << drive << UpdateMessages::UnsafeEntry.arg("C:\\evil.txt");
+    QTest::newRow("drive letter entry")
+        << 0 << drive << UpdateMessages::UnsafeEntry.arg("C:\\evil.txt");
     Entries leaving = good;
-    leaving[0].second = fileList({QStringLiteral("res\\北京-北京.jpg"), QStringLiteral("..\\evil.txt")});
+    leaving[0].second =
+        fileList({QStringLiteral("res\\北京-北京.jpg"), QStringLiteral("..\\evil.txt")});
     leaving.append(qMakePair(QByteArray("evil.txt"), QByteArray("x")));
     QTest::newRow("update.ini line leaving the folder")
         << 0 << leaving << UpdateMessages::UnsafeLines.arg("..\\evil.txt");
     Entries missing = good;
-    missing[0].second = fileList({QStringLiteral("res\\北京-北京.jpg"), QStringLiteral("说明.docx")});
-    QTest::newRow("listed file missing") << 0 << missing << UpdateMessages::MissingFiles.arg("说明.docx");
+    missing[0].second =
+        fileList({QStringLiteral("res\\北京-北京.jpg"), QStringLiteral("说明.docx")});
+    QTest::newRow("listed file missing")
+        << 0 << missing << UpdateMessages::MissingFiles.arg("说明.docx");
     Entries noList = good.mid(1);
     QTest::newRow("no update.ini") << 0 << noList << UpdateMessages::NoFileList;
   }
@@ -207,7 +244,8 @@ private Q_SLOTS:
       if (!message.isEmpty())
         QCOMPARE(e.message(), message);
       else
-        QVERIFY2(e.message().startsWith(UpdateMessages::BadArchive.arg(QString())), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(UpdateMessages::BadArchive.arg(QString())),
+                 qPrintable(e.message()));
     }
     QVERIFY(!startedAny);
     // The package is gone; nothing removed, nothing installed, nothing written beside the folder.

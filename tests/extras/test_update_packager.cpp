@@ -42,7 +42,8 @@ private Q_SLOTS:
     const QString files = dir.filePath("files");
     writeFile(files + QStringLiteral("/霖算Ver2.36.exe"), "program");
     writeFile(files + QStringLiteral("/res/北京-北京.jpg"), "picture");
-    writeFile(dir.filePath("notes.txt"), QStringLiteral("修正了A\n含|的一行\n\"引号\"开头\n").toUtf8());
+    writeFile(dir.filePath("notes.txt"),
+              QStringLiteral("修正了A\n含|的一行\n\"引号\"开头\n").toUtf8());
     const QString out = dir.filePath("out");
     const Run packed = runPackager({"pack", "--key", key, "--version", "2.36", "--url",
                                     "https://example.invalid/update.zip", "--notes",
@@ -59,9 +60,9 @@ private Q_SLOTS:
     const UpdatePackage::CheckedPackage package = UpdatePackage::checkArchive(out + "/update.zip");
     QCOMPARE(package.fileLines,
              (QStringList{"res\\北京-北京.jpg", "霖算Ver2.36.exe", "update.ini"}));
-    QVERIFY_THROWS_EXCEPTION(AppError, UpdatePackage::verifySignature(
-                                           archive, readFile(out + "/update.zip.sig"),
-                                           makeKeyPair().publicHex));
+    QVERIFY_THROWS_EXCEPTION(
+        AppError, UpdatePackage::verifySignature(archive, readFile(out + "/update.zip.sig"),
+                                                 makeKeyPair().publicHex));
     // The secret key is nowhere in what gets published.
     const QByteArray secret = readFile(key).trimmed();
     for (const char *name : {"/update.zip", "/update.zip.sig", "/update.txt"})
@@ -75,12 +76,18 @@ private Q_SLOTS:
     writeFile(dir.filePath("files/a.txt"), "a");
     const QString files = dir.filePath("files");
     QCOMPARE(runPackager({"pack", "--key", key, "--version", "2,36", "--url", "http://h/u.zip",
-                          "--output", dir.filePath("o"), files}).exitCode, 1);
+                          "--output", dir.filePath("o"), files})
+                 .exitCode,
+             1);
     QCOMPARE(runPackager({"pack", "--key", key, "--version", "2.36", "--url", "file:///u.zip",
-                          "--output", dir.filePath("o"), files}).exitCode, 1);
+                          "--output", dir.filePath("o"), files})
+                 .exitCode,
+             1);
     writeFile(dir.filePath("bad.key"), "not a key");
     QCOMPARE(runPackager({"pack", "--key", dir.filePath("bad.key"), "--version", "2.36", "--url",
-                          "http://h/u.zip", "--output", dir.filePath("o"), files}).exitCode, 1);
+                          "http://h/u.zip", "--output", dir.filePath("o"), files})
+                 .exitCode,
+             1);
     QCOMPARE(runPackager({}).exitCode, 2);
   }
 };

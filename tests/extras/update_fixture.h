@@ -88,7 +88,8 @@ inline QByteArray readFile(const QString &path) {
 inline QStringList filesUnder(const QString &folder) {
   QStringList out;
   QDir dir(folder);
-  const auto list = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+  const auto list =
+      dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
   for (const QFileInfo &info : list) {
     if (info.isDir()) {
       for (const QString &inner : filesUnder(info.filePath()))

@@ -84,8 +84,7 @@ void TFormUpdate::FormCreate() {
   Bool_UserAbort = false;
   m_shouldShow = true;
   try {
-    const QByteArray body =
-        IdHTTP1.get(m_settings.serviceUrl, UpdateAnswerLimits::MaxAnswerBytes);
+    const QByteArray body = IdHTTP1.get(m_settings.serviceUrl, UpdateAnswerLimits::MaxAnswerBytes);
     ProgressBar1->setValue(0);
     const UpdateAnswer answer = parseUpdateAnswer(body);
     ini_DownZipURL = answer.packageUrl;
@@ -159,9 +158,13 @@ void TFormUpdate::Button_OKClick() {
 }
 
 void TFormUpdate::Button_CancleClick() {
+  reject();
+}
+
+void TFormUpdate::reject() {
   Bool_UserAbort = true;
   IdHTTP1.abort();
-  reject();
+  QDialog::reject();
 }
 
 void TFormUpdate::IdHTTP1WorkBegin(qint64 expectedBytes) {

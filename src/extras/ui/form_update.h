@@ -22,6 +22,8 @@ public:
 
   void Button_OKClick();
   void Button_CancleClick();
+  // Closing the window any way (取消, Esc, the title bar) cancels what is running.
+  void reject() override;
 
 private:
   void FormCreate();

@@ -1,9 +1,9 @@
+#include "../update_fixture.h"
 #include "common/app_error.h"
 #include "extras/ui/form_update.h"
 #include "extras/update_answer.h"
 #include "extras/update_package.h"
 #include "test_registry.h"
-#include "../update_fixture.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -35,8 +35,8 @@ private:
   QTimer m_timer;
 };
 
-const QString Security =
-    QStringLiteral("InfoBox:防护软件可能影响自动升级\r\n如不能正常升级，请关闭防护软件或直接到网站下载");
+const QString Security = QStringLiteral(
+    "InfoBox:防护软件可能影响自动升级\r\n如不能正常升级，请关闭防护软件或直接到网站下载");
 
 QString errorBox(const QString &message) {
   return QStringLiteral("ErrorBox:") + Messages::ErrorPrefix + message;
@@ -69,16 +69,17 @@ class TestFormUpdate : public QObject {
 
   // The service announcing 2.36 with a package at /pkg/update.zip.
   void announce(LoopbackServer &server) {
-    server.route("/zb_users/upload/nimbolex/update.php",
-                 {Mode::Answer, QStringLiteral("2.36\r\n%1\r\n修正了A\r\n新增了B@@@@<html>页面</html>")
-                                    .arg(server.url("/pkg/update.zip"))
-                                    .toUtf8()});
+    server.route(
+        "/zb_users/upload/nimbolex/update.php",
+        {Mode::Answer, QStringLiteral("2.36\r\n%1\r\n修正了A\r\n新增了B@@@@<html>页面</html>")
+                           .arg(server.url("/pkg/update.zip"))
+                           .toUtf8()});
   }
 
   static QByteArray package() {
-    return makeZip({{"update.ini", fileList({QStringLiteral("res\\北京-北京.jpg"),
-                                             QStringLiteral("霖算Ver2.36.exe"),
-                                             QStringLiteral("update.ini")})},
+    return makeZip({{"update.ini",
+                     fileList({QStringLiteral("res\\北京-北京.jpg"),
+                               QStringLiteral("霖算Ver2.36.exe"), QStringLiteral("update.ini")})},
                     {QStringLiteral("res/北京-北京.jpg").toUtf8(), "new picture"},
                     {QStringLiteral("霖算Ver2.36.exe").toUtf8(), "new program"}});
   }
@@ -108,16 +109,20 @@ private Q_SLOTS:
     QTest::addColumn<QString>("memo");
     QTest::addColumn<bool>("upgrade");
     QTest::newRow("same version") << QByteArray("2.35\r\nhttp://h/u.zip\r\n说明@@@@") << false
-                                  << "InfoBox:已经是最新版本了" << "" << false;
-    QTest::newRow("2.100 is older") << QByteArray("2.100\r\nhttp://h/u.zip@@@@") << false
-                                    << "InfoBox:已经是最新版本了" << "" << false;
+                                  << "InfoBox:已经是最新版本了"
+                                  << "" << false;
+    QTest::newRow("2.100 is older")
+        << QByteArray("2.100\r\nhttp://h/u.zip@@@@") << false << "InfoBox:已经是最新版本了"
+        << "" << false;
     QTest::newRow("2.36 with two lines")
         << QByteArray("2.36\r\nhttp://h/u.zip\r\n修正了A\r\n新增了B@@@@<html>2.99</html>") << true
-        << "" << "修正了A\n新增了B" << true;
+        << ""
+        << "修正了A\n新增了B" << true;
     QTest::newRow("2.4 is newer") << QByteArray("2.4|http://h/u.zip|一行@@@@") << true << ""
                                   << "一行" << true;
     QTest::newRow("no end mark") << QByteArray("2.36\r\nhttp://h/u.zip\r\n修正了A") << true
-                                 << errorBox(UpdateMessages::NoEndMark) << "已经是最新版本" << false;
+                                 << errorBox(UpdateMessages::NoEndMark) << "已经是最新版本"
+                                 << false;
     QTest::newRow("newer without a package address")
         << QByteArray("2.36@@@@") << true << errorBox(UpdateMessages::NoPackageUrl) << "" << false;
     QTest::newRow("package address of a local file")
@@ -237,19 +242,30 @@ private Q_SLOTS:
     QVERIFY(m_retired.isEmpty());
   }
 
+  void cancelDuringDownloadIsSilent_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("取消") << false;
+    QTest::newRow("Esc closes the window") << true;
+  }
   void cancelDuringDownloadIsSilent() {
+    QFETCH(bool, escape);
     const QStringList before = makeInstalledVersion();
     LoopbackServer server;
     announce(server);
     server.route("/pkg/update.zip", {Mode::DripStall, QByteArray(100000, 'z')});
     BoxAnswerer answerer;
     TFormUpdate form(settings(server));
-    QTimer::singleShot(300, &form, [&form] {
-      form.findChild<QPushButton *>("Button_Cancle")->click();
+    form.show();
+    QTimer::singleShot(300, &form, [&form, escape] {
+      if (escape)
+        QTest::keyClick(&form, Qt::Key_Escape);
+      else
+        form.findChild<QPushButton *>("Button_Cancle")->click();
     });
     form.Button_OKClick();
     QCOMPARE(answerer.boxes, QStringList{Security});
     QVERIFY(!form.upgraded());
+    QVERIFY(!form.isVisible());
     QCOMPARE(filesUnder(m_exe), before);
     QVERIFY(m_started.isEmpty());
   }

@@ -181,6 +181,9 @@ int pack(const QStringList &args) {
     if (text.startsWith(QChar(0xFEFF)))
       text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // The service's answer ends at the first "@@@@"; notes holding it would be cut there.
+    if (text.contains(QStringLiteral("@@@@")))
+      fail(QStringLiteral("the notes must not contain \"@@@@\", which ends the answer"));
     for (const QString &line : text.split(u'\n', Qt::KeepEmptyParts))
       answer.append(answerField(line));
     while (answer.size() > 2 && answer.last().isEmpty())

@@ -83,6 +83,12 @@ private Q_SLOTS:
                           "--output", dir.filePath("o"), files})
                  .exitCode,
              1);
+    writeFile(dir.filePath("notes.txt"), "cut@@@@here");
+    QCOMPARE(
+        runPackager({"pack", "--key", key, "--version", "2.36", "--url", "http://h/u.zip",
+                     "--notes", dir.filePath("notes.txt"), "--output", dir.filePath("o"), files})
+            .exitCode,
+        1);
     writeFile(dir.filePath("bad.key"), "not a key");
     QCOMPARE(runPackager({"pack", "--key", dir.filePath("bad.key"), "--version", "2.36", "--url",
                           "http://h/u.zip", "--output", dir.filePath("o"), files})

@@ -365,11 +365,19 @@ void retireOldExecutable(const QString &exeFolder, const QString &exePath,
   process.startDetached();
 #else
   Q_UNUSED(exeFolder);
-  const QString canonical = QFileInfo(exePath).absoluteFilePath();
-  for (const QString &path : installed)
-    if (QFileInfo(path).absoluteFilePath() == canonical)
+  // The old program goes only when the update brought a new one at another path: a package
+  // without a program of its own must not leave the folder without any.
+  const QString old = QFileInfo(exePath).absoluteFilePath();
+  bool newProgram = false;
+  for (const QString &path : installed) {
+    const QString installedPath = QFileInfo(path).absoluteFilePath();
+    if (installedPath == old)
       return;
-  QFile::remove(exePath);
+    if (installedPath.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+      newProgram = true;
+  }
+  if (newProgram)
+    QFile::remove(exePath);
 #endif
 }
 

@@ -98,7 +98,8 @@ QStringList updateBatchLines(const QString &exePath);
 
 // Leaves the old executable to go once the program has ended. On Windows: writes update.bat
 // into `exeFolder` and starts it with a hidden window. Elsewhere a running executable can be
-// deleted at once: deletes it, unless the update has just put a new file at that very path.
+// deleted at once: deletes it when the update installed a new program (".exe") at another path,
+// and never when it has just put a new file at that very path.
 void retireOldExecutable(const QString &exeFolder, const QString &exePath,
                          const QStringList &installed);
 

@@ -257,6 +257,22 @@ private Q_SLOTS:
              QStringList{"prog"});
   }
 
+#ifndef Q_OS_WIN
+  void oldProgramGoesOnlyForANewOne() {
+    QTemporaryDir dir;
+    const QString exe = dir.path() + u'/';
+    const QString old = exe + QStringLiteral("linsuan");
+    const QString fresh = exe + QStringLiteral("霖算Ver2.36.exe");
+    writeFile(old, "old");
+    UP::retireOldExecutable(exe, old, {exe + QStringLiteral("res/北京-北京.jpg")});
+    QVERIFY(QFile::exists(old)); // nothing to run instead
+    UP::retireOldExecutable(exe, old, {old, fresh});
+    QVERIFY(QFile::exists(old)); // replaced in place: that is the new one
+    UP::retireOldExecutable(exe, old, {fresh});
+    QVERIFY(!QFile::exists(old));
+  }
+#endif
+
   void lockedFileIsSkipped() {
     // One file that cannot be put in place does not stop the others.
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include "common/app_error.h"
 #include "common/app_folders.h"
 #include "engine/calc_messages.h"
+#include "extras/ui/form_update.h"
 #include "catalogue/custom_formula_file.h"
 #include "extras/ui/form_about.h"
 #include "extras/ui/form_my_hint.h"
@@ -138,7 +139,8 @@ void TFormStormCalc::buildMenus() {
   QMenu *help = addMenu("menu_Help", QStringLiteral("帮助(&H)"));
   addItem(help, "Menu_help1", QStringLiteral("帮助"));
   addItem(help, "menuVisitCity", QStringLiteral("公式城市列表"));
-  addItem(help, "Menu_Update", QStringLiteral("检查更新..."));
+  connect(addItem(help, "Menu_Update", QStringLiteral("检查更新...")), &QAction::triggered, this,
+          &TFormStormCalc::Menu_UpdateClick);
   addItem(help, "Menu_AddQQ", QStringLiteral("加QQ讨论群"));
   addItem(help, "Menu_About", QStringLiteral("关于"));
 
@@ -224,6 +226,14 @@ void TFormStormCalc::btn_RepeatYearClick(int tag) {
   QString caption = GroupBox2->hintCaption();
   caption.chop(1); // the full-width colon
   m_hint->showPicture(tag, caption, this);
+}
+
+void TFormStormCalc::Menu_UpdateClick() {
+  // An upgrade that ran through has started the new program: this one ends as on closing.
+  if (ShowUpdateWindow(this, defaultUpdateSettings(ExeFolder))) {
+    close();
+    QCoreApplication::exit(0);
+  }
 }
 
 void TFormStormCalc::connectBoxes() {

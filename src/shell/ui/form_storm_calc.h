@@ -103,6 +103,8 @@ public:
   void chk_ShowMainFOnlyClick();
   void ComboBoxFormulaInCityChange();
   void OpenFormulaDatabase();
+  // 帮助 → 检查更新...
+  void Menu_UpdateClick();
 
   // The commands that show or save pictures, and the Help menu (one-line delegations).
   void BMP1Click(int tag);

@@ -18,6 +18,8 @@ constexpr const char *LiveCommandNames[] = {
     // The caption buttons with their hint pictures.
     "btn_RepeatYear", "btn_StormTime", "btn_FlowK", "btn_FlowArea", "btn_RunoffCoefficient",
     "btn_CalcAreaNum", "btn_HengGuanPoDu", "btn_XuanDiaoGuanPoDu", "btn_Pipe", "btn_BianPoXiShu",
+    // The program update.
+    "Menu_Update",
 };
 } // namespace
 

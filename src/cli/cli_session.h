@@ -39,6 +39,8 @@ public:
   CalcOutcome run(const CalcInputs &inputs, bool sizing);
 
   StormCalcState &state() { return m_session.state(); }
+  // The session itself, for the features that take one.
+  CalcSession &calcSession() { return m_session; }
 
   // Terminal columns stand in for pixels: 6 "pixels" a column, a CJK character two columns.
   static int terminalWidth(const QString &text);

@@ -276,9 +276,9 @@ StormShape StormShapeAt(CalcSession &session, const FormulaSource &source, const
   onlyB.a1 = QStringLiteral("1");
   onlyB.c = QStringLiteral("0");
   onlyB.a1c = QStringLiteral("0");
-  onlyB.n = QStringLiteral("-1");
-  // 1/(t+b)^(-1) at t = 1000 is 1000 + b, away from a zero base for any b of a real formula.
-  const double b = evaluateAt(onlyB, 1000, Pv) - 1000;
+  onlyB.n = QStringLiteral("1");
+  // 1/(t+b)^1 at t = 1000 is 1/(1000 + b), away from a zero base for any b of a real formula.
+  const double b = 1 / evaluateAt(onlyB, 1000, Pv) - 1000;
   TFormulaObject onlyN = onlyB;
   onlyN.b = QStringLiteral("0");
   onlyN.n = f->n;
@@ -313,6 +313,11 @@ double StormDepth(const StormShape &shape, double tau) {
 
 DesignStorm ChicagoStorm(const StormShape &shape, double duration, double step, double peakRatio) {
   CheckStormInputs(duration, step, peakRatio);
+  // The storm reaches down to τ = 0 at its peak, where t + b < 0 has no intensity.
+  if (!(shape.b >= 0))
+    throw AppError(Messages::ErrorPrefix +
+                   QStringLiteral("公式中 b = %1 小于0，雨峰附近历时的雨强没有定义，无法生成芝加哥雨型")
+                       .arg(formatGeneral(shape.b)));
   DesignStorm storm;
   storm.shape = shape;
   storm.duration = duration;
@@ -349,6 +354,10 @@ DesignStorm ChicagoStorm(const StormShape &shape, double duration, double step, 
     before = after;
   }
   storm.totalDepth = total;
+  for (const double depth : storm.depthMm)
+    if (!std::isfinite(depth) || depth < 0)
+      throw AppError(Messages::ErrorPrefix +
+                     QStringLiteral("所用公式在雨峰附近没有有限的雨强，无法生成芝加哥雨型"));
   return storm;
 }
 

@@ -25,8 +25,10 @@ const QString Province = u"江苏"_s;
 const QString QCity = u"甲市"_s;
 // i = (10+8 lgP)/(t+10)^0.7, mm/min
 const QString MmMinCity = u"乙市"_s;
-// i = 500(1+0.9 lnP)/(t-2.5)^0.8, mm/h
+// i = 500(1+0.9 lnP)/(t+2.5)^0.8, mm/h
 const QString MmHCity = u"丙市"_s;
+// i = 500(1+0.9 lnP)/(t-2.5)^0.8, mm/h: no intensity below t = 2.5
+const QString NegativeBCity = u"己市"_s;
 // Free form: q = 1000(1+lgP)/(t^0.7 + 3)
 const QString FreeCity = u"丁市"_s;
 // Automatic choice by condition: the Q formula for P ≤ 10, none above.
@@ -45,12 +47,15 @@ double AOf(const QString &city, double P) {
     return 2001 * (1 + 0.811 * std::log10(P)) * 60 / 10000;
   if (city == MmMinCity)
     return 10 + 8 * std::log10(P);
-  return 500 * (1 + 0.9 * std::log(P)) / 60;
+  // The evaluator's "e" is 2.71828, so every intensity of the program takes ln to that base.
+  return 500 * (1 + 0.9 * std::log(P) / std::log(2.71828)) / 60;
 }
 double bOf(const QString &city) {
   if (city == QCity || city == AutoCity)
     return 8;
-  return city == MmMinCity ? 10 : -2.5;
+  if (city == MmMinCity)
+    return 10;
+  return city == MmHCity ? 2.5 : -2.5;
 }
 double nOf(const QString &city) {
   if (city == QCity || city == AutoCity)
@@ -86,7 +91,9 @@ TestCatalogue::Catalogue catalogue() {
   cat.storm << TestCatalogue::storm(u"2"_s, Province, MmMinCity, TypeMmMin, u"10"_s, {}, u"8"_s,
                                     u"10"_s, u"0.7"_s, u"总公式"_s);
   cat.storm << TestCatalogue::storm(u"3"_s, Province, MmHCity, TypeMmH, u"500"_s, u"0.9"_s, {},
-                                    u"-2.5"_s, u"0.8"_s, u"总公式"_s);
+                                    u"2.5"_s, u"0.8"_s, u"总公式"_s);
+  cat.storm << TestCatalogue::storm(u"6"_s, Province, NegativeBCity, TypeMmH, u"500"_s, u"0.9"_s,
+                                    {}, u"-2.5"_s, u"0.8"_s, u"总公式"_s);
   cat.storm << TestCatalogue::storm(u"4"_s, Province, FreeCity, TypeQ, u"@"_s,
                                     u"1000*(1+lgP)"_s, u"(t^0.7+3)"_s, u"0"_s, u"0"_s,
                                     u"总公式"_s);
@@ -131,7 +138,8 @@ private Q_SLOTS:
     QTest::addColumn<QString>("P");
     QTest::newRow("q, style 1, lg") << QCity << u"3"_s;
     QTest::newRow("i mm/min, style 2, lg") << MmMinCity << u"20"_s;
-    QTest::newRow("i mm/h, style 1, ln, signed b") << MmHCity << u"5"_s;
+    QTest::newRow("i mm/h, style 1, ln") << MmHCity << u"5"_s;
+    QTest::newRow("signed b") << NegativeBCity << u"5"_s;
   }
   void shapeOfEachFormulaKind() {
     QFETCH(QString, city);
@@ -221,6 +229,13 @@ private Q_SLOTS:
       QFAIL("a free-form formula gave a storm");
     } catch (const AppError &e) {
       QVERIFY2(e.message().contains(u"i=A/(t+b)^n"_s), qPrintable(e.message()));
+    }
+    // Below t = −b the formula has no intensity, and the storm's peak needs every τ down to 0.
+    try {
+      BuildDesignStorm(*m_session, select(NegativeBCity), u"5"_s, 60, 1, 0.4);
+      QFAIL("a formula with b < 0 gave a storm");
+    } catch (const AppError &e) {
+      QVERIFY2(e.message().contains(u"b = -2.5"_s), qPrintable(e.message()));
     }
     // The automatic choice has no formula above P = 10.
     try {

@@ -35,7 +35,8 @@ void BM_IntensityTable(benchmark::State &state, const char *province, const char
     benchmark::DoNotOptimize(table);
   }
 }
-BENCHMARK_CAPTURE(BM_IntensityTable, selected_formula, "北京", "北京")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IntensityTable, selected_formula, "北京", "北京")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_IntensityTable, automatic_choice, "广东", "广州中心城区")
     ->Unit(benchmark::kMillisecond);
 
@@ -54,8 +55,7 @@ void BM_ChicagoStorm1440SwmmText(benchmark::State &state) {
   QTemporaryDir dir;
   const FormulaSource source{QStringLiteral("北京"), QStringLiteral("北京"), false};
   auto session = openSession(dir, source.province, source.city);
-  const DesignStorm storm =
-      BuildDesignStorm(*session, source, QStringLiteral("5"), 1440, 1, 0.4);
+  const DesignStorm storm = BuildDesignStorm(*session, source, QStringLiteral("5"), 1440, 1, 0.4);
   for (auto _ : state) {
     QString text = DesignStormSwmm(storm, QStringLiteral("Chicago"));
     benchmark::DoNotOptimize(text);

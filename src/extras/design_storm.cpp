@@ -147,7 +147,8 @@ QStringList parseNumberList(const QString &text, const QString &caption) {
   for (const QString &item : items) {
     double v = 0;
     if (!parseNumber(item, v) || !(v > 0))
-      throw AppError(Messages::ErrorPrefix + caption + QStringLiteral("中的“%1”不是正数").arg(item));
+      throw AppError(Messages::ErrorPrefix + caption +
+                     QStringLiteral("中的“%1”不是正数").arg(item));
   }
   return items;
 }
@@ -240,17 +241,18 @@ StormShape StormShapeAt(CalcSession &session, const FormulaSource &source, const
   const StormCalcState &state = session.state();
   const TFormulaObject *f = state.CurrentFormula;
   if (!f)
-    throw AppError(Messages::ErrorPrefix +
-                   QStringLiteral("本次暴雨强度取自暴雨强度表，没有公式 i=A/(t+b)^n，无法生成芝加哥雨型"));
+    throw AppError(
+        Messages::ErrorPrefix +
+        QStringLiteral("本次暴雨强度取自暴雨强度表，没有公式 i=A/(t+b)^n，无法生成芝加哥雨型"));
   StormShape shape;
   shape.P = state.AllData.A_重现期;
   shape.formula = f->A_显示公式;
   const CityFormulaList &list = state.FormulaList;
   const bool automatic = list.autoCity.has_value() && !source.mainOnly;
   if (automatic)
-    shape.formulaSource = QStringLiteral("自动选择（P=%1，t=%2分钟）")
-                              .arg(P, formatGeneral(duration)) +
-                          (f->A_condition.isEmpty() ? QString() : u'：' + f->A_condition);
+    shape.formulaSource =
+        QStringLiteral("自动选择（P=%1，t=%2分钟）").arg(P, formatGeneral(duration)) +
+        (f->A_condition.isEmpty() ? QString() : u'：' + f->A_condition);
   else if (list.selected >= 0 && list.selected < list.entries.size())
     shape.formulaSource = list.entries[list.selected].text;
 
@@ -262,8 +264,9 @@ StormShape StormShapeAt(CalcSession &session, const FormulaSource &source, const
                    QStringLiteral("所用公式不是 i=A/(t+b)^n 的形式，无法生成芝加哥雨型"));
   if (dependsOnDuration(f->a1) || dependsOnDuration(f->c) || dependsOnDuration(f->a1c) ||
       dependsOnDuration(f->b) || dependsOnDuration(f->n))
-    throw AppError(Messages::ErrorPrefix +
-                   QStringLiteral("所用公式的参数随降雨历时变化，没有固定的 A、b、n，无法生成芝加哥雨型"));
+    throw AppError(
+        Messages::ErrorPrefix +
+        QStringLiteral("所用公式的参数随降雨历时变化，没有固定的 A、b、n，无法生成芝加哥雨型"));
 
   // The formula's own expression with the other parts neutralised gives each of A, b and n
   // exactly as the engine evaluates them (logarithm kind, signed b, coefficients in P).
@@ -315,9 +318,10 @@ DesignStorm ChicagoStorm(const StormShape &shape, double duration, double step, 
   CheckStormInputs(duration, step, peakRatio);
   // The storm reaches down to τ = 0 at its peak, where t + b < 0 has no intensity.
   if (!(shape.b >= 0))
-    throw AppError(Messages::ErrorPrefix +
-                   QStringLiteral("公式中 b = %1 小于0，雨峰附近历时的雨强没有定义，无法生成芝加哥雨型")
-                       .arg(formatGeneral(shape.b)));
+    throw AppError(
+        Messages::ErrorPrefix +
+        QStringLiteral("公式中 b = %1 小于0，雨峰附近历时的雨强没有定义，无法生成芝加哥雨型")
+            .arg(formatGeneral(shape.b)));
   DesignStorm storm;
   storm.shape = shape;
   storm.duration = duration;
@@ -376,7 +380,8 @@ QString DesignStormTable(const DesignStorm &storm) {
 }
 
 QString DesignStormCsv(const DesignStorm &storm) {
-  QString text = QStringLiteral("时间(min),雨强(mm/h),降雨量(mm),累计降雨量(mm)") + CommonTexts::CRLF;
+  QString text =
+      QStringLiteral("时间(min),雨强(mm/h),降雨量(mm),累计降雨量(mm)") + CommonTexts::CRLF;
   for (size_t k = 0; k < storm.endMinutes.size(); ++k)
     text += formatGeneral(storm.endMinutes[k]) + u',' + three(storm.intensityMmH[k]) + u',' +
             three(storm.depthMm[k]) + u',' + three(storm.cumulativeMm[k]) + CommonTexts::CRLF;
@@ -398,15 +403,16 @@ QString DesignStormSwmm(const DesignStorm &storm, const QString &name) {
   QString text;
   text += QStringLiteral("[RAINGAGES]\n");
   text += QStringLiteral(";;Name           Format    Interval SCF      Source\n");
-  text += QStringLiteral("RG_%1 INTENSITY %2 1.0 TIMESERIES %1\n\n")
-              .arg(series, SwmmTime(storm.step));
+  text +=
+      QStringLiteral("RG_%1 INTENSITY %2 1.0 TIMESERIES %1\n\n").arg(series, SwmmTime(storm.step));
   text += QStringLiteral("[TIMESERIES]\n");
   text += QStringLiteral(";;Name           Date       Time       Value\n");
   // A rain gage's value holds from its time stamp for one interval, so each step is written at
   // its start; a zero at the end closes the storm.
   for (size_t k = 0; k < storm.endMinutes.size(); ++k)
-    text += QStringLiteral("%1 %2 %3\n")
-                .arg(series, SwmmTime(storm.endMinutes[k] - storm.step), three(storm.intensityMmH[k]));
+    text +=
+        QStringLiteral("%1 %2 %3\n")
+            .arg(series, SwmmTime(storm.endMinutes[k] - storm.step), three(storm.intensityMmH[k]));
   text += QStringLiteral("%1 %2 %3\n").arg(series, SwmmTime(storm.duration), three(0));
   return text;
 }

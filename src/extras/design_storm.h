@@ -79,10 +79,10 @@ struct StormShape {
 
 struct DesignStorm {
   StormShape shape;
-  double duration = 0;  // T, min
-  double step = 0;      // Δt, min
-  double peakRatio = 0; // r
-  std::vector<double> endMinutes;  // end of each step, min
+  double duration = 0;            // T, min
+  double step = 0;                // Δt, min
+  double peakRatio = 0;           // r
+  std::vector<double> endMinutes; // end of each step, min
   std::vector<double> intensityMmH;
   std::vector<double> depthMm;
   std::vector<double> cumulativeMm;

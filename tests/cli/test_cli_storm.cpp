@@ -85,8 +85,8 @@ private Q_SLOTS:
     m_session->listCity(u"北京"_s, u"北京"_s, false);
     const DesignStorm storm =
         BuildDesignStorm(*m_session, {u"北京"_s, u"北京"_s, false}, u"5"_s, 120, 5, 0.4);
-    const QStringList base{u"storm"_s, u"北京"_s, u"北京"_s, u"--P"_s, u"5"_s, u"--duration"_s,
-                           u"120"_s, u"--step"_s, u"5"_s};
+    const QStringList base{u"storm"_s,      u"北京"_s, u"北京"_s,   u"--P"_s, u"5"_s,
+                           u"--duration"_s, u"120"_s,  u"--step"_s, u"5"_s};
     const Run table = run(base);
     QCOMPARE(table.exitCode, 0);
     QCOMPARE(table.out, DesignStormTable(storm));
@@ -108,15 +108,15 @@ private Q_SLOTS:
     QTest::addColumn<QString>("message");
     QTest::newRow("step does not divide")
         << QStringList{u"--duration"_s, u"120"_s, u"--step"_s, u"7"_s} << 1 << u"整数倍"_s;
-    QTest::newRow("peak outside") << QStringList{u"--duration"_s, u"120"_s, u"--step"_s, u"5"_s,
-                                                 u"--peak"_s, u"1"_s}
+    QTest::newRow("peak outside") << QStringList{u"--duration"_s, u"120"_s,    u"--step"_s,
+                                                 u"5"_s,          u"--peak"_s, u"1"_s}
                                   << 1 << u"雨峰位置系数r"_s;
     QTest::newRow("no duration") << QStringList{u"--step"_s, u"5"_s} << 2 << u"--duration"_s;
     QTest::newRow("step not a number")
         << QStringList{u"--duration"_s, u"120"_s, u"--step"_s, u"x"_s} << 2 << u"--step"_s;
-    QTest::newRow("unknown format") << QStringList{u"--duration"_s, u"120"_s, u"--step"_s,
-                                                   u"5"_s, u"--format"_s, u"xls"_s}
-                                    << 2 << u"xls"_s;
+    QTest::newRow("unknown format")
+        << QStringList{u"--duration"_s, u"120"_s, u"--step"_s, u"5"_s, u"--format"_s, u"xls"_s} << 2
+        << u"xls"_s;
   }
   void stormErrors() {
     QFETCH(QStringList, options);

@@ -34,12 +34,12 @@ const QString FreeCity = u"丁市"_s;
 // Automatic choice by condition: the Q formula for P ≤ 10, none above.
 const QString AutoCity = u"戊市"_s;
 
-constexpr int TypeQ = FormulaType::GivesQ | FormulaType::UnitLSha | FormulaType::Style1 |
-                      FormulaType::Log10;
-constexpr int TypeMmMin = FormulaType::GivesI | FormulaType::UnitMmMin | FormulaType::Style2 |
-                          FormulaType::Log10;
-constexpr int TypeMmH = FormulaType::GivesI | FormulaType::UnitMmH | FormulaType::Style1 |
-                        FormulaType::LogE;
+constexpr int TypeQ =
+    FormulaType::GivesQ | FormulaType::UnitLSha | FormulaType::Style1 | FormulaType::Log10;
+constexpr int TypeMmMin =
+    FormulaType::GivesI | FormulaType::UnitMmMin | FormulaType::Style2 | FormulaType::Log10;
+constexpr int TypeMmH =
+    FormulaType::GivesI | FormulaType::UnitMmH | FormulaType::Style1 | FormulaType::LogE;
 
 // The published formulas as i in mm/min at P, written out here.
 double AOf(const QString &city, double P) {
@@ -94,9 +94,8 @@ TestCatalogue::Catalogue catalogue() {
                                     u"2.5"_s, u"0.8"_s, u"总公式"_s);
   cat.storm << TestCatalogue::storm(u"6"_s, Province, NegativeBCity, TypeMmH, u"500"_s, u"0.9"_s,
                                     {}, u"-2.5"_s, u"0.8"_s, u"总公式"_s);
-  cat.storm << TestCatalogue::storm(u"4"_s, Province, FreeCity, TypeQ, u"@"_s,
-                                    u"1000*(1+lgP)"_s, u"(t^0.7+3)"_s, u"0"_s, u"0"_s,
-                                    u"总公式"_s);
+  cat.storm << TestCatalogue::storm(u"4"_s, Province, FreeCity, TypeQ, u"@"_s, u"1000*(1+lgP)"_s,
+                                    u"(t^0.7+3)"_s, u"0"_s, u"0"_s, u"总公式"_s);
   cat.storm << TestCatalogue::storm(u"5"_s, Province, AutoCity, TypeQ, u"2001"_s, u"0.811"_s, {},
                                     u"8"_s, u"0.711"_s, u"分段"_s, u"P≤10"_s);
   cat.autocity << TestCatalogue::AutoCity{AutoCity, Province, int(AutoChoiceKind::ByCondition), 9,
@@ -200,8 +199,10 @@ private Q_SLOTS:
     QTest::addColumn<double>("dt");
     QTest::addColumn<double>("r");
     QTest::addColumn<QString>("message");
-    QTest::newRow("dt does not divide T") << 120.0 << 7.0 << 0.4 << u"不是时间步长Δt（7分钟）的整数倍"_s;
-    QTest::newRow("dt longer than T") << 5.0 << 10.0 << 0.4 << u"不是时间步长Δt（10分钟）的整数倍"_s;
+    QTest::newRow("dt does not divide T")
+        << 120.0 << 7.0 << 0.4 << u"不是时间步长Δt（7分钟）的整数倍"_s;
+    QTest::newRow("dt longer than T")
+        << 5.0 << 10.0 << 0.4 << u"不是时间步长Δt（10分钟）的整数倍"_s;
     QTest::newRow("r = 0") << 120.0 << 5.0 << 0.0 << u"雨峰位置系数r应在0与1之间"_s;
     QTest::newRow("r = 1") << 120.0 << 5.0 << 1.0 << u"雨峰位置系数r应在0与1之间"_s;
     QTest::newRow("r < 0") << 120.0 << 5.0 << -0.2 << u"雨峰位置系数r应在0与1之间"_s;
@@ -313,8 +314,8 @@ private Q_SLOTS:
     const DesignStorm storm = BuildDesignStorm(*m_session, select(QCity), u"5"_s, 120, 5, 0.4);
     const QStringList csv = DesignStormCsv(storm).split(u"\r\n"_s, Qt::SkipEmptyParts);
     QCOMPARE(csv.size(), 25);
-    QCOMPARE(csv[0].split(u','), (QStringList{u"时间(min)"_s, u"雨强(mm/h)"_s, u"降雨量(mm)"_s,
-                                               u"累计降雨量(mm)"_s}));
+    QCOMPARE(csv[0].split(u','),
+             (QStringList{u"时间(min)"_s, u"雨强(mm/h)"_s, u"降雨量(mm)"_s, u"累计降雨量(mm)"_s}));
     double sum = 0;
     for (int k = 1; k < csv.size(); ++k) {
       const QStringList f = csv[k].split(u',');

@@ -48,9 +48,9 @@ const QString CsvGbFilter = QStringLiteral("CSV 文件，GB18030 (*.csv)");
 
 bool saveCsv(QWidget *parent, const QString &suggested, const QString &text) {
   QString filter = CsvUtf8Filter;
-  QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("保存 CSV"), suggested,
-                                              CsvUtf8Filter + QStringLiteral(";;") + CsvGbFilter,
-                                              &filter);
+  QString path =
+      QFileDialog::getSaveFileName(parent, QStringLiteral("保存 CSV"), suggested,
+                                   CsvUtf8Filter + QStringLiteral(";;") + CsvGbFilter, &filter);
   if (path.isEmpty())
     return false;
   if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
@@ -104,8 +104,8 @@ QWidget *TFormIntensity::buildTablePage() {
   auto *options = new QHBoxLayout;
   cbb_Unit = new QComboBox(page);
   cbb_Unit->setObjectName(QStringLiteral("cbb_Unit"));
-  for (IntensityUnit u : {IntensityUnit::LSha, IntensityUnit::MmMin, IntensityUnit::MmH,
-                          IntensityUnit::DepthMm})
+  for (IntensityUnit u :
+       {IntensityUnit::LSha, IntensityUnit::MmMin, IntensityUnit::MmH, IntensityUnit::DepthMm})
     cbb_Unit->addItem(IntensityUnitCaption(u), int(u));
   chk_LogAxes = new QCheckBox(QStringLiteral("对数坐标"), page);
   chk_LogAxes->setObjectName(QStringLiteral("chk_LogAxes"));
@@ -171,8 +171,8 @@ QWidget *TFormIntensity::buildStormPage() {
   cbb_StormStep = new QComboBox(page);
   cbb_StormStep->setObjectName(QStringLiteral("cbb_StormStep"));
   cbb_StormStep->setEditable(true);
-  cbb_StormStep->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5"),
-                           QStringLiteral("10")});
+  cbb_StormStep->addItems(
+      {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10")});
   cbb_StormStep->setCurrentText(QStringLiteral("5"));
   edt_StormPeak = new QLineEdit(QStringLiteral("0.4"), page);
   edt_StormPeak->setObjectName(QStringLiteral("edt_StormPeak"));
@@ -227,7 +227,8 @@ void TFormIntensity::refresh() {
 void TFormIntensity::recalcTable() {
   try {
     const QStringList periods = parseNumberList(edt_Periods->text(), QStringLiteral("重现期P"));
-    const QStringList durations = parseNumberList(edt_Durations->text(), QStringLiteral("降雨历时t"));
+    const QStringList durations =
+        parseNumberList(edt_Durations->text(), QStringLiteral("降雨历时t"));
     m_table = BuildIntensityTable(m_session, m_source(), periods, durations, unit());
     lbl_TableError->hide();
   } catch (const AppError &e) {
@@ -263,7 +264,8 @@ void TFormIntensity::drawCurves() {
   chart->removeAllSeries();
   for (QAbstractAxis *axis : chart->axes())
     chart->removeAxis(axis), delete axis;
-  chart->setTitle(QStringLiteral("暴雨强度–历时–重现期曲线，%1").arg(IntensityUnitCaption(m_table.unit)));
+  chart->setTitle(
+      QStringLiteral("暴雨强度–历时–重现期曲线，%1").arg(IntensityUnitCaption(m_table.unit)));
   const bool log = chk_LogAxes->isChecked();
   QAbstractAxis *x = nullptr;
   QAbstractAxis *y = nullptr;
@@ -308,6 +310,11 @@ void TFormIntensity::drawCurves() {
       thi = any ? std::max(thi, t) : t;
       any = true;
     }
+    // Distinct colours for the usual nine periods; the theme's palette repeats after five.
+    static const QList<QColor> colours{
+        QColor(0x1f77b4), QColor(0xff7f0e), QColor(0x2ca02c), QColor(0xd62728), QColor(0x9467bd),
+        QColor(0x8c564b), QColor(0xe377c2), QColor(0x7f7f7f), QColor(0xbcbd22), QColor(0x17becf)};
+    series->setColor(colours[c % colours.size()]);
     chart->addSeries(series);
     series->attachAxis(x);
     series->attachAxis(y);
@@ -333,8 +340,9 @@ void TFormIntensity::drawCurves() {
   }
   if (any) {
     if (log) {
-      x->setRange(std::pow(10, std::floor(std::log10(tlo))), std::pow(10, std::ceil(std::log10(thi))));
-      y->setRange(std::pow(10, std::floor(std::log10(lo))), std::pow(10, std::ceil(std::log10(hi))));
+      // Close around the data: whole decades would squeeze the curves into a corner.
+      x->setRange(tlo / 1.25, thi * 1.25);
+      y->setRange(lo / 1.25, hi * 1.25);
     } else {
       x->setRange(0, thi * 1.05);
       y->setRange(0, hi * 1.1);
@@ -361,9 +369,9 @@ void TFormIntensity::recalcStorm() {
                        "总降雨量 %6 mm，峰值雨强 %7 mm/h（第 %8 时段，%9–%10 分钟）")
             .arg(s.shape.formula, s.shape.formulaSource, FormatSignificant(4, 6, s.shape.A),
                  formatGeneral(s.shape.b), formatGeneral(s.shape.n),
-                 QString::number(s.totalDepth, 'f', 3),
-                 QString::number(s.peakIntensityMmH, 'f', 3), QString::number(s.peakStep + 1),
-                 formatGeneral(s.peakStep * s.step), formatGeneral((s.peakStep + 1) * s.step)));
+                 QString::number(s.totalDepth, 'f', 3), QString::number(s.peakIntensityMmH, 'f', 3),
+                 QString::number(s.peakStep + 1), formatGeneral(s.peakStep * s.step),
+                 formatGeneral((s.peakStep + 1) * s.step)));
   } catch (const AppError &e) {
     lbl_StormInfo->setStyleSheet(QStringLiteral("color: #b00020"));
     lbl_StormInfo->setText(e.message());
@@ -413,6 +421,7 @@ void TFormIntensity::drawHyetograph() {
   y->setTitleText(QStringLiteral("雨强 i (mm/h)"));
   y->setLabelFormat(QStringLiteral("%g"));
   y->setRange(0, s.peakIntensityMmH * 1.1);
+  y->applyNiceNumbers();
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   bars->attachAxis(x);
@@ -476,9 +485,9 @@ void TFormIntensity::saveStormCsv() {
 void TFormIntensity::saveStormSwmm() {
   if (!m_storm)
     return;
-  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出 SWMM"),
-                                              QStringLiteral("chicago.inp"),
-                                              QStringLiteral("SWMM 输入文件片段 (*.inp *.txt)"));
+  QString path =
+      QFileDialog::getSaveFileName(this, QStringLiteral("导出 SWMM"), QStringLiteral("chicago.inp"),
+                                   QStringLiteral("SWMM 输入文件片段 (*.inp *.txt)"));
   if (path.isEmpty())
     return;
   try {

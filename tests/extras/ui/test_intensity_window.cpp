@@ -50,8 +50,9 @@ private Q_SLOTS:
     m_session = std::make_unique<CalcSession>(s);
     m_session->openOrThrow();
     m_session->listCity(Province, City, false);
-    m_window = std::make_unique<TFormIntensity>(
-        *m_session, [] { return FormulaSource{Province, City, false}; });
+    m_window = std::make_unique<TFormIntensity>(*m_session, [] {
+      return FormulaSource{Province, City, false};
+    });
     m_window->refresh();
   }
   void cleanupTestCase() {

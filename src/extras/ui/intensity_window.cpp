@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -452,23 +453,7 @@ void TFormIntensity::saveChart(QChartView *view, const QString &baseName) {
   const QString suffix = svg ? QStringLiteral(".svg") : QStringLiteral(".png");
   if (!path.endsWith(suffix, Qt::CaseInsensitive))
     path += suffix;
-  bool ok = false;
-  if (svg) {
-    QSvgGenerator generator;
-    generator.setFileName(path);
-    generator.setSize(view->size());
-    generator.setViewBox(QRect(QPoint(0, 0), view->size()));
-    generator.setTitle(baseName);
-    QPainter painter;
-    ok = painter.begin(&generator);
-    if (ok) {
-      view->render(&painter);
-      ok = painter.end();
-    }
-  } else {
-    ok = view->grab().save(path, "PNG");
-  }
-  if (!ok)
+  if (!WriteChartImage(view, path))
     showError(this, QStringLiteral("无法写入文件：") + path);
 }
 
@@ -497,6 +482,22 @@ void TFormIntensity::saveStormSwmm() {
   } catch (const AppError &e) {
     showError(this, e.message());
   }
+}
+
+bool WriteChartImage(QChartView *view, const QString &path) {
+  if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+    QSvgGenerator generator;
+    generator.setFileName(path);
+    generator.setSize(view->size());
+    generator.setViewBox(QRect(QPoint(0, 0), view->size()));
+    generator.setTitle(view->chart()->title());
+    QPainter painter;
+    if (!painter.begin(&generator))
+      return false;
+    view->render(&painter);
+    return painter.end() && QFileInfo(path).size() > 0;
+  }
+  return view->grab().save(path, "PNG");
 }
 
 void ShowIntensityWindow(QWidget *parent, CalcSession &session,

@@ -72,6 +72,9 @@ private:
   QList<QWidget *> m_stormExports;
 };
 
+// Writes the chart as it stands in the view: SVG for a path ending in ".svg", else PNG.
+bool WriteChartImage(QChartView *view, const QString &path);
+
 // Opens the window (one per main window, kept and refreshed when opened again).
 void ShowIntensityWindow(QWidget *parent, CalcSession &session,
                          std::function<FormulaSource()> source);

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,6 +118,27 @@ private Q_SLOTS:
     m_window->findChild<QLineEdit *>(u"edt_StormP"_s)->setText(u"50"_s);
     QVERIFY(!m_window->storm().has_value());
     QVERIFY2(info->text().contains(u"没有对应的公式"_s), qPrintable(info->text()));
+  }
+
+  void chartsSaveAsPngAndSvg() {
+    QTemporaryDir out;
+    m_window->resize(900, 700);
+    for (const QString &name : {u"chart_IDF"_s, u"chart_Hyetograph"_s}) {
+      auto *view = m_window->findChild<QChartView *>(name);
+      const QString png = out.filePath(name + u".png"_s);
+      QVERIFY(WriteChartImage(view, png));
+      const QImage image(png);
+      QCOMPARE(image.size(), view->size());
+      const QString svg = out.filePath(name + u".svg"_s);
+      QVERIFY(WriteChartImage(view, svg));
+      QFile file(svg);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const QByteArray text = file.readAll();
+      QVERIFY(text.contains("<svg") && text.contains("</svg>"));
+    }
+    // A folder that does not exist is a failure, not silence.
+    QVERIFY(!WriteChartImage(m_window->findChild<QChartView *>(u"chart_IDF"_s),
+                             out.filePath(u"none/x.png"_s)));
   }
 };
 

@@ -9,6 +9,7 @@
 #include "common/number_format.h"
 #include "engine/calc_fields.h"
 #include "engine/calc_messages.h"
+#include "extras/design_storm.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "presentation/formula_text.h"
 #include "presentation/render/formula_picture.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace {
@@ -36,6 +38,7 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
   linsuan-cli formulas PROVINCE CITY
   linsuan-cli intensity PROVINCE CITY --P P --t T [--formula K] [--main-only]
   linsuan-cli table PROVINCE CITY --P LIST --t LIST [--unit q|mmmin|mmh|mm] [--formula K] [--main-only] [--digits D] [--csv]
+  linsuan-cli storm PROVINCE CITY --P P --duration T --step DT [--peak R] [--formula K] [--main-only] [--format table|csv|swmm]
   linsuan-cli calc PROVINCE CITY --type 1|2|3 [--formula K] [--main-only] [--P P] [--t T] [--F AREA_M2] [--psi PSI]
                   [--k K] [--n N] [--slope PERMILLE] [--slope2 PERMILLE] [--material NAME] [--inner|--no-inner]
                   [--width B] [--roughness N] [--side-slope M]
@@ -52,6 +55,9 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
   table       暴雨强度表，每行一个 t，每列一个 P / intensity table, one row per t, one column per P
               --unit q (L/(s·ha), 默认/default), mmmin, mmh, mm (降雨量/rainfall depth = i × t)
               --digits 小数位数 / decimals (默认/default 3); --csv 逗号分隔 / comma-separated
+  storm       芝加哥雨型 / Chicago design storm: PROVINCE CITY --P P --duration T --step DT
+              [--peak R] [--formula K] [--main-only] [--format table|csv|swmm]
+              表格：时段末时间(分钟)、雨强mm/h、降雨量mm、累计mm / table: step end (min), mm/h, mm, cumulative mm
   calc        计算书（1 屋面单斗重力流，2 屋面多斗重力流，3 室外估算）
               / the calculation text (1 roof single outlet, 2 roof several outlets, 3 outdoor estimate)
   picture     公式图片，与窗口“保存公式图片”相同（--P、--t 用于自动选择公式的城市）
@@ -74,7 +80,8 @@ fits several lists them.
 )";
 
 const char *usageLine =
-    "用法 / usage: linsuan-cli provinces|catalogue|cities|formulas|intensity|table|calc|picture ... "
+    "用法 / usage: linsuan-cli provinces|catalogue|cities|formulas|intensity|table|storm|calc|picture "
+    "... "
     "(linsuan-cli --help)";
 
 void out(const QString &text) {
@@ -406,6 +413,46 @@ int commandPicture(CliSession &session, const Parsed &p) {
     throw InputError{Messages::ErrorPrefix + CalcMessages::NoFormula};
   if (!SaveFormulaPicture(panel.texts, path))
     throw InputError{Messages::ErrorPrefix + QStringLiteral("无法写入文件 / cannot write %1").arg(path)};
+double stormNumber(const Parsed &p, const QString &name, std::optional<double> fallback) {
+  if (!p.values.contains(name)) {
+    if (!fallback)
+      throw UsageError{QStringLiteral("storm 需要 %1 / storm needs %1").arg(name)};
+    return *fallback;
+  }
+  double v = 0;
+  if (!parseNumber(p.values[name], v))
+    throw UsageError{QStringLiteral("%1 的值不是数 / %1: not a number: %2").arg(name, p.values[name])};
+  return v;
+}
+
+int commandStorm(CliSession &session, const Parsed &p) {
+  if (!p.values.contains(QStringLiteral("--P")))
+    throw UsageError{QStringLiteral("storm 需要 --P / storm needs --P")};
+  const double duration = stormNumber(p, QStringLiteral("--duration"), std::nullopt);
+  const double step = stormNumber(p, QStringLiteral("--step"), std::nullopt);
+  const double peak = stormNumber(p, QStringLiteral("--peak"), 0.4);
+  const QString format = p.values.value(QStringLiteral("--format"), QStringLiteral("table"));
+  if (!QStringList{"table", "csv", "swmm"}.contains(format))
+    throw UsageError{QStringLiteral("未知格式 / unknown format: %1").arg(format)};
+  double P = 0;
+  if (!parseNumber(p.values[QStringLiteral("--P")], P))
+    throw UsageError{QStringLiteral("--P 的值不是数 / --P: not a number")};
+  CheckStormInputs(duration, step, peak);
+  listSession(session, p);
+  const FormulaSource source{p.positional[1], p.positional[2], session.mainOnly()};
+  const DesignStorm storm = BuildDesignStorm(session.session(), source,
+                                             p.values[QStringLiteral("--P")], duration, step, peak);
+  if (format == QLatin1String("csv"))
+    out(DesignStormCsv(storm));
+  else if (format == QLatin1String("swmm"))
+    out(DesignStormSwmm(storm, QStringLiteral("Chicago_P") + formatGeneral(P)));
+  else
+    out(DesignStormTable(storm));
+  err(QStringLiteral("formula\t%1\t%2\n").arg(storm.shape.formula, storm.shape.formulaSource));
+  err(QStringLiteral("A_mmmin\t%1\tb\t%2\tn\t%3\n")
+          .arg(formatGeneral(storm.shape.A), formatGeneral(storm.shape.b),
+               formatGeneral(storm.shape.n)));
+  err(QStringLiteral("total_mm\t%1\n").arg(QString::number(storm.totalDepth, 'f', 3)));
   return 0;
 }
 
@@ -422,6 +469,8 @@ QList<Command> commands() {
       {QStringLiteral("intensity"), 3, {"--P", "--t", "--formula"}, {"--main-only"}, commandIntensity},
       {QStringLiteral("table"), 3, {"--P", "--t", "--unit", "--formula", "--digits"},
        {"--main-only", "--csv"}, commandTable},
+      {QStringLiteral("storm"), 3, {"--P", "--duration", "--step", "--peak", "--formula", "--format"},
+       {"--main-only"}, commandStorm},
       {QStringLiteral("calc"), 3, QStringList{"--type", "--formula", "--material"} + fieldOptions,
        {"--main-only", "--inner", "--no-inner"}, commandCalc},
       {QStringLiteral("picture"), 4, {"--formula", "--P", "--t"}, {"--main-only"}, commandPicture},

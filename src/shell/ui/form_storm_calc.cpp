@@ -7,6 +7,7 @@
 #include "common/app_folders.h"
 #include "engine/calc_messages.h"
 #include "extras/ui/form_update.h"
+#include "extras/ui/intensity_window.h"
 #include "catalogue/custom_formula_file.h"
 #include "extras/ui/form_about.h"
 #include "extras/ui/form_my_hint.h"
@@ -135,6 +136,15 @@ void TFormStormCalc::buildMenus() {
   QMenu *tools = addMenu("menu_Tools", QStringLiteral("工具(&T)"));
   addItem(tools, "N12", QStringLiteral("雨水管优化计算"));
   addItem(tools, "N13", QStringLiteral("矩形(梯形)明沟计算"));
+  // The intensity table, IDF curves and the Chicago storm of the formula chosen here.
+  const auto openIntensity = [this] {
+    ShowIntensityWindow(this, session(), [this] {
+      const CalcInputs in = readInputs();
+      return FormulaSource{in.province, in.city, in.showMainFOnly};
+    });
+  };
+  connect(addItem(tools, "mni_IntensityTable", QStringLiteral("暴雨强度查算表与曲线")),
+          &QAction::triggered, this, openIntensity);
 
   QMenu *help = addMenu("menu_Help", QStringLiteral("帮助(&H)"));
   addItem(help, "Menu_help1", QStringLiteral("帮助"));
@@ -156,6 +166,9 @@ void TFormStormCalc::buildMenus() {
   PopupMenu1->addSeparator();
   addItem(PopupMenu1, "mni_EditFormula", QStringLiteral("编辑公式"));
   addItem(PopupMenu1, "Menu_DelCurrentFormula", QStringLiteral("删除公式"));
+  PopupMenu1->addSeparator();
+  connect(addItem(PopupMenu1, "mni_IntensityTable1", QStringLiteral("暴雨强度查算表与曲线")),
+          &QAction::triggered, this, openIntensity);
 
   // Pictures, the about box, the manual and the links.
   const auto onAction = [this](const char *name, auto handler) {

@@ -20,6 +20,8 @@ constexpr const char *LiveCommandNames[] = {
     "btn_CalcAreaNum", "btn_HengGuanPoDu", "btn_XuanDiaoGuanPoDu", "btn_Pipe", "btn_BianPoXiShu",
     // The program update.
     "Menu_Update",
+    // The intensity table, the IDF curves and the design storm.
+    "mni_IntensityTable", "mni_IntensityTable1",
 };
 } // namespace
 

@@ -1,0 +1,80 @@
+#pragma once
+// TFormIntensity: "暴雨强度查算表与曲线" — two pages on the formula the main window has chosen:
+//  - the intensity table (P × t, four units) with its IDF curves, copy, CSV, PNG and SVG;
+//  - the Chicago design storm with its hyetograph, CSV and the SWMM fragment.
+// Everything it shows comes from extras/design_storm.h through the session it is given; the
+// window only reads its edits and draws. Every edit recomputes at once.
+#include "extras/design_storm.h"
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class CalcSession;
+class QCheckBox;
+class QChart;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QTabWidget;
+
+class TFormIntensity : public QDialog {
+  Q_OBJECT
+public:
+  // `source` gives the province, city and main-formula option as the main window has them now.
+  TFormIntensity(CalcSession &session, std::function<FormulaSource()> source,
+                 QWidget *parent = nullptr);
+
+  // Recomputes both pages for the main window's current formula.
+  void refresh();
+
+  const IntensityTable &table() const { return m_table; }
+  const std::optional<DesignStorm> &storm() const { return m_storm; }
+
+private:
+  QWidget *buildTablePage();
+  QWidget *buildStormPage();
+  void recalcTable();
+  void recalcStorm();
+  void drawCurves();
+  void drawHyetograph();
+  void copyTable();
+  void saveTableCsv();
+  void saveChart(QChartView *view, const QString &baseName);
+  void saveStormCsv();
+  void saveStormSwmm();
+  IntensityUnit unit() const;
+
+  CalcSession &m_session;
+  std::function<FormulaSource()> m_source;
+  IntensityTable m_table;
+  std::optional<DesignStorm> m_storm;
+
+  QTabWidget *m_pages = nullptr;
+  QLabel *m_formulaLabel = nullptr;
+  QLineEdit *edt_Periods = nullptr;
+  QLineEdit *edt_Durations = nullptr;
+  QComboBox *cbb_Unit = nullptr;
+  QCheckBox *chk_LogAxes = nullptr;
+  QLabel *lbl_TableError = nullptr;
+  QTableWidget *grid_Intensity = nullptr;
+  QChartView *m_curveView = nullptr;
+  QLabel *lbl_Hover = nullptr;
+
+  QLineEdit *edt_StormP = nullptr;
+  QLineEdit *edt_StormT = nullptr;
+  QComboBox *cbb_StormStep = nullptr;
+  QLineEdit *edt_StormPeak = nullptr;
+  QLabel *lbl_StormInfo = nullptr;
+  QChartView *m_hyetographView = nullptr;
+  QList<QWidget *> m_stormExports;
+};
+
+// Writes the chart as it stands in the view: SVG for a path ending in ".svg", else PNG.
+bool WriteChartImage(QChartView *view, const QString &path);
+
+// Opens the window (one per main window, kept and refreshed when opened again).
+void ShowIntensityWindow(QWidget *parent, CalcSession &session,
+                         std::function<FormulaSource()> source);

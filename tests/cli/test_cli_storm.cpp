@@ -1,0 +1,133 @@
+// The intensity window's table equals `linsuan-cli table` cell by cell, and `linsuan-cli storm`
+// prints the storm the core builds, with its errors and exit codes.
+#include "extras/design_storm.h"
+#include "session/calc_session.h"
+#include "test_registry.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+} // namespace
+
+class TestCliStorm : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_dir;
+  QString m_program;
+  std::unique_ptr<CalcSession> m_session; // the shipped catalogue, no custom files
+
+  Run run(const QStringList &args) {
+    QProcess p;
+    p.start(m_program, args);
+    if (!p.waitForFinished(60000))
+      qFatal("linsuan-cli did not finish");
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    m_program = m_dir.filePath(u"linsuan-cli"_s);
+    QVERIFY(QFile::copy(QStringLiteral(LINSUAN_CLI_PATH), m_program));
+    QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    CalcSession::Sources sources;
+    sources.exeFolder = m_dir.path();
+    sources.measure = TestSupport::simpleMeasurer();
+    m_session = std::make_unique<CalcSession>(sources);
+    m_session->openOrThrow();
+  }
+  void cleanupTestCase() { m_session.reset(); }
+
+  void tableEqualsTheCommandLine_data() {
+    QTest::addColumn<QString>("province");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("unitValue");
+    QTest::newRow("北京, q") << u"北京"_s << u"北京"_s << u"q"_s << int(IntensityUnit::LSha);
+    QTest::newRow("北京, mm/h") << u"北京"_s << u"北京"_s << u"mmh"_s << int(IntensityUnit::MmH);
+    QTest::newRow("automatic choice, depth")
+        << u"广东"_s << u"广州中心城区"_s << u"mm"_s << int(IntensityUnit::DepthMm);
+    QTest::newRow("interpolated periods, mm/min")
+        << u"广东"_s << u"广州中心城区（单一重现期）"_s << u"mmmin"_s << int(IntensityUnit::MmMin);
+  }
+  void tableEqualsTheCommandLine() {
+    QFETCH(QString, province);
+    QFETCH(QString, city);
+    QFETCH(QString, unit);
+    QFETCH(int, unitValue);
+    const QStringList periods = defaultTablePeriods();
+    const QStringList durations = defaultTableDurations();
+    const Run cli = run({u"table"_s, province, city, u"--P"_s, periods.join(u','), u"--t"_s,
+                         durations.join(u','), u"--unit"_s, unit});
+    QVERIFY2(cli.exitCode == 0, qPrintable(cli.err));
+    m_session->listCity(province, city, false);
+    const IntensityTable table = BuildIntensityTable(*m_session, {province, city, false}, periods,
+                                                     durations, IntensityUnit(unitValue));
+    QString mine = IntensityTableText(table, u'\t', 3);
+    mine.replace(u"\r\n"_s, u"\n"_s);
+    QCOMPARE(mine, cli.out);
+  }
+
+  void stormInEachFormat() {
+    m_session->listCity(u"北京"_s, u"北京"_s, false);
+    const DesignStorm storm =
+        BuildDesignStorm(*m_session, {u"北京"_s, u"北京"_s, false}, u"5"_s, 120, 5, 0.4);
+    const QStringList base{u"storm"_s,      u"北京"_s, u"北京"_s,   u"--P"_s, u"5"_s,
+                           u"--duration"_s, u"120"_s,  u"--step"_s, u"5"_s};
+    const Run table = run(base);
+    QCOMPARE(table.exitCode, 0);
+    QCOMPARE(table.out, DesignStormTable(storm));
+    QVERIFY2(table.err.contains(storm.shape.formula) &&
+                 table.err.contains(u"total_mm\t"_s + QString::number(storm.totalDepth, 'f', 3)),
+             qPrintable(table.err));
+    const Run csv = run(base + QStringList{u"--format"_s, u"csv"_s, u"--peak"_s, u"0.4"_s});
+    QCOMPARE(csv.exitCode, 0);
+    QCOMPARE(csv.out, DesignStormCsv(storm));
+    const Run swmm = run(base + QStringList{u"--format"_s, u"swmm"_s});
+    QCOMPARE(swmm.exitCode, 0);
+    QVERIFY2(swmm.out.startsWith(u"[RAINGAGES]"_s) && swmm.out.contains(u"[TIMESERIES]"_s),
+             qPrintable(swmm.out));
+  }
+
+  void stormErrors_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("step does not divide")
+        << QStringList{u"--duration"_s, u"120"_s, u"--step"_s, u"7"_s} << 1 << u"整数倍"_s;
+    QTest::newRow("peak outside") << QStringList{u"--duration"_s, u"120"_s,    u"--step"_s,
+                                                 u"5"_s,          u"--peak"_s, u"1"_s}
+                                  << 1 << u"雨峰位置系数r"_s;
+    QTest::newRow("no duration") << QStringList{u"--step"_s, u"5"_s} << 2 << u"--duration"_s;
+    QTest::newRow("step not a number")
+        << QStringList{u"--duration"_s, u"120"_s, u"--step"_s, u"x"_s} << 2 << u"--step"_s;
+    QTest::newRow("unknown format")
+        << QStringList{u"--duration"_s, u"120"_s, u"--step"_s, u"5"_s, u"--format"_s, u"xls"_s} << 2
+        << u"xls"_s;
+  }
+  void stormErrors() {
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const Run r = run(QStringList{u"storm"_s, u"北京"_s, u"北京"_s, u"--P"_s, u"5"_s} + options);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+  }
+};
+
+LINSUAN_TEST(TestCliStorm)
+#include "test_cli_storm.moc"

@@ -1,0 +1,146 @@
+// The intensity window shows what the core computes: the grid and the curves are the table, the
+// hyetograph and its text the storm, and a bad input leaves nothing to export.
+#include "extras/ui/intensity_window.h"
+#include "session/calc_session.h"
+#include "test_catalogue.h"
+#include "test_registry.h"
+#include "test_support.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString Province = u"江苏"_s;
+const QString City = u"条件市"_s;
+} // namespace
+
+class TestIntensityWindow : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_dir;
+  std::unique_ptr<CalcSession> m_session;
+  std::unique_ptr<TFormIntensity> m_window;
+
+private Q_SLOTS:
+  void initTestCase() {
+    TestCatalogue::Catalogue cat;
+    // q = 2001(1+0.811 lgP)/(t+8)^0.711 for P ≤ 10, by automatic choice; nothing above.
+    cat.storm << TestCatalogue::storm(u"1"_s, Province, City, 4369, u"2001"_s, u"0.811"_s, {},
+                                      u"8"_s, u"0.711"_s, u"分段"_s, u"P≤10"_s);
+    cat.autocity << TestCatalogue::AutoCity{City, Province, 2, 9, QString()};
+    QFile file(TestCatalogue::writeDatabase(m_dir.filePath(u"storm.db"_s), cat));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    CalcSession::Sources s;
+    s.exeFolder = m_dir.path();
+    s.databaseBytes = file.readAll();
+    s.key = QByteArray();
+    s.databaseVersion = u"2.35"_s;
+    s.measure = TestSupport::simpleMeasurer();
+    m_session = std::make_unique<CalcSession>(s);
+    m_session->openOrThrow();
+    m_session->listCity(Province, City, false);
+    m_window = std::make_unique<TFormIntensity>(*m_session, [] {
+      return FormulaSource{Province, City, false};
+    });
+    m_window->refresh();
+  }
+  void cleanupTestCase() {
+    m_window.reset();
+    m_session.reset();
+  }
+
+  void gridAndCurvesAreTheTable() {
+    auto *grid = m_window->findChild<QTableWidget *>(u"grid_Intensity"_s);
+    QVERIFY(grid);
+    QCOMPARE(grid->rowCount(), 11);
+    QCOMPARE(grid->columnCount(), 9);
+    const IntensityTable &table = m_window->table();
+    for (int r = 0; r < 11; ++r)
+      for (int c = 0; c < 9; ++c) {
+        const IntensityTableCell &cell = table.cells[r][c];
+        QCOMPARE(grid->item(r, c)->text(),
+                 cell.computed ? FormatTableValue(cell.value, 3) : QString());
+        // Empty cells say why; full ones which formula.
+        QCOMPARE(grid->item(r, c)->toolTip(), cell.computed ? cell.formula : cell.reason);
+        QCOMPARE(cell.computed, table.periods[c].toDouble() <= 10);
+      }
+    auto *view = m_window->findChild<QChartView *>(u"chart_IDF"_s);
+    const QList<QAbstractSeries *> series = view->chart()->series();
+    QCOMPARE(series.size(), 9);
+    QCOMPARE(static_cast<QLineSeries *>(series[0])->count(), 11);
+    QCOMPARE(static_cast<QLineSeries *>(series[8])->count(), 0); // P = 100: no formula
+
+    // Another unit and other lists redraw at once.
+    auto *unit = m_window->findChild<QComboBox *>(u"cbb_Unit"_s);
+    unit->setCurrentIndex(2);
+    m_window->findChild<QLineEdit *>(u"edt_Periods"_s)->setText(u"2, 5"_s);
+    QCOMPARE(grid->columnCount(), 2);
+    QCOMPARE(m_window->table().unit, IntensityUnit::MmH);
+    QCOMPARE(grid->item(0, 0)->text(), FormatTableValue(m_window->table().cells[0][0].value, 3));
+    QCOMPARE(view->chart()->series().size(), 2);
+    // A list that is no list of numbers says so and empties the grid.
+    m_window->findChild<QLineEdit *>(u"edt_Periods"_s)->setText(u"2, x"_s);
+    QCOMPARE(grid->columnCount(), 0);
+    QVERIFY(m_window->findChild<QLabel *>(u"lbl_TableError"_s)->text().contains(u"x"_s));
+  }
+
+  void stormPageFollowsItsInputs() {
+    auto *info = m_window->findChild<QLabel *>(u"lbl_StormInfo"_s);
+    auto *swmm = m_window->findChild<QPushButton *>(u"btn_SaveStormSwmm"_s);
+    QVERIFY(m_window->storm().has_value());
+    QCOMPARE(m_window->storm()->endMinutes.size(), size_t(24)); // T 120 at Δt 5
+    QVERIFY2(info->text().contains(QString::number(m_window->storm()->totalDepth, 'f', 3)),
+             qPrintable(info->text()));
+    QVERIFY(swmm->isEnabled());
+
+    m_window->findChild<QComboBox *>(u"cbb_StormStep"_s)->setCurrentText(u"7"_s);
+    QVERIFY(!m_window->storm().has_value());
+    QVERIFY2(info->text().contains(u"整数倍"_s), qPrintable(info->text()));
+    QVERIFY(!swmm->isEnabled());
+    QVERIFY(m_window->findChild<QChartView *>(u"chart_Hyetograph"_s)->chart()->series().isEmpty());
+
+    m_window->findChild<QComboBox *>(u"cbb_StormStep"_s)->setCurrentText(u"1"_s);
+    QCOMPARE(m_window->storm()->endMinutes.size(), size_t(120));
+    QCOMPARE(m_window->findChild<QChartView *>(u"chart_Hyetograph"_s)->chart()->series().size(), 1);
+    // P = 50 has no formula in this city.
+    m_window->findChild<QLineEdit *>(u"edt_StormP"_s)->setText(u"50"_s);
+    QVERIFY(!m_window->storm().has_value());
+    QVERIFY2(info->text().contains(u"没有对应的公式"_s), qPrintable(info->text()));
+  }
+
+  void chartsSaveAsPngAndSvg() {
+    QTemporaryDir out;
+    m_window->resize(900, 700);
+    for (const QString &name : {u"chart_IDF"_s, u"chart_Hyetograph"_s}) {
+      auto *view = m_window->findChild<QChartView *>(name);
+      const QString png = out.filePath(name + u".png"_s);
+      QVERIFY(WriteChartImage(view, png));
+      const QImage image(png);
+      QCOMPARE(image.size(), view->size());
+      const QString svg = out.filePath(name + u".svg"_s);
+      QVERIFY(WriteChartImage(view, svg));
+      QFile file(svg);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const QByteArray text = file.readAll();
+      QVERIFY(text.contains("<svg") && text.contains("</svg>"));
+    }
+    // A folder that does not exist is a failure, not silence.
+    QVERIFY(!WriteChartImage(m_window->findChild<QChartView *>(u"chart_IDF"_s),
+                             out.filePath(u"none/x.png"_s)));
+  }
+};
+
+LINSUAN_TEST(TestIntensityWindow)
+#include "test_intensity_window.moc"

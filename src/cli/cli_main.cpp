@@ -413,6 +413,9 @@ int commandPicture(CliSession &session, const Parsed &p) {
     throw InputError{Messages::ErrorPrefix + CalcMessages::NoFormula};
   if (!SaveFormulaPicture(panel.texts, path))
     throw InputError{Messages::ErrorPrefix + QStringLiteral("无法写入文件 / cannot write %1").arg(path)};
+  return 0;
+}
+
 double stormNumber(const Parsed &p, const QString &name, std::optional<double> fallback) {
   if (!p.values.contains(name)) {
     if (!fallback)

@@ -10,6 +10,7 @@
 
 // Byte mode: SimpleIni keeps the GB18030 bytes of keys and values as they are.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 namespace {
@@ -95,8 +96,12 @@ public:
       throw AppError(QStringLiteral("无法生成设置文件的内容"));
     QByteArray bytes(out.data(), static_cast<qsizetype>(out.size()));
     // CR LF, as the program's text files have (GB18030 has no 0x0A inside a character).
-    if (!bytes.contains("\r\n"))
+    if (!bytes.contains("\r\n")) {
+      // One empty line between sections.
+      while (bytes.contains("\n\n\n"))
+        bytes.replace("\n\n\n", "\n\n");
       bytes.replace("\n", "\r\n");
+    }
     return bytes;
   }
 

@@ -43,6 +43,7 @@ class QAction;
 class QMenu;
 class QRadioButton;
 class TCalculationBox;
+class TCustomFormulaCommands;
 class TFormulaBox;
 
 class TFormStormCalc : public QMainWindow {
@@ -101,6 +102,18 @@ public:
   void ComboBoxFormulaInCityChange();
   void OpenFormulaDatabase();
 
+  // The user's own formulas (TCustomFormulaCommands): add (tag 1) or modify (tag 2), the share
+  // link, delete.
+  void buttonAddClick(int tag);
+  void LabelGoShareClick();
+  void Menu_DelCurrentFormulaClick();
+  TCustomFormulaCommands *customFormulaCommands() const { return m_customFormulas; }
+
+  // options.ini: written once at shutdown (only after it was read at start, so a start that
+  // failed leaves the user's file alone), read once at the end of start-up.
+  void SaveSettings();
+  void RestoreSettings();
+
 Q_SIGNALS:
   // StartupOnIdle has run to its end.
   void startupFinished();
@@ -112,6 +125,9 @@ Q_SIGNALS:
 protected:
   void showEvent(QShowEvent *event) override;
   void moveEvent(QMoveEvent *event) override;
+  // The settings are saved as the window closes, by the user, a termination signal or the end
+  // of the session, and again (once only) if it is destroyed without closing.
+  void closeEvent(QCloseEvent *event) override;
 
 private:
   // Start-up and shutdown.
@@ -141,10 +157,13 @@ private:
   bool m_startupScheduled = false;
   bool m_startupFinished = false;
   bool m_startupFailed = false;
+  bool m_settingsRestored = false;
+  bool m_settingsSaved = false;
 
   // Made by FormCreate, after the boxes it measures its texts in.
   std::unique_ptr<CalcSession> m_session;
   QPointer<QWidget> m_areaDefineWindow;
+  TCustomFormulaCommands *m_customFormulas = nullptr;
 
   // Menus.
   QAction *menu_ShowAreaDefine = nullptr;

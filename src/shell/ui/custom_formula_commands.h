@@ -5,6 +5,8 @@
 // formula file through the session's list, shares a new formula when asked, and has the formula
 // box list the saved formula. A formula is always saved before it is shared, so a failed share
 // loses nothing.
+#include "catalogue/ui/form_add_modify_formula.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -12,7 +14,6 @@
 class CalcSession;
 class QWidget;
 class TBalloonHint;
-class TFormAddModifyFormula;
 class TFormulaBox;
 
 class TCustomFormulaCommands : public QObject {

@@ -2,6 +2,7 @@
 #include "catalogue/ui/form_add_modify_formula.h"
 #include "shell/ui/balloon_hint.h"
 #include "shell/ui/custom_formula_commands.h"
+#include "shell/ui/formula_box.h"
 #include "test_registry.h"
 #include "window_fixture.h"
 

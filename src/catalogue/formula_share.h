@@ -12,10 +12,10 @@
 #include <QUrl>
 
 struct SharedFormula {
-  QString memo;               // 留言
-  QString source;             // 出处
-  QStringList formulaLines;   // every line of the custom formula file, comments included
-  QStringList attachments;    // full paths; files that no longer exist are left out
+  QString memo;             // 留言
+  QString source;           // 出处
+  QStringList formulaLines; // every line of the custom formula file, comments included
+  QStringList attachments;  // full paths; files that no longer exist are left out
 };
 
 namespace FormulaShare {

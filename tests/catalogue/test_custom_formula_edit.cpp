@@ -20,7 +20,9 @@ void writeBytes(const QString &path, const QByteArray &bytes) {
   f.write(bytes);
 }
 
-QByteArray gb(const QString &text) { return QStringEncoder("GB18030").encode(text); }
+QByteArray gb(const QString &text) {
+  return QStringEncoder("GB18030").encode(text);
+}
 
 CustomFormulaInput sample(const QString &city = QStringLiteral("拉萨")) {
   CustomFormulaInput in;
@@ -72,10 +74,10 @@ private Q_SLOTS:
     QTest::addColumn<QString>("line");
     QTest::newRow("q 样式一 lg") << 0 << 0 << 0
                                  << QStringLiteral("50001|西藏|拉萨|4369|2001|0.811||8|0.711");
-    QTest::newRow("i mm/h 样式二 ln") << 2 << 1 << 1
-                                      << QStringLiteral("50001|西藏|拉萨|8754|2001||0.811|8|0.711");
-    QTest::newRow("i mm/min 样式一 ln") << 1 << 0 << 1
-                                        << QStringLiteral("50001|西藏|拉萨|8482|2001|0.811||8|0.711");
+    QTest::newRow("i mm/h 样式二 ln")
+        << 2 << 1 << 1 << QStringLiteral("50001|西藏|拉萨|8754|2001||0.811|8|0.711");
+    QTest::newRow("i mm/min 样式一 ln")
+        << 1 << 0 << 1 << QStringLiteral("50001|西藏|拉萨|8482|2001|0.811||8|0.711");
   }
   void typeCodesAndFieldPlaces() {
     QFETCH(int, unit);
@@ -107,8 +109,8 @@ private Q_SLOTS:
   void editsKeepCommentsAndEncoding() {
     QTemporaryDir dir;
     const QString path = dir.filePath(CustomFormulaFileBaseName);
-    const QString original = QStringLiteral(
-        "// 我的公式\r\n\r\n50001|西藏|拉萨|4369|1|2||3|4\r\n  // 备注 \r\n0|7\r\n");
+    const QString original =
+        QStringLiteral("// 我的公式\r\n\r\n50001|西藏|拉萨|4369|1|2||3|4\r\n  // 备注 \r\n0|7\r\n");
     writeBytes(path, QByteArray("\xEF\xBB\xBF") + original.toUtf8());
     CustomFormulaList list = load(path);
 
@@ -152,10 +154,15 @@ private Q_SLOTS:
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("modifyId");
-    QTest::newRow("bar in the city") << "city" << "拉|萨" << QString();
-    QTest::newRow("quote first in b") << "b" << "\"8" << QString();
-    QTest::newRow("line break in n") << "n" << "0.7\n11" << QString();
-    QTest::newRow("scratch formula without id") << "" << "" << "临时";
+    QTest::newRow("bar in the city") << "city"
+                                     << "拉|萨" << QString();
+    QTest::newRow("quote first in b") << "b"
+                                      << "\"8" << QString();
+    QTest::newRow("line break in n") << "n"
+                                     << "0.7\n11" << QString();
+    QTest::newRow("scratch formula without id") << ""
+                                                << ""
+                                                << "临时";
   }
   void refusedEditsWriteNothing() {
     QFETCH(QString, field);

@@ -61,8 +61,8 @@ QMap<QString, QByteArray> unzip(const QByteArray &bytes) {
   QMap<QString, QByteArray> files;
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0,
-                                                  &error);
+  zip_source_t *source =
+      zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
   zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
   if (!archive) {
     if (source)
@@ -142,11 +142,13 @@ private Q_SLOTS:
     const QByteArray zip = body.mid(dataStart, body.lastIndexOf("\r\n" + delimiter) - dataStart);
 
     const QMap<QString, QByteArray> files = unzip(zip);
-    QCOMPARE(files.keys(), (QStringList{QStringLiteral("信息 (2).txt"), QStringLiteral("信息.txt")}));
+    QCOMPARE(files.keys(),
+             (QStringList{QStringLiteral("信息 (2).txt"), QStringLiteral("信息.txt")}));
     QCOMPARE(files.value(QStringLiteral("信息 (2).txt")), QByteArray("photo"));
-    QCOMPARE(QStringDecoder("GB18030").decode(files.value(QStringLiteral("信息.txt"))),
-             QStringLiteral("手机=\r\n留言=请收录\r\n出处=拉萨市住建局2020年公告\r\n// 注释\r\n0|7\r\n"
-                            "50001|西藏|拉萨|4369|2001|0.811||8|0.711\r\n"));
+    QCOMPARE(
+        QStringDecoder("GB18030").decode(files.value(QStringLiteral("信息.txt"))),
+        QStringLiteral("手机=\r\n留言=请收录\r\n出处=拉萨市住建局2020年公告\r\n// 注释\r\n0|7\r\n"
+                       "50001|西藏|拉萨|4369|2001|0.811||8|0.711\r\n"));
   }
 
   // A server that answers with an error status is still shown as it answered.
@@ -174,10 +176,9 @@ private Q_SLOTS:
     QVERIFY(clock.elapsed() < 10000);
     QVERIFY(!silent.request.isEmpty());
 
-    QVERIFY_THROWS_EXCEPTION(AppError,
-                             FormulaShare::shareFormula(sample(QString()),
-                                                        QUrl(QStringLiteral("http://127.0.0.1:1/x")),
-                                                        dir.path()));
+    QVERIFY_THROWS_EXCEPTION(
+        AppError, FormulaShare::shareFormula(
+                      sample(QString()), QUrl(QStringLiteral("http://127.0.0.1:1/x")), dir.path()));
     QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
   }
 };

@@ -8,7 +8,9 @@
 #include <QTest>
 
 namespace {
-QByteArray gb(const QString &text) { return QStringEncoder("GB18030").encode(text); }
+QByteArray gb(const QString &text) {
+  return QStringEncoder("GB18030").encode(text);
+}
 
 void writeBytes(const QString &path, const QByteArray &bytes) {
   QFile f(path);

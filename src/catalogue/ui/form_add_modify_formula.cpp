@@ -185,9 +185,15 @@ CustomFormulaInput TFormAddModifyFormula::input() const {
   return in;
 }
 
-bool TFormAddModifyFormula::shareChecked() const { return CheckBoxShare->isChecked(); }
-QString TFormAddModifyFormula::memo() const { return EditMemo->text(); }
-QString TFormAddModifyFormula::formulaSource() const { return EditFormulaSourth->text(); }
+bool TFormAddModifyFormula::shareChecked() const {
+  return CheckBoxShare->isChecked();
+}
+QString TFormAddModifyFormula::memo() const {
+  return EditMemo->text();
+}
+QString TFormAddModifyFormula::formulaSource() const {
+  return EditFormulaSourth->text();
+}
 
 QStringList TFormAddModifyFormula::attachments() const {
   QStringList paths;
@@ -254,15 +260,12 @@ bool TFormAddModifyFormula::CheckEditText(QLineEdit *edit, const QString &label)
   if (showBalloon)
     showBalloon(edit, message);
   else
-    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), message, edit, {},
-                       BalloonMs);
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), message, edit, {}, BalloonMs);
   return false;
 }
 
 void TFormAddModifyFormula::ButtonOKClick() {
-  const auto placeholder = [](QLineEdit *edit) {
-    return u'[' + edit->placeholderText() + u']';
-  };
+  const auto placeholder = [](QLineEdit *edit) { return u'[' + edit->placeholderText() + u']'; };
   if (!CheckEditText(EditProvince, QStringLiteral("[省/直辖市]")) ||
       !CheckEditText(EditCity, QStringLiteral("[市/地]")))
     return;

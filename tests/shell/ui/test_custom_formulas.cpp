@@ -123,7 +123,8 @@ private Q_SLOTS:
     f.watchdog.expect(QStringLiteral("确认"));
     f.window->Menu_DelCurrentFormulaClick();
     QCOMPARE(f.watchdog.answered.size(), 1);
-    QVERIFY(f.watchdog.answered[0].text.startsWith(QStringLiteral("即将删除\"广东-佛山 公式一 自定义\"")));
+    QVERIFY(f.watchdog.answered[0].text.startsWith(
+        QStringLiteral("即将删除\"广东-佛山 公式一 自定义\"")));
     QVERIFY(f.watchdog.answered[0].text.contains(QStringLiteral("q=2001(1+0.811lgP)/(t+8)^0.9")));
     QCOMPARE(fileLines(f), QStringList{QStringLiteral("0|6")});
     choose(f, QStringLiteral("广东"), QStringLiteral("广州"));
@@ -185,7 +186,8 @@ private Q_SLOTS:
     f.window->buttonAddClick(TCustomFormulaCommands::Add);
     QVERIFY(clock.elapsed() >= 1900);
     QCOMPARE(f.watchdog.answered.size(), 1);
-    QVERIFY2(f.watchdog.answered[0].text.startsWith(QStringLiteral("出错：分享公式时连接分享服务器超时")),
+    QVERIFY2(f.watchdog.answered[0].text.startsWith(
+                 QStringLiteral("出错：分享公式时连接分享服务器超时")),
              qPrintable(f.watchdog.answered[0].text));
     QCOMPARE(fileLines(f).size(), 1);
     QCOMPARE(f.window->currentCity(), QStringLiteral("拉萨"));

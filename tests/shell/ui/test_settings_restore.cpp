@@ -12,7 +12,9 @@
 using namespace WindowTest;
 
 namespace {
-QByteArray ini(const QString &text) { return QStringEncoder("GB18030").encode(text); }
+QByteArray ini(const QString &text) {
+  return QStringEncoder("GB18030").encode(text);
+}
 
 QString text(const Fixture &f, const char *edit) {
   return f.find<QLineEdit>(QString::fromLatin1(edit))->text();
@@ -36,8 +38,11 @@ TestCatalogue::Catalogue catalogueWithKind5First() {
   TestCatalogue::Catalogue cat = smallCatalogue();
   cat.storm << formula(QStringLiteral("20"), QStringLiteral("安徽"), QStringLiteral("合肥"),
                        QStringLiteral("分区"), QStringLiteral("t≤120"));
-  cat.autocity << TestCatalogue::AutoCity{QStringLiteral("合肥"), QStringLiteral("安徽"),
-                                          int(AutoChoiceKind::ByConditionOrNotice), 9, {}};
+  cat.autocity << TestCatalogue::AutoCity{QStringLiteral("合肥"),
+                                          QStringLiteral("安徽"),
+                                          int(AutoChoiceKind::ByConditionOrNotice),
+                                          9,
+                                          {}};
   return cat;
 }
 } // namespace
@@ -115,9 +120,11 @@ private Q_SLOTS:
   void kindFourCityReplacesTheReturnPeriod_data() {
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("repeatYear");
-    QTest::newRow("兰州, kind 4") << QStringLiteral("[LASTDATA]\r\n省=甘肃\r\n市=兰州\r\n重现期=7\r\n")
+    QTest::newRow("兰州, kind 4") << QStringLiteral(
+                                         "[LASTDATA]\r\n省=甘肃\r\n市=兰州\r\n重现期=7\r\n")
                                   << QStringLiteral("2");
-    QTest::newRow("blanks kept") << QStringLiteral("[LASTDATA]\r\n省=北京\r\n市=北京\r\n重现期=\" 7 \"\r\n")
+    QTest::newRow("blanks kept") << QStringLiteral(
+                                        "[LASTDATA]\r\n省=北京\r\n市=北京\r\n重现期=\" 7 \"\r\n")
                                  << QStringLiteral(" 7 ");
   }
   void kindFourCityReplacesTheReturnPeriod() {

@@ -57,18 +57,19 @@ void TCustomFormulaCommands::buttonAddClick(int tag) {
   else
     m_dialog->prepareAdd();
   m_dialog->CheckBoxShareClick();
+  // The formula being modified, as it was when the dialog opened.
+  const QString modifyId = modify ? current->id : QString();
   if (m_dialog->exec() != QDialog::Accepted)
     return;
-  saveFromDialog(modify);
+  saveFromDialog(modifyId);
 }
 
-void TCustomFormulaCommands::saveFromDialog(bool modify) {
+void TCustomFormulaCommands::saveFromDialog(const QString &modifyId) {
   const CustomFormulaInput input = m_dialog->input();
-  const TFormulaObject *current = m_session->state().CurrentFormula;
   QString id;
   try {
     id = SaveCustomFormula(m_session->customFormulaFileName(), m_session->customFormulas(), input,
-                           modify && current ? current->id : QString());
+                           modifyId);
   } catch (const AppError &e) {
     showError(m_window, e.message());
     return;

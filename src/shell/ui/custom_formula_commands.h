@@ -34,7 +34,8 @@ public:
   TFormAddModifyFormula *dialog() const { return m_dialog; }
 
 private:
-  void saveFromDialog(bool modify);
+  // `modifyId` empty: a new formula.
+  void saveFromDialog(const QString &modifyId);
   void share();
   void listSaved(const QString &province, const QString &city, const QString &id);
 

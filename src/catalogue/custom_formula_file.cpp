@@ -1,8 +1,12 @@
 #include "catalogue/custom_formula_file.h"
 
+#include "catalogue/formula_object.h"
 #include "common/app_error.h"
 
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <utility>
 
 bool LoadCustomFormulaList(const QString &path, CustomFormulaList &list) {
   if (!QFileInfo(path).isFile())
@@ -152,4 +156,139 @@ QStringList HiddenFormulaIds(const QStringList &lines) {
       return parsed.fieldsAfterFirst();
   }
   return {};
+}
+
+std::int32_t CustomFormulaTypeCode(int unit, int style, int logarithm) {
+  static constexpr std::int32_t Units[] = {17, 34, 50};
+  return Units[std::clamp(unit, 0, 2)] + (style == 1 ? 512 : 256) +
+         (logarithm == 1 ? 8192 : 4096);
+}
+
+void CustomFormulaTypeChoices(std::int32_t type, int &unit, int &style, int &logarithm) {
+  style = (type & FormulaType::Style2) ? 1 : 0;
+  const std::int32_t unitBits = type & FormulaType::UnitMask;
+  unit = unitBits == FormulaType::UnitMmH ? 2 : (unitBits & FormulaType::UnitMmMin) ? 1 : 0;
+  logarithm = (type & FormulaType::Log10) ? 0 : (type & FormulaType::LogE) ? 1 : 0;
+}
+
+namespace {
+
+bool integerId(const QString &text, int &value) {
+  bool ok = false;
+  value = text.toInt(&ok, 10);
+  return ok;
+}
+
+// The formula lines and the malformed ones (which keep their ids: the user may mend them).
+bool holdsFormulaId(const CustomFormulaLine &line) {
+  return line.kind() == CustomFormulaLine::Kind::Formula ||
+         line.kind() == CustomFormulaLine::Kind::Malformed;
+}
+
+int requireIntegerId(const QString &id) {
+  int value = 0;
+  if (!integerId(id.trimmed(), value))
+    throw AppError(CustomFormulaMessages::NotAnId.arg(quotedExcerpt(id)));
+  return value;
+}
+
+// The list as it will stand, written first and taken over only when the file was written.
+void commit(const QString &path, CustomFormulaList &list, QStringList lines) {
+  CustomFormulaList written = list;
+  written.lines = std::move(lines);
+  SaveCustomFormulaList(path, written);
+  list.lines = std::move(written.lines);
+}
+
+} // namespace
+
+int NextCustomFormulaId(const QStringList &lines) {
+  QSet<int> used;
+  for (const QString &text : lines) {
+    const CustomFormulaLine line(text);
+    int id = 0;
+    if (holdsFormulaId(line) && integerId(line.id(), id))
+      used.insert(id);
+  }
+  int id = FirstCustomFormulaId;
+  while (used.contains(id))
+    ++id;
+  return id;
+}
+
+bool CustomFieldStorable(const QString &trimmedText) {
+  return !trimmedText.contains(u'|') && !trimmedText.startsWith(u'"') &&
+         !trimmedText.contains(u'\n') && !trimmedText.contains(u'\r');
+}
+
+QString SaveCustomFormula(const QString &path, CustomFormulaList &list,
+                          const CustomFormulaInput &input, const QString &modifyId) {
+  const QString province = input.province.trimmed();
+  const QString city = input.city.trimmed();
+  const QString a1 = input.a1.trimmed();
+  const QString second = input.second.trimmed();
+  const QString b = input.b.trimmed();
+  const QString n = input.n.trimmed();
+  const std::pair<QString, QString> fields[] = {
+      {QStringLiteral("省/直辖市"), province}, {QStringLiteral("市/地"), city},
+      {QStringLiteral("A1"), a1},            {QStringLiteral("C"), second},
+      {QStringLiteral("b"), b},              {QStringLiteral("n"), n}};
+  for (const auto &[name, text] : fields)
+    if (!CustomFieldStorable(text))
+      throw AppError(CustomFormulaMessages::BadField.arg(name));
+
+  QStringList lines = list.lines;
+  QString id;
+  if (modifyId.trimmed().isEmpty()) {
+    id = QString::number(NextCustomFormulaId(lines));
+  } else {
+    id = QString::number(requireIntegerId(modifyId));
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+      const CustomFormulaLine line(lines[i]);
+      if (holdsFormulaId(line) && line.id() == id)
+        lines.removeAt(i);
+    }
+  }
+  const bool style2 = input.style == 1;
+  const QStringList line{id,
+                         province,
+                         city,
+                         QString::number(CustomFormulaTypeCode(input.unit, input.style,
+                                                               input.logarithm)),
+                         a1,
+                         style2 ? QString() : second,
+                         style2 ? second : QString(),
+                         b,
+                         n};
+  lines.append(line.join(u'|'));
+  commit(path, list, std::move(lines));
+  return id;
+}
+
+void DeleteCustomFormula(const QString &path, CustomFormulaList &list, const QString &id) {
+  const int number = requireIntegerId(id);
+  const QString idText = QString::number(number);
+  QStringList lines = list.lines;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const CustomFormulaLine line(lines[i]);
+    if (holdsFormulaId(line) && line.id() == idText) {
+      lines.removeAt(i);
+      break;
+    }
+  }
+  if (number < DatabaseIdLimit) {
+    qsizetype hidden = -1;
+    for (qsizetype i = 0; i < lines.size() && hidden < 0; ++i)
+      if (CustomFormulaLine(lines[i]).kind() == CustomFormulaLine::Kind::HiddenIds)
+        hidden = i;
+    if (hidden >= 0) {
+      QString &line = lines[hidden];
+      while (!line.isEmpty() && line.back().isSpace())
+        line.chop(1);
+      line += u'|' + idText;
+    } else {
+      lines.append(QStringLiteral("0|") + idText);
+    }
+  }
+  commit(path, list, std::move(lines));
 }

@@ -110,6 +110,52 @@ private:
 // The trimmed ids of the first hidden-id line; empty when there is none.
 QStringList HiddenFormulaIds(const QStringList &lines);
 
+// A formula as the add/modify dialog gives it. `unit` 0 q in L/(s·ha), 1 i in mm/min, 2 i in
+// mm/h; `style` 0 样式一 A1(1+C·lgP)/(t+b)^n, 1 样式二 (A1+C·lgP)/(t+b)^n; `logarithm` 0 lg, 1 ln.
+// `second` is C of 样式一 or the second coefficient of 样式二.
+struct CustomFormulaInput {
+  QString province;
+  QString city;
+  int unit = 0;
+  int style = 0;
+  int logarithm = 0;
+  QString a1;
+  QString second;
+  QString b;
+  QString n;
+};
+
+// First id of the user's own formulas; database ids lie below 50000.
+inline constexpr int FirstCustomFormulaId = 50001;
+inline constexpr int DatabaseIdLimit = 50000;
+
+// The type code of a formula line: unit 17, 34 or 50 + style 256 or 512 + logarithm 4096 or
+// 8192 (for example 4369 for q, 样式一, lg).
+std::int32_t CustomFormulaTypeCode(int unit, int style, int logarithm);
+// The dialog's three lists for a formula type (the inverse of the code above); bits the dialog
+// cannot show fall back to item 0.
+void CustomFormulaTypeChoices(std::int32_t type, int &unit, int &style, int &logarithm);
+
+// The smallest id from 50001 upward that no formula line uses (lines whose id is no integer
+// use none).
+int NextCustomFormulaId(const QStringList &lines);
+
+// Whether a trimmed field can go into a line as it stands: "|" would split it, a leading double
+// quote would start a quoted field and a line break would end the line.
+bool CustomFieldStorable(const QString &trimmedText);
+
+// Adds (`modifyId` empty) or replaces (every formula line with that id removed) a formula line
+// and writes the file at `path`; returns the formula's id. The list changes only when the file
+// was written, so a failed write leaves both as they were. Throws AppError for a field that
+// cannot go into a line, an id to modify that is not an integer, or a failed write.
+QString SaveCustomFormula(const QString &path, CustomFormulaList &list,
+                          const CustomFormulaInput &input, const QString &modifyId = QString());
+
+// Removes the first formula line with `id` and, for a database formula (id below 50000), adds
+// the id to the hidden-id line (made when there is none); writes the file once. Throws AppError
+// for an id that is not an integer or a failed write; the list then stays as it was.
+void DeleteCustomFormula(const QString &path, CustomFormulaList &list, const QString &id);
+
 namespace CustomFormulaMessages {
 // "%1" is the line number, "%2" the line as written (at most 80 characters of it).
 inline const QString MissingField =
@@ -119,6 +165,9 @@ inline const QString BadType =
 // "%1" is the number of skipped lines, "%2" their numbers, "%3" the problem of the first.
 inline const QString SkippedLines =
     QStringLiteral("自定义暴雨强度公式文件中有%1行格式有误，已跳过：%2。其余公式照常使用。\n%3");
+inline const QString NotAnId = QStringLiteral("公式编号\"%1\"不是整数，无法修改或删除这个公式。");
+inline const QString BadField =
+    QStringLiteral("%1中不能含有\"|\"或换行，也不能以双引号开头。");
 inline const QString UnreadableNotSaved =
     QStringLiteral("自定义暴雨强度公式文件%1未能读取，为免覆盖其中的内容，没有写入。");
 } // namespace CustomFormulaMessages

@@ -1,5 +1,6 @@
 #include "catalogue/catalogue_listing.h"
 #include "catalogue/city_formula_list.h"
+#include "catalogue/custom_formula_file.h"
 #include "catalogue/formula_database.h"
 #include "common/number_format.h"
 #include "presentation/formula_text.h"
@@ -343,6 +344,31 @@ private Q_SLOTS:
         QStringLiteral("自定义暴雨强度公式文件中有1行格式有误，已跳过：第1行。");
     QCOMPARE(r.err.count(warning), 1);
     QCOMPARE(r.err.contains(QStringLiteral("UTF-16")), readsPipes);
+  }
+
+  // A formula the window adds goes into the file the command line reads: usable at once.
+  void formulaAddedThroughTheFileIsUsable() {
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("linsuan-cli"));
+    QVERIFY(QFile::copy(m_program, program));
+    CustomFormulaList list;
+    CustomFormulaInput in;
+    in.province = QStringLiteral("西藏");
+    in.city = QStringLiteral("拉萨");
+    in.unit = 2; // i in mm/h
+    in.a1 = QStringLiteral("60");
+    in.second = QStringLiteral("0.5");
+    in.b = QStringLiteral("10");
+    in.n = QStringLiteral("0.7");
+    QCOMPARE(SaveCustomFormula(dir.filePath(CustomFormulaFileBaseName), list, in),
+             QStringLiteral("50001"));
+    const Run r = run({"intensity", "西藏", "拉萨", "--P", "10", "--t", "10"}, program);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("entry\t公式一 自定义\n")), qPrintable(r.out));
+    QVERIFY(r.out.contains(QStringLiteral("formula\ti=60(1+0.5lgP)/(t+10)^0.7 (mm/h)\n")));
+    // i = 60 × 1.5 / 20^0.7 mm/h
+    QVERIFY(r.out.contains(QStringLiteral("i_mmh\t") +
+                           QString::number(60 * 1.5 / std::pow(20.0, 0.7), 'g', 6).left(6)));
   }
 
   void unusableCustomPipeDataIsNamedInTheText() {

@@ -537,3 +537,41 @@ bool TCalculationBox::showOutcome(const CalcOutcome &outcome) {
   }
   return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The settings file
+
+int TCalculationBox::checkedTypeTag() const {
+  for (QRadioButton *button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
+    if (button->isChecked())
+      return button->property("tag").toInt();
+  return 0;
+}
+
+QString TCalculationBox::editText(CalcEdit field) const { return edit(field)->text(); }
+
+void TCalculationBox::setEditText(CalcEdit field, const QString &text) {
+  edit(field)->setText(text);
+}
+
+bool TCalculationBox::calcByInner() const { return chk_CalcByInner->isChecked(); }
+
+void TCalculationBox::setCalcByInner(bool checked) {
+  const QSignalBlocker blocker(chk_CalcByInner);
+  chk_CalcByInner->setChecked(checked);
+}
+
+int TCalculationBox::pipeIndex() const { return cbb_Pipe->currentIndex(); }
+
+bool TCalculationBox::selectPipeIndex(int index) {
+  if (index < 0 || index >= cbb_Pipe->count())
+    return false;
+  const QSignalBlocker blocker(cbb_Pipe);
+  cbb_Pipe->setCurrentIndex(index);
+  return true;
+}
+
+void TCalculationBox::selectRepeatYearItem(const QString &text) {
+  const QSignalBlocker blocker(ComboBoxRepeatYear);
+  ComboBoxRepeatYear->setCurrentIndex(ComboBoxRepeatYear->findText(text));
+}

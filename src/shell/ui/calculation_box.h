@@ -73,6 +73,17 @@ public:
 
   // The caption of the button that last asked for a hint picture.
   QString hintCaption() const { return m_hintCaption; }
+  // What the settings file stores and restores; the setters run no handler.
+  int checkedTypeTag() const; // 1 to 4, 0 when no type is checked
+  QString editText(CalcEdit field) const;
+  void setEditText(CalcEdit field, const QString &text);
+  bool calcByInner() const;
+  void setCalcByInner(bool checked);
+  int pipeIndex() const; // -1: none
+  // False, selecting nothing new, for an index outside the list.
+  bool selectPipeIndex(int index);
+  // The item of ComboBoxRepeatYear equal to `text`, or none.
+  void selectRepeatYearItem(const QString &text);
 
 Q_SIGNALS:
   // A caption button with a picture was clicked: show the explanation picture of `tag`.

@@ -17,11 +17,13 @@
 #include "presentation/ui/formula_picture_dialog.h"
 #include "shell/app_startup.h"
 #include "shell/ui/calculation_box.h"
+#include "shell/ui/custom_formula_commands.h"
 #include "shell/ui/formula_box.h"
 #include "shell/ui/live_commands.h"
 #include "shell/ui/message_boxes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
@@ -170,6 +172,14 @@ void TFormStormCalc::buildMenus() {
   connect(addItem(PopupMenu1, "mni_IntensityTable1", QStringLiteral("暴雨强度查算表与曲线")),
           &QAction::triggered, this, openIntensity);
 
+  // The user's own formulas.
+  connect(findChild<QAction *>(QStringLiteral("Menu_AddNew")), &QAction::triggered, this,
+          [this] { buttonAddClick(TCustomFormulaCommands::Add); });
+  connect(menu_modify, &QAction::triggered, this,
+          [this] { buttonAddClick(TCustomFormulaCommands::Modify); });
+  for (QAction *del : {menu_Del, findChild<QAction *>(QStringLiteral("Menu_DelCurrentFormula"))})
+    connect(del, &QAction::triggered, this, [this] { Menu_DelCurrentFormulaClick(); });
+
   // Pictures, the about box, the manual and the links.
   const auto onAction = [this](const char *name, auto handler) {
     for (QAction *action : findChildren<QAction *>(QString::fromLatin1(name)))
@@ -258,6 +268,9 @@ void TFormStormCalc::connectBoxes() {
             if (menu_ShowAreaDefine->isChecked())
               Q_EMIT areaDefineRequested(province, city);
           });
+  connect(GroupBox1, &TFormulaBox::formulaCommandRequested, this,
+          [this](int tag) { buttonAddClick(tag); });
+  connect(GroupBox1, &TFormulaBox::shareLinkActivated, this, [this] { LabelGoShareClick(); });
   connect(GroupBox1, &TFormulaBox::commandsEnabledChanged, this, [this](bool enabled) {
     LiveCommands::setEnabled(menu_Del, enabled);
     LiveCommands::setEnabled(menu_modify, enabled);
@@ -278,6 +291,7 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
     settingsFolder = AppFolders::ensureSettingsFolder();
   else if (!settingsFolder.endsWith(u'/'))
     settingsFolder += u'/';
+  QDir().mkpath(settingsFolder);
   SettingsFileName = settingsFolder + QStringLiteral("options.ini");
 
   ExeFolder = sources.exeFolder.isEmpty() ? AppFolders::exeFolder() : sources.exeFolder;
@@ -301,6 +315,7 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
   session.measure = fontWidthMeasurer([this] { return GroupBox2->memoFont(); });
   m_session = std::make_unique<CalcSession>(std::move(session));
   GroupBox1->setSession(m_session.get());
+  m_customFormulas = new TCustomFormulaCommands(this, m_session.get(), GroupBox1);
 }
 
 void TFormStormCalc::showEvent(QShowEvent *event) {
@@ -332,8 +347,12 @@ void TFormStormCalc::StartupOnIdle() {
 
   IsInitializing = true;
   GroupBox1->enablePickers();
-  // RestoreSettings belongs here, once the settings file is read: until then the window starts
-  // with the first type's defaults and the first province and city.
+  try {
+    RestoreSettings();
+  } catch (const std::exception &e) {
+    showErrorBox(this, Messages::ErrorPrefix + errorMessage(e), Messages::ErrorTitle);
+  }
+  m_settingsRestored = true;
   IsInitializing = false;
 
   try {
@@ -405,9 +424,13 @@ void TFormStormCalc::LoadPipeNames() {
 
 void TFormStormCalc::FormDestroy() {
   m_session->close();
-  // SaveSettings belongs here, once the settings file is written; it must be skipped when
-  // start-up ended before the settings were restored, or it would overwrite them with blanks.
-  // The temporary database file goes with it.
+  SaveSettings();
+  // The temporary database file goes with the session.
+}
+
+void TFormStormCalc::closeEvent(QCloseEvent *event) {
+  SaveSettings();
+  QMainWindow::closeEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -466,3 +489,7 @@ void TFormStormCalc::cbb_ProvinceChange() { GroupBox1->cbb_ProvinceChange(); }
 void TFormStormCalc::cbb_CityChange() { GroupBox1->cbb_CityChange(); }
 void TFormStormCalc::chk_ShowMainFOnlyClick() { GroupBox1->chk_ShowMainFOnlyClick(); }
 void TFormStormCalc::ComboBoxFormulaInCityChange() { GroupBox1->ComboBoxFormulaInCityChange(); }
+
+void TFormStormCalc::buttonAddClick(int tag) { m_customFormulas->buttonAddClick(tag); }
+void TFormStormCalc::LabelGoShareClick() { m_customFormulas->LabelGoShareClick(); }
+void TFormStormCalc::Menu_DelCurrentFormulaClick() { m_customFormulas->Menu_DelCurrentFormulaClick(); }

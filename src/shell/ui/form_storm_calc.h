@@ -46,6 +46,7 @@ class QRadioButton;
 class TCalculationBox;
 class TFormAbout;
 class TFormMyHint;
+class TCustomFormulaCommands;
 class TFormulaBox;
 
 class TFormStormCalc : public QMainWindow {
@@ -118,6 +119,18 @@ public:
   void btn_RepeatYearClick(int tag);
   TFormAreaDefine *areaDefineForm() const { return m_areaDefine; }
 
+  // The user's own formulas (TCustomFormulaCommands): add (tag 1) or modify (tag 2), the share
+  // link, delete.
+  void buttonAddClick(int tag);
+  void LabelGoShareClick();
+  void Menu_DelCurrentFormulaClick();
+  TCustomFormulaCommands *customFormulaCommands() const { return m_customFormulas; }
+
+  // options.ini: written once at shutdown (only after it was read at start, so a start that
+  // failed leaves the user's file alone), read once at the end of start-up.
+  void SaveSettings();
+  void RestoreSettings();
+
 Q_SIGNALS:
   // StartupOnIdle has run to its end.
   void startupFinished();
@@ -129,6 +142,9 @@ Q_SIGNALS:
 protected:
   void showEvent(QShowEvent *event) override;
   void moveEvent(QMoveEvent *event) override;
+  // The settings are saved as the window closes, by the user, a termination signal or the end
+  // of the session, and again (once only) if it is destroyed without closing.
+  void closeEvent(QCloseEvent *event) override;
 
 private:
   // Start-up and shutdown.
@@ -158,6 +174,8 @@ private:
   bool m_startupScheduled = false;
   bool m_startupFinished = false;
   bool m_startupFailed = false;
+  bool m_settingsRestored = false;
+  bool m_settingsSaved = false;
 
   // Made by FormCreate, after the boxes it measures its texts in.
   std::unique_ptr<CalcSession> m_session;
@@ -165,6 +183,7 @@ private:
   QPointer<TFormAreaDefine> m_areaDefine;
   TFormAbout *m_about = nullptr;
   TFormMyHint *m_hint = nullptr;
+  TCustomFormulaCommands *m_customFormulas = nullptr;
 
   // Menus.
   QAction *menu_ShowAreaDefine = nullptr;

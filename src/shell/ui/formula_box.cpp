@@ -76,6 +76,9 @@ void TFormulaBox::buildPickers(QVBoxLayout *box) {
   pickers->addWidget(ButtonModify);
   box->addLayout(pickers);
 
+  connect(buttonAdd, &QPushButton::clicked, this, [this] { Q_EMIT formulaCommandRequested(1); });
+  connect(ButtonModify, &QPushButton::clicked, this,
+          [this] { Q_EMIT formulaCommandRequested(2); });
   connect(cbb_Province, &TPinyinPicker::changed, this,
           [this] { guarded([this] { cbb_ProvinceChange(); }); });
   connect(cbb_Province, &TPinyinPicker::aboutToDropDown, this, [this] { cbb_ProvinceDropDown(); });
@@ -146,6 +149,7 @@ void TFormulaBox::buildNotice(QVBoxLayout *box) {
   LiveCommands::setEnabled(LabelGoShare, true);
   notice->addWidget(Label_Notice, 1);
   notice->addWidget(LabelGoShare);
+  connect(LabelGoShare, &QLabel::linkActivated, this, [this] { Q_EMIT shareLinkActivated(); });
   box->addLayout(notice);
 }
 
@@ -366,4 +370,86 @@ void TFormulaBox::mirrorFormulaPanel() {
   PanelFormula->setTexts(panel.texts);
   PanelFormula->setFormulaVisible(panel.formulaVisible);
   PanelFormula->setCaption(panel.caption);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Choosing by name (settings, custom formulas)
+
+namespace {
+int indexOfName(const QStringList &items, const QString &name, Qt::CaseSensitivity cs) {
+  const QString wanted = name.trimmed();
+  for (int i = 0; i < items.size(); ++i)
+    if (items[i].trimmed().compare(wanted, cs) == 0)
+      return i;
+  return -1;
+}
+} // namespace
+
+bool TFormulaBox::selectProvinceNamed(const QString &name, Qt::CaseSensitivity cs) {
+  // A search may have narrowed the list: look among every province.
+  const int index = indexOfName(ProvincePairs.names(), name, cs);
+  if (index < 0)
+    return false;
+  if (cbb_Province->items() != ProvincePairs.names())
+    cbb_Province->setNamesSelectFirst(ProvincePairs.names());
+  cbb_Province->selectSilently(index);
+  cbb_ProvinceChange();
+  return true;
+}
+
+bool TFormulaBox::selectCityNamed(const QString &name, Qt::CaseSensitivity cs) {
+  const int index = indexOfName(CityPairs.names(), name, cs);
+  if (index < 0)
+    return false;
+  if (cbb_City->items() != CityPairs.names())
+    cbb_City->setNamesSelectFirst(CityPairs.names());
+  cbb_City->selectSilently(index);
+  cbb_CityChange();
+  return true;
+}
+
+void TFormulaBox::selectFirstProvince() {
+  cbb_Province->setNamesSelectFirst(ProvincePairs.names());
+  cbb_ProvinceChange();
+}
+
+void TFormulaBox::selectFirstCity() {
+  cbb_City->setNamesSelectFirst(CityPairs.names());
+  cbb_CityChange();
+}
+
+void TFormulaBox::selectFormulaEntry(int index) {
+  CityFormulaList &list = m_session->state().FormulaList;
+  list.selected = index >= 0 && index < list.entries.size() ? index : -1;
+  const QSignalBlocker blocker(ComboBoxFormulaInCity);
+  ComboBoxFormulaInCity->setCurrentIndex(list.selected);
+}
+
+bool TFormulaBox::selectFormulaWithId(const QString &id) {
+  const CityFormulaList &list = m_session->state().FormulaList;
+  for (int i = 0; i < list.entries.size(); ++i) {
+    if (list.entries[i].formula && list.entries[i].formula->id == id) {
+      selectFormulaEntry(i);
+      ComboBoxFormulaInCityChange();
+      return true;
+    }
+  }
+  return false;
+}
+
+int TFormulaBox::selectedFormulaEntry() const { return ComboBoxFormulaInCity->currentIndex(); }
+
+QString TFormulaBox::selectedFormulaText() const { return ComboBoxFormulaInCity->currentText(); }
+
+bool TFormulaBox::showMainFormulaOnly() const { return chk_ShowMainFOnly->isChecked(); }
+
+bool TFormulaBox::setShowMainFormulaOnly(bool checked) {
+  if (chk_ShowMainFOnly->isChecked() == checked)
+    return false;
+  {
+    const QSignalBlocker blocker(chk_ShowMainFOnly);
+    chk_ShowMainFOnly->setChecked(checked);
+  }
+  chk_ShowMainFOnlyClick();
+  return true;
 }

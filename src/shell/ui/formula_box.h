@@ -59,6 +59,24 @@ public:
   void mirrorFormulaPanel();
   void mirrorFormulaList();
 
+  // Choosing by name, as the settings and the custom formula commands do: the item equal to
+  // `name` (trimmed; letter case ignored when asked) is selected and its change handler run.
+  // False, with nothing changed, when no item is equal.
+  bool selectProvinceNamed(const QString &name, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+  bool selectCityNamed(const QString &name, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+  // The first item selected and its change handler run.
+  void selectFirstProvince();
+  void selectFirstCity();
+  // The entry of the formula list (-1: none) selected without running its change handler.
+  void selectFormulaEntry(int index);
+  // The first entry whose record has `id` selected and its change handler run; false if none.
+  bool selectFormulaWithId(const QString &id);
+  int selectedFormulaEntry() const;
+  QString selectedFormulaText() const;
+  bool showMainFormulaOnly() const;
+  // Checks or unchecks "总公式优先"; a change runs its click handler. True when it changed.
+  bool setShowMainFormulaOnly(bool checked);
+
   QString currentProvince() const { return CurrentProvince; }
   QString currentCity() const { return CurrentCity; }
   const PickerPairs &provincePairs() const { return ProvincePairs; }
@@ -69,6 +87,10 @@ Q_SIGNALS:
   void cityListed(const QString &province, const QString &city);
   // Whether the commands on the selected formula (modify, delete) apply to this list.
   void commandsEnabledChanged(bool enabled);
+  // buttonAdd (tag 1) or ButtonModify (tag 2) was pressed.
+  void formulaCommandRequested(int tag);
+  // The link " 我有新公式 " was clicked.
+  void shareLinkActivated();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -22,6 +22,9 @@ constexpr const char *LiveCommandNames[] = {
     "Menu_Update",
     // The intensity table, the IDF curves and the design storm.
     "mni_IntensityTable", "mni_IntensityTable1",
+    // The user's own formulas: add, modify, delete, share.
+    "buttonAdd", "ButtonModify", "Menu_AddNew", "menu_modify", "menu_Del", "Menu_DelCurrentFormula",
+    "LabelGoShare",
 };
 } // namespace
 

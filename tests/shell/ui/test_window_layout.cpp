@@ -157,7 +157,8 @@ private Q_SLOTS:
     QCOMPARE(text(u"btn_FlowArea"_s), u"汇水面积F(m²)："_s);
     QCOMPARE(f->find<QLineEdit>(u"EditFlowArea"_s)->alignment(), Qt::AlignCenter);
     QVERIFY(!f->find(u"EditFlowArea"_s)->testAttribute(Qt::WA_InputMethodEnabled));
-    QVERIFY(!f->find<QCheckBox>(u"chk_CalcByInner"_s)->isChecked());
+    // A first start (no settings file) calculates by inner diameter.
+    QVERIFY(f->find<QCheckBox>(u"chk_CalcByInner"_s)->isChecked());
     QCOMPARE(f->find<QCheckBox>(u"chk_ShowMainFOnly"_s)->toolTip(),
              u"优先显示主公式，取消根据P-t自动选择"_s);
     QCOMPARE(f->find(u"cbb_Province"_s)->toolTip(), u"输入首字母搜索"_s);
@@ -508,10 +509,11 @@ private Q_SLOTS:
   void relayoutKeepsTheFocus() {
     // The control the user works with is not hidden and shown again by the re-layout.
     auto *inner = f->find<QCheckBox>(u"chk_CalcByInner"_s);
+    const bool before = inner->isChecked();
     QTest::mouseClick(inner, Qt::LeftButton, {}, QPoint(6, inner->height() / 2));
-    QVERIFY(inner->isChecked());
+    QCOMPARE(inner->isChecked(), !before);
     QCOMPARE(QApplication::focusWidget(), inner);
-    QVERIFY(f->window->calcState().AllData.A_按内径计算);
+    QCOMPARE(f->window->calcState().AllData.A_按内径计算, !before);
 
     chooseType(3);
     auto *pipe = f->find<QComboBox>(u"cbb_Pipe"_s);

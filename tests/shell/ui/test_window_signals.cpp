@@ -29,6 +29,9 @@ public:
                                                          QFileDevice::ExeOwner);
   }
   QString temporary() const { return m_dir.filePath("tmp"); }
+  QString settingsFile() const {
+    return m_dir.filePath(QStringLiteral("config/orbileaf/Nimbolex/options.ini"));
+  }
   QHash<QString, QString> environment() const {
     return {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
             {QStringLiteral("TMPDIR"), temporary()},
@@ -68,6 +71,25 @@ private Q_SLOTS:
     const int status = child.wait();
     QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(statusText(status)));
     QCOMPARE(ourFiles(folders.temporary()), QStringList());
+  }
+
+  // A program ended by SIGTERM (as the session ends it) still saves its settings.
+  void terminationSavesTheSettings() {
+    const ProgramFolders folders;
+    Child child(m_program, {}, folders.environment());
+    QVERIFY(child.pid() > 0);
+    QVERIFY(TestProcess::waitForEntry(folders.temporary(), OurPrefix));
+    // Long enough for start-up to read the settings, which it does in a few milliseconds.
+    QTest::qSleep(2000);
+    QVERIFY(!QFile::exists(folders.settingsFile()));
+    QCOMPARE(::kill(child.pid(), SIGTERM), 0);
+    const int status = child.wait();
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(statusText(status)));
+    QFile settings(folders.settingsFile());
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QByteArray bytes = settings.readAll();
+    QVERIFY2(bytes.startsWith("[LASTDATA]\r\n") && bytes.contains("\r\n[OPTIONS]\r\n"),
+             bytes.constData());
   }
 
   void signalAtAnyMomentOfStartUpLeavesNothing() {

@@ -106,17 +106,21 @@ private Q_SLOTS:
 
   void startupErrorsAreReportedAndStartUpGoesOn() {
     // The first city chooses by return period, but its condition names none: listing it fails.
-    // The error is shown with "出错：", and the pickers are still enabled afterwards (the last
-    // calculation of start-up then reports the same city's fault in its own words).
+    // The error is shown with "出错：", and the pickers are still enabled afterwards. Restoring
+    // the settings lists the first province again and meets the same fault; the last
+    // calculation of start-up then reports it in its own words.
     TestCatalogue::Catalogue cat = WindowTest::smallCatalogue();
     cat.storm << WindowTest::formula(u"20"_s, u"安徽"_s, u"合肥"_s, u"P2"_s, u"P=两年"_s);
     cat.autocity << TestCatalogue::AutoCity{u"合肥"_s, u"安徽"_s, 4, 9, {}};
     Fixture f(cat);
     f.watchdog.expect(u"错误"_s);
     f.watchdog.expect(u"错误"_s);
+    f.watchdog.expect(u"错误"_s);
     QVERIFY(f.start());
     QVERIFY(f.window->isStartupFinished());
-    QCOMPARE(f.watchdog.answered.size(), 2);
+    QCOMPARE(f.watchdog.answered.size(), 3);
+    QVERIFY(f.watchdog.answered[1].text.startsWith(u"出错："_s));
+    QVERIFY(f.watchdog.answered[1].text.contains(u"P=两年"_s));
     QVERIFY(f.watchdog.answered[0].text.startsWith(u"出错："_s));
     QVERIFY2(f.watchdog.answered[0].text.contains(u"P=两年"_s),
              qPrintable(f.watchdog.answered[0].text));

@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace WindowTest {
@@ -34,6 +36,11 @@ public:
 
   // The next box with this title is expected; its text and icon are recorded in `answered`.
   void expect(const QString &title) { m_expected.append(title); }
+  // The next modal dialog with this objectName is handed to `handle` (once) instead of being
+  // rejected; `handle` fills it in and accepts or rejects it.
+  void expectDialog(const QString &name, std::function<void(QDialog *)> handle) {
+    m_dialogs.append({name, std::move(handle)});
+  }
 
   QList<Box> answered;
   QStringList unexpected;
@@ -52,17 +59,23 @@ public:
         }
         box->done(QMessageBox::Ok);
       } else if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isModal()) {
+        if (!m_dialogs.isEmpty() && m_dialogs.front().first == dialog->objectName()) {
+          const auto handle = m_dialogs.takeFirst().second;
+          handle(dialog);
+          continue;
+        }
         unexpected.append(QStringLiteral("dialog ") + dialog->windowTitle());
         dialog->reject();
       }
     }
   }
 
-  int pendingExpectations() const { return static_cast<int>(m_expected.size()); }
+  int pendingExpectations() const { return static_cast<int>(m_expected.size() + m_dialogs.size()); }
 
 private:
   QTimer m_timer;
   QStringList m_expected;
+  QList<std::pair<QString, std::function<void(QDialog *)>>> m_dialogs;
 };
 
 // Nine pipes, so the 4th and the 8th positions the calculation types select exist.
@@ -144,7 +157,8 @@ public:
   std::unique_ptr<TFormStormCalc> window;
 
   explicit Fixture(const TestCatalogue::Catalogue &catalogue = smallCatalogue(),
-                   const QStringList &customFormulaLines = {}) {
+                   const QStringList &customFormulaLines = {},
+                   const QByteArray &settingsFile = QByteArray()) {
     TFormStormCalc::StartupSources sources;
     const QString dbPath = m_dir.filePath(QStringLiteral("catalogue.db"));
     TestCatalogue::writeDatabase(dbPath, catalogue);
@@ -154,6 +168,12 @@ public:
     sources.password = QByteArray();
     sources.exeFolder = m_dir.path() + QStringLiteral("/");
     sources.settingsFolder = m_dir.path() + QStringLiteral("/settings/");
+    if (!settingsFile.isEmpty()) {
+      QDir().mkpath(sources.settingsFolder);
+      QFile options(sources.settingsFolder + QStringLiteral("options.ini"));
+      if (options.open(QIODevice::WriteOnly))
+        options.write(settingsFile);
+    }
     if (!customFormulaLines.isEmpty()) {
       QFile custom(m_dir.filePath(QStringLiteral("自定义暴雨强度公式.txt")));
       if (custom.open(QIODevice::WriteOnly))

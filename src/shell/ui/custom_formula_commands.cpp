@@ -1,0 +1,134 @@
+#include "shell/ui/custom_formula_commands.h"
+
+#include "catalogue/custom_formula_file.h"
+#include "catalogue/formula_share.h"
+#include "catalogue/ui/form_add_modify_formula.h"
+#include "common/app_error.h"
+#include "common/text_file.h"
+#include "session/calc_session.h"
+#include "shell/ui/balloon_hint.h"
+#include "shell/ui/formula_box.h"
+#include "shell/ui/message_boxes.h"
+
+#include <QMessageBox>
+#include <QStyle>
+#include <QWidget>
+
+namespace {
+constexpr int BalloonMs = 1500;
+// An answer is shown in a message box; a page of text is plenty for what a server says.
+constexpr qsizetype MaxAnswerChars = 2000;
+
+void showError(QWidget *parent, const QString &message) {
+  showErrorBox(parent, Messages::ErrorPrefix + message, Messages::ErrorTitle);
+}
+} // namespace
+
+TCustomFormulaCommands::TCustomFormulaCommands(QWidget *window, CalcSession *session,
+                                               TFormulaBox *formulaBox)
+    : QObject(window), m_window(window), m_session(session), m_formulaBox(formulaBox),
+      m_shareEndpoint(FormulaShare::defaultEndpoint()) {}
+
+void TCustomFormulaCommands::buttonAddClick(int tag) {
+  const bool modify = tag == Modify;
+  const TFormulaObject *current = m_session->state().CurrentFormula;
+  if (modify) {
+    if (!current)
+      return;
+    // An interpolated or scratch formula has no id of its own and cannot be stored.
+    bool isInteger = false;
+    current->id.trimmed().toInt(&isInteger, 10);
+    if (!isInteger) {
+      showError(m_window, CustomFormulaMessages::NotAnId.arg(quotedExcerpt(current->id)));
+      return;
+    }
+  }
+  if (!m_dialog) {
+    m_dialog = new TFormAddModifyFormula(m_window);
+    m_balloon = new TBalloonHint(m_dialog);
+    m_dialog->showBalloon = [this](QWidget *edit, const QString &text) {
+      m_balloon->showHint(edit, QString(),
+                          m_dialog->style()->standardIcon(QStyle::SP_MessageBoxCritical), text,
+                          BalloonMs);
+    };
+  }
+  if (modify)
+    m_dialog->prepareModify(m_formulaBox->currentProvince(), m_formulaBox->currentCity(), *current);
+  else
+    m_dialog->prepareAdd();
+  m_dialog->CheckBoxShareClick();
+  // The formula being modified, as it was when the dialog opened.
+  const QString modifyId = modify ? current->id : QString();
+  if (m_dialog->exec() != QDialog::Accepted)
+    return;
+  saveFromDialog(modifyId);
+}
+
+void TCustomFormulaCommands::saveFromDialog(const QString &modifyId) {
+  const CustomFormulaInput input = m_dialog->input();
+  QString id;
+  try {
+    id = SaveCustomFormula(m_session->customFormulaFileName(), m_session->customFormulas(), input,
+                           modifyId);
+  } catch (const AppError &e) {
+    showError(m_window, e.message());
+    return;
+  }
+  // Saved first: whatever happens while sharing, the formula stays.
+  if (m_dialog->shareChecked())
+    share();
+  listSaved(input.province.trimmed(), input.city.trimmed(), id);
+}
+
+void TCustomFormulaCommands::share() {
+  SharedFormula formula;
+  formula.memo = m_dialog->memo();
+  formula.source = m_dialog->formulaSource();
+  formula.formulaLines = m_session->customFormulas().lines;
+  formula.attachments = m_dialog->attachments();
+  QString answer;
+  try {
+    answer = FormulaShare::shareFormula(formula, m_shareEndpoint);
+  } catch (const std::exception &e) {
+    showError(m_window, errorMessage(e));
+    return;
+  }
+  QMessageBox box(QMessageBox::Information, QStringLiteral("信息"),
+                  quotedExcerpt(answer, MaxAnswerChars), QMessageBox::Ok, m_window);
+  box.setObjectName(QStringLiteral("InfoBox"));
+  // The server's words as text: no markup or links of its own in our window.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void TCustomFormulaCommands::listSaved(const QString &province, const QString &city,
+                                       const QString &id) {
+  runGuarded(m_window, [&] {
+    m_session->loadCustomFormulas();
+    m_formulaBox->fillProvinces();
+    if (m_formulaBox->selectProvinceNamed(province) && m_formulaBox->selectCityNamed(city))
+      m_formulaBox->selectFormulaWithId(id);
+  });
+}
+
+void TCustomFormulaCommands::Menu_DelCurrentFormulaClick() {
+  const TFormulaObject *current = m_session->state().CurrentFormula;
+  if (!current)
+    return;
+  QMessageBox ask(QMessageBox::Question, QStringLiteral("确认"),
+                  QStringLiteral("即将删除\"%1-%2 %3\"\n%4\n是否确定？")
+                      .arg(m_formulaBox->currentProvince(), m_formulaBox->currentCity(),
+                           m_formulaBox->selectedFormulaText(), current->A_显示公式),
+                  QMessageBox::Ok | QMessageBox::Cancel, m_window);
+  ask.setObjectName(QStringLiteral("ConfirmBox"));
+  if (ask.exec() != QMessageBox::Ok)
+    return;
+  try {
+    DeleteCustomFormula(m_session->customFormulaFileName(), m_session->customFormulas(),
+                        current->id);
+  } catch (const AppError &e) {
+    showError(m_window, e.message());
+    return;
+  }
+  runGuarded(m_window, [this] { m_formulaBox->cbb_ProvinceChange(); });
+}

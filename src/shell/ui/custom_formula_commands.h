@@ -1,0 +1,48 @@
+#pragma once
+// TCustomFormulaCommands: the main window's commands on the user's own formulas — add and modify
+// (buttonAddClick), the link " 我有新公式 " (LabelGoShareClick) and delete
+// (Menu_DelCurrentFormulaClick). It opens the dialog (TFormAddModifyFormula), writes the custom
+// formula file through the session's list, shares a new formula when asked, and has the formula
+// box list the saved formula. A formula is always saved before it is shared, so a failed share
+// loses nothing.
+#include "catalogue/ui/form_add_modify_formula.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class CalcSession;
+class QWidget;
+class TBalloonHint;
+class TFormulaBox;
+
+class TCustomFormulaCommands : public QObject {
+  Q_OBJECT
+public:
+  enum Tag { Add = 1, Modify = 2 };
+
+  TCustomFormulaCommands(QWidget *window, CalcSession *session, TFormulaBox *formulaBox);
+
+  // Where a shared formula goes; the build's endpoint unless a test points it elsewhere.
+  void setShareEndpoint(const QUrl &endpoint) { m_shareEndpoint = endpoint; }
+
+  void buttonAddClick(int tag);
+  void LabelGoShareClick() { buttonAddClick(Add); }
+  void Menu_DelCurrentFormulaClick();
+
+  // The dialog once it has been opened (it is kept for the next time).
+  TFormAddModifyFormula *dialog() const { return m_dialog; }
+
+private:
+  // `modifyId` empty: a new formula.
+  void saveFromDialog(const QString &modifyId);
+  void share();
+  void listSaved(const QString &province, const QString &city, const QString &id);
+
+  QWidget *m_window;
+  CalcSession *m_session;
+  TFormulaBox *m_formulaBox;
+  QPointer<TFormAddModifyFormula> m_dialog;
+  TBalloonHint *m_balloon = nullptr;
+  QUrl m_shareEndpoint;
+};

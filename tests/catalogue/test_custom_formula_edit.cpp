@@ -1,0 +1,208 @@
+#include "catalogue/custom_formula_file.h"
+#include "common/app_error.h"
+#include "test_registry.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QByteArray readBytes(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray gb(const QString &text) {
+  return QStringEncoder("GB18030").encode(text);
+}
+
+CustomFormulaInput sample(const QString &city = QStringLiteral("拉萨")) {
+  CustomFormulaInput in;
+  in.province = QStringLiteral("西藏");
+  in.city = city;
+  in.a1 = QStringLiteral("2001");
+  in.second = QStringLiteral("0.811");
+  in.b = QStringLiteral("8");
+  in.n = QStringLiteral("0.711");
+  return in;
+}
+
+// The file at `path` loaded as the window loads it.
+CustomFormulaList load(const QString &path) {
+  CustomFormulaList list;
+  LoadCustomFormulaList(path, list);
+  return list;
+}
+} // namespace
+
+class TestCustomFormulaEdit : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  // Added formulas take the smallest free id from 50001 up, whatever else the file holds.
+  void nextId_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("next");
+    const QString tail = QStringLiteral("|西藏|拉萨|4369|1|1||1|1");
+    QTest::newRow("empty") << QStringList{} << 50001;
+    QTest::newRow("one") << QStringList{"50001" + tail} << 50002;
+    QTest::newRow("gap") << QStringList{"50001" + tail, "50003" + tail} << 50002;
+    QTest::newRow("database ids and comments do not count")
+        << QStringList{"12" + tail, "// 50001" + tail, "0|50001"} << 50001;
+    QTest::newRow("a malformed line keeps its id") << QStringList{"50001|西藏|拉萨"} << 50002;
+    QTest::newRow("an id that is no integer is passed over")
+        << QStringList{"甲" + tail, "50001" + tail} << 50002;
+  }
+  void nextId() {
+    QFETCH(QStringList, lines);
+    QFETCH(int, next);
+    QCOMPARE(NextCustomFormulaId(lines), next);
+  }
+
+  void typeCodesAndFieldPlaces_data() {
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("logarithm");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("q 样式一 lg") << 0 << 0 << 0
+                                 << QStringLiteral("50001|西藏|拉萨|4369|2001|0.811||8|0.711");
+    QTest::newRow("i mm/h 样式二 ln")
+        << 2 << 1 << 1 << QStringLiteral("50001|西藏|拉萨|8754|2001||0.811|8|0.711");
+    QTest::newRow("i mm/min 样式一 ln")
+        << 1 << 0 << 1 << QStringLiteral("50001|西藏|拉萨|8482|2001|0.811||8|0.711");
+  }
+  void typeCodesAndFieldPlaces() {
+    QFETCH(int, unit);
+    QFETCH(int, style);
+    QFETCH(int, logarithm);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(CustomFormulaFileBaseName);
+    CustomFormulaList list;
+    CustomFormulaInput in = sample();
+    in.unit = unit;
+    in.style = style;
+    in.logarithm = logarithm;
+    in.a1 = QStringLiteral("  2001 "); // typed blanks are trimmed
+    QCOMPARE(SaveCustomFormula(path, list, in), QStringLiteral("50001"));
+    QCOMPARE(list.lines, QStringList{line});
+    // A new file: GB18030 without a mark, CR LF after the last line too.
+    QCOMPARE(readBytes(path), gb(line + QStringLiteral("\r\n")));
+
+    // The dialog's lists come back from the code.
+    int u = -1, s = -1, g = -1;
+    CustomFormulaTypeChoices(CustomFormulaTypeCode(unit, style, logarithm), u, s, g);
+    QCOMPARE(u, unit);
+    QCOMPARE(s, style);
+    QCOMPARE(g, logarithm);
+  }
+
+  // Modify, add and delete keep comments, empty lines and the file's encoding with its mark.
+  void editsKeepCommentsAndEncoding() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(CustomFormulaFileBaseName);
+    const QString original =
+        QStringLiteral("// 我的公式\r\n\r\n50001|西藏|拉萨|4369|1|2||3|4\r\n  // 备注 \r\n0|7\r\n");
+    writeBytes(path, QByteArray("\xEF\xBB\xBF") + original.toUtf8());
+    CustomFormulaList list = load(path);
+
+    // Modify a user formula: its line goes, the new one is appended with the same id.
+    CustomFormulaInput in = sample();
+    in.unit = 2;
+    QCOMPARE(SaveCustomFormula(path, list, in, QStringLiteral("50001")), QStringLiteral("50001"));
+    // Modify a database formula: a line with its id.
+    QCOMPARE(SaveCustomFormula(path, list, sample(QStringLiteral("日喀则")), QStringLiteral("12")),
+             QStringLiteral("12"));
+    // Delete a database formula: its id joins the hidden-id line.
+    DeleteCustomFormula(path, list, QStringLiteral("9"));
+    // Delete a database formula the user had modified: the line and the formula both go.
+    DeleteCustomFormula(path, list, QStringLiteral("12"));
+    // Delete a user formula: its line goes, nothing is hidden.
+    QCOMPARE(SaveCustomFormula(path, list, sample()), QStringLiteral("50002"));
+    DeleteCustomFormula(path, list, QStringLiteral("50002"));
+
+    const QStringList expected{QStringLiteral("// 我的公式"), QString(),
+                               QStringLiteral("  // 备注 "), QStringLiteral("0|7|9|12"),
+                               QStringLiteral("50001|西藏|拉萨|4402|2001|0.811||8|0.711")};
+    QCOMPARE(list.lines, expected);
+    const QByteArray bytes = readBytes(path);
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(bytes.mid(3)), expected.join(QStringLiteral("\r\n")) + "\r\n");
+    QCOMPARE(load(path).lines, expected);
+  }
+
+  void deletingMakesTheHiddenLineOnce() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(CustomFormulaFileBaseName);
+    CustomFormulaList list;
+    DeleteCustomFormula(path, list, QStringLiteral("3"));
+    DeleteCustomFormula(path, list, QStringLiteral("4"));
+    QCOMPARE(list.lines, QStringList{QStringLiteral("0|3|4")});
+    QCOMPARE(HiddenFormulaIds(load(path).lines), (QStringList{"3", "4"}));
+  }
+
+  // Input that would break the line's fields, and ids that are no integers, change nothing.
+  void refusedEditsWriteNothing_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("modifyId");
+    QTest::newRow("bar in the city") << "city"
+                                     << "拉|萨" << QString();
+    QTest::newRow("quote first in b") << "b"
+                                      << "\"8" << QString();
+    QTest::newRow("line break in n") << "n"
+                                     << "0.7\n11" << QString();
+    QTest::newRow("scratch formula without id") << ""
+                                                << ""
+                                                << "临时";
+  }
+  void refusedEditsWriteNothing() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, modifyId);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(CustomFormulaFileBaseName);
+    const QByteArray before = gb(QStringLiteral("50001|西藏|拉萨|4369|1|2||3|4\r\n"));
+    writeBytes(path, before);
+    CustomFormulaList list = load(path);
+    const QStringList linesBefore = list.lines;
+    CustomFormulaInput in = sample();
+    if (field == QLatin1String("city"))
+      in.city = value;
+    else if (field == QLatin1String("b"))
+      in.b = value;
+    else if (field == QLatin1String("n"))
+      in.n = value;
+    QVERIFY_THROWS_EXCEPTION(AppError, SaveCustomFormula(path, list, in, modifyId));
+    if (!modifyId.isEmpty())
+      QVERIFY_THROWS_EXCEPTION(AppError, DeleteCustomFormula(path, list, modifyId));
+    QCOMPARE(list.lines, linesBefore);
+    QCOMPARE(readBytes(path), before);
+  }
+
+  // A write that fails half-way (here: no room for the temporary file's name beside it) leaves
+  // the old file and the list as they were.
+  void failedWriteLeavesFileAndList() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(250, u'a') + QStringLiteral(".txt"));
+    const QByteArray before = gb(QStringLiteral("// 旧\r\n50001|西藏|拉萨|4369|1|2||3|4\r\n"));
+    writeBytes(path, before);
+    CustomFormulaList list = load(path);
+    const QStringList linesBefore = list.lines;
+    QVERIFY_THROWS_EXCEPTION(AppError, SaveCustomFormula(path, list, sample()));
+    QVERIFY_THROWS_EXCEPTION(AppError, DeleteCustomFormula(path, list, QStringLiteral("3")));
+    QCOMPARE(list.lines, linesBefore);
+    QCOMPARE(readBytes(path), before);
+  }
+};
+
+LINSUAN_TEST(TestCustomFormulaEdit)
+#include "test_custom_formula_edit.moc"

@@ -1,0 +1,199 @@
+#include "catalogue/custom_formula_file.h"
+#include "catalogue/ui/form_add_modify_formula.h"
+#include "shell/ui/balloon_hint.h"
+#include "shell/ui/custom_formula_commands.h"
+#include "shell/ui/formula_box.h"
+#include "test_registry.h"
+#include "window_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace WindowTest;
+
+namespace {
+QLineEdit *edit(QDialog *dialog, const char *name) {
+  return dialog->findChild<QLineEdit *>(QString::fromLatin1(name));
+}
+
+// Fills the dialog's coefficients and leaves sharing as asked.
+void fill(QDialog *dialog, const QString &province, const QString &city, bool share = false) {
+  if (edit(dialog, "EditProvince")->isEnabled()) {
+    edit(dialog, "EditProvince")->setText(province);
+    edit(dialog, "EditCity")->setText(city);
+  }
+  edit(dialog, "Edit_a1_1")->setText(QStringLiteral("2001"));
+  edit(dialog, "Edit_c_1")->setText(QStringLiteral("0.811"));
+  edit(dialog, "Edit_b_1")->setText(QStringLiteral("8"));
+  edit(dialog, "Edit_n_1")->setText(QStringLiteral("0.711"));
+  dialog->findChild<QCheckBox *>(QStringLiteral("CheckBoxShare"))->setChecked(share);
+}
+
+void pressOk(QDialog *dialog) {
+  dialog->findChild<QPushButton *>(QStringLiteral("ButtonOK"))->click();
+}
+
+QStringList fileLines(const Fixture &f) {
+  CustomFormulaList list;
+  LoadCustomFormulaList(f.folder() + u'/' + CustomFormulaFileBaseName, list);
+  return list.lines;
+}
+
+QString selectedEntry(const Fixture &f) {
+  return f.find<QComboBox>(QStringLiteral("ComboBoxFormulaInCity"))->currentText();
+}
+} // namespace
+
+class TestCustomFormulas : public QObject {
+  Q_OBJECT
+
+  static void choose(Fixture &f, const QString &province, const QString &city) {
+    QVERIFY(f.window->findChild<TFormulaBox *>()->selectProvinceNamed(province));
+    QVERIFY(f.window->findChild<TFormulaBox *>()->selectCityNamed(city));
+  }
+
+private Q_SLOTS:
+  // A formula of a new province is saved, listed and selected.
+  void addedFormulaOfANewProvinceIsSelected() {
+    Fixture f;
+    QVERIFY(f.start());
+    f.watchdog.expectDialog(QStringLiteral("FormAddModifyFormula"), [](QDialog *dialog) {
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("添加"));
+      // Every showing opens the share box, ticked.
+      QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("CheckBoxShare"))->isChecked());
+      fill(dialog, QStringLiteral("西藏"), QStringLiteral("拉萨"));
+      pressOk(dialog);
+    });
+    f.window->buttonAddClick(TCustomFormulaCommands::Add);
+    QCOMPARE(fileLines(f), QStringList{QStringLiteral("50001|西藏|拉萨|4369|2001|0.811||8|0.711")});
+    QCOMPARE(f.window->currentProvince(), QStringLiteral("西藏"));
+    QCOMPARE(f.window->currentCity(), QStringLiteral("拉萨"));
+    QCOMPARE(selectedEntry(f), QStringLiteral("公式一 自定义"));
+    QVERIFY(f.window->calcState().CurrentFormula);
+    QCOMPARE(f.window->calcState().CurrentFormula->id, QStringLiteral("50001"));
+    QVERIFY(f.watchdog.unexpected.isEmpty());
+  }
+
+  // Modifying opens with the formula's own unit (mm/h) and replaces its line.
+  void modifyKeepsTheIdAndShowsTheUnit() {
+    Fixture f(smallCatalogue(),
+              {QStringLiteral("// 我的"), QStringLiteral("50001|广西|南宁|4402|10|0.5||5|0.6")});
+    QVERIFY(f.start());
+    choose(f, QStringLiteral("广西"), QStringLiteral("南宁"));
+    f.window->findChild<TFormulaBox *>()->selectFormulaWithId(QStringLiteral("50001"));
+    f.watchdog.expectDialog(QStringLiteral("FormAddModifyFormula"), [](QDialog *dialog) {
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("修改"));
+      QVERIFY(!edit(dialog, "EditProvince")->isEnabled());
+      QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("ComboBoxType_DanWei"))->currentText(),
+               QStringLiteral("暴雨强度 i (mm/h)"));
+      QCOMPARE(edit(dialog, "Edit_a1_1")->text(), QStringLiteral("10"));
+      QCOMPARE(edit(dialog, "Edit_n_1")->text(), QStringLiteral("0.6"));
+      edit(dialog, "Edit_n_1")->setText(QStringLiteral("0.65"));
+      dialog->findChild<QCheckBox *>(QStringLiteral("CheckBoxShare"))->setChecked(false);
+      pressOk(dialog);
+    });
+    f.window->buttonAddClick(TCustomFormulaCommands::Modify);
+    QCOMPARE(fileLines(f), (QStringList{QStringLiteral("// 我的"),
+                                        QStringLiteral("50001|广西|南宁|4402|10|0.5||5|0.65")}));
+    QCOMPARE(f.window->calcState().CurrentFormula->id, QStringLiteral("50001"));
+    QCOMPARE(f.window->calcState().CurrentFormula->n, QStringLiteral("0.65"));
+  }
+
+  // A database formula modified is listed as the custom version in its place; deleted, it is
+  // hidden and the database is untouched.
+  void databaseFormulaModifiedThenDeleted() {
+    Fixture f;
+    QVERIFY(f.start());
+    choose(f, QStringLiteral("广东"), QStringLiteral("佛山"));
+    f.watchdog.expectDialog(QStringLiteral("FormAddModifyFormula"), [](QDialog *dialog) {
+      fill(dialog, QString(), QString());
+      edit(dialog, "Edit_n_1")->setText(QStringLiteral("0.9"));
+      pressOk(dialog);
+    });
+    f.window->buttonAddClick(TCustomFormulaCommands::Modify);
+    QCOMPARE(fileLines(f), QStringList{QStringLiteral("6|广东|佛山|4369|2001|0.811||8|0.9")});
+    QCOMPARE(f.find<QComboBox>(QStringLiteral("ComboBoxFormulaInCity"))->count(), 1);
+    QCOMPARE(selectedEntry(f), QStringLiteral("公式一 自定义"));
+
+    f.watchdog.expect(QStringLiteral("确认"));
+    f.window->Menu_DelCurrentFormulaClick();
+    QCOMPARE(f.watchdog.answered.size(), 1);
+    QVERIFY(f.watchdog.answered[0].text.startsWith(
+        QStringLiteral("即将删除\"广东-佛山 公式一 自定义\"")));
+    QVERIFY(f.watchdog.answered[0].text.contains(QStringLiteral("q=2001(1+0.811lgP)/(t+8)^0.9")));
+    QCOMPARE(fileLines(f), QStringList{QStringLiteral("0|6")});
+    choose(f, QStringLiteral("广东"), QStringLiteral("广州"));
+    f.window->findChild<TFormulaBox *>()->selectFormulaEntry(0);
+    f.watchdog.expect(QStringLiteral("确认"));
+    f.window->Menu_DelCurrentFormulaClick();
+    QCOMPARE(fileLines(f), QStringList{QStringLiteral("0|6|2")});
+    // 佛山 has no formula left; 广州 lists its two others.
+    QCOMPARE(f.window->session().cities(QStringLiteral("广东")),
+             (QStringList{QStringLiteral("广州"), QStringLiteral("深圳")}));
+    choose(f, QStringLiteral("广东"), QStringLiteral("广州"));
+    QCOMPARE(f.find<QComboBox>(QStringLiteral("ComboBoxFormulaInCity"))->count(), 2);
+    QVERIFY(f.watchdog.unexpected.isEmpty());
+  }
+
+  // A field that would break the line's fields is refused with the balloon; nothing is saved.
+  void barInAFieldIsRefused() {
+    Fixture f;
+    QVERIFY(f.start());
+    bool checked = false;
+    f.watchdog.expectDialog(QStringLiteral("FormAddModifyFormula"), [&checked](QDialog *dialog) {
+      fill(dialog, QStringLiteral("西藏"), QStringLiteral("拉|萨"));
+      pressOk(dialog);
+      QVERIFY(dialog->isVisible());
+      auto *balloon = dialog->findChild<TBalloonHint *>();
+      QVERIFY(balloon && balloon->isVisible());
+      QCOMPARE(balloon->text(), QStringLiteral("出错：[市/地]数值有误，请检查！"));
+      QCOMPARE(balloon->hideAfterMs(), 1500);
+      QCOMPARE(balloon->target(), edit(dialog, "EditCity"));
+      edit(dialog, "EditCity")->setText(QStringLiteral("拉萨"));
+      edit(dialog, "Edit_b_1")->clear();
+      pressOk(dialog);
+      QCOMPARE(balloon->text(), QStringLiteral("出错：[b]数值有误，请检查！"));
+      checked = true;
+      dialog->reject();
+    });
+    f.window->buttonAddClick(TCustomFormulaCommands::Add);
+    QVERIFY(checked);
+    QVERIFY(fileLines(f).isEmpty());
+  }
+
+  // Sharing to a server that never answers: the error after the time-out, the formula saved and
+  // listed all the same.
+  void failedShareKeepsTheFormula() {
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    Fixture f;
+    QVERIFY(f.start());
+    f.window->customFormulaCommands()->setShareEndpoint(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/zb_users/upload/nimbolex/upload.php")
+                 .arg(silent.serverPort())));
+    f.watchdog.expectDialog(QStringLiteral("FormAddModifyFormula"), [](QDialog *dialog) {
+      fill(dialog, QStringLiteral("西藏"), QStringLiteral("拉萨"), true);
+      pressOk(dialog);
+    });
+    f.watchdog.expect(QStringLiteral("错误"));
+    QElapsedTimer clock;
+    clock.start();
+    f.window->buttonAddClick(TCustomFormulaCommands::Add);
+    QVERIFY(clock.elapsed() >= 1900);
+    QCOMPARE(f.watchdog.answered.size(), 1);
+    QVERIFY2(f.watchdog.answered[0].text.startsWith(
+                 QStringLiteral("出错：分享公式时连接分享服务器超时")),
+             qPrintable(f.watchdog.answered[0].text));
+    QCOMPARE(fileLines(f).size(), 1);
+    QCOMPARE(f.window->currentCity(), QStringLiteral("拉萨"));
+    QVERIFY(f.watchdog.unexpected.isEmpty());
+  }
+};
+
+LINSUAN_TEST(TestCustomFormulas)
+#include "test_custom_formulas.moc"

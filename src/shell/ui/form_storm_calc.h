@@ -100,6 +100,9 @@ public:
   void chk_ShowMainFOnlyClick();
   void ComboBoxFormulaInCityChange();
   void OpenFormulaDatabase();
+  // The Tools menu (tag 1 the rain-pipe tool, 2 the ditch tool) and the pipe parameter editor.
+  void SmallToolClick(int tag);
+  void menu_PipeInfoClick();
 
 Q_SIGNALS:
   // StartupOnIdle has run to its end.
@@ -150,6 +153,7 @@ private:
   QAction *menu_ShowAreaDefine = nullptr;
   QAction *menu_ScrollCalcBookToBotoom = nullptr;
   QAction *menu_PipeInfo = nullptr;
+  class TFormPipeInfo *FormPipeInfo = nullptr; // made at its first opening, kept for the run
   QAction *Menu_Exit = nullptr;
   QAction *menu_modify = nullptr;
   QAction *menu_Del = nullptr;

@@ -24,7 +24,7 @@ struct DitchToolInputs {
   QString roughnessText = QStringLiteral("0.013");
   QString gradientText = QStringLiteral("0.005"); // a ratio, not ‰
   QString sideSlopeText = QStringLiteral("2.00"); // trapezoids only
-  bool byDepth = true;                             // known depth; false: known flow
+  bool byDepth = true;                            // known depth; false: known flow
   QString depthText = QStringLiteral("0.20");
   QString flowText = QStringLiteral("10");
   ToolFlowUnit flowUnit = ToolFlowUnit::Ls;

@@ -23,7 +23,9 @@ PipeToolOutcome failed(const QString &message) {
   return o;
 }
 
-QString sig(double value) { return FormatSignificant(2, 2, value); }
+QString sig(double value) {
+  return FormatSignificant(2, 2, value);
+}
 } // namespace
 
 QStringList PipeDiameterItems(const PipeRecord &record) {

@@ -26,9 +26,9 @@ struct PipeToolInputs {
   QString flowText;
   ToolFlowUnit flowUnit = ToolFlowUnit::Ls;
   bool byInner = true;
-  bool bySlope = true;   // known slope (rb_ByPoDu); false: known diameter (rb_ByDiameter)
-  QString slopeText;     // ‰, known slope
-  QString diameterText;  // the chosen diameter item (dn110), known diameter; empty: none
+  bool bySlope = true;  // known slope (rb_ByPoDu); false: known diameter (rb_ByDiameter)
+  QString slopeText;    // ‰, known slope
+  QString diameterText; // the chosen diameter item (dn110), known diameter; empty: none
 };
 
 struct PipeToolOutcome {

@@ -63,9 +63,8 @@ private Q_SLOTS:
         << hdpe + QStringList{"--flow", "30", "--diameter", "dn160"}
         << QStringLiteral("坡度：31.00‰；排水能力：30.36L/s(109.28m3/h)");
     // The search starts at 2‰: 2.8332 L/s is already more than 1 L/s.
-    QTest::newRow("small flow, 2‰")
-        << hdpe + QStringList{"--flow", "1", "--diameter", "110"}
-        << QStringLiteral("坡度：2.00‰；排水能力：2.83L/s(10.20m3/h)");
+    QTest::newRow("small flow, 2‰") << hdpe + QStringList{"--flow", "1", "--diameter", "110"}
+                                    << QStringLiteral("坡度：2.00‰；排水能力：2.83L/s(10.20m3/h)");
     // Steel may run at 10 m/s: 45 L/s at 647‰, 5.73 m/s, where plastic stops at 5 m/s.
     QTest::newRow("steel beyond 5 m/s")
         << QStringList{"pipe", "--material", "焊接钢管", "--flow", "45", "--diameter", "108"}
@@ -94,15 +93,14 @@ private Q_SLOTS:
         << QStringList{"ditch", "--kind", "矩形明沟", "--flow", "90"} + ditch
         << QStringLiteral("有效水深：0.194 m  流速：1.16 m/s");
     QTest::newRow("depth for 36 m3/h as for 10 L/s")
-        << QStringList{"ditch", "--kind", "矩形明沟", "--flow", "36", "--flow-unit", "m3/h"} +
-               ditch
+        << QStringList{"ditch", "--kind", "矩形明沟", "--flow", "36", "--flow-unit", "m3/h"} + ditch
         << QStringLiteral("有效水深：0.043 m  流速：0.59 m/s");
     QTest::newRow("depth, covered trapezoid")
         << QStringList{"ditch", "--kind", "梯形暗沟", "--flow", "10"} + ditch
         << QStringLiteral("有效水深：0.050 m  流速：0.41 m/s");
     QTest::newRow("depth, other section")
-        << QStringList{"ditch", "--kind", "梯形明沟", "--flow", "500", "--width", "0.6",
-                       "--roughness", "0.015", "--gradient", "0.003"}
+        << QStringList{"ditch", "--kind",      "梯形明沟", "--flow",     "500",  "--width",
+                       "0.6",   "--roughness", "0.015",    "--gradient", "0.003"}
         << QStringLiteral("有效水深：0.324 m  流速：1.24 m/s");
   }
   void results() {
@@ -125,8 +123,9 @@ private Q_SLOTS:
                                   << QStringLiteral("出错：[雨水流量]数值有误，请检查！");
     QTest::newRow("slope negative") << hdpe + QStringList{"--flow", "10", "--slope", "-3"} << 1
                                     << QStringLiteral("出错：[管道坡度]数值有误，请检查！");
-    QTest::newRow("slope too small") << hdpe + QStringList{"--flow", "1000", "--slope", "1"} << 1
-                                     << QStringLiteral("坡度太小，没有相应的管径，请增大坡度或选择其它管道材质");
+    QTest::newRow("slope too small")
+        << hdpe + QStringList{"--flow", "1000", "--slope", "1"} << 1
+        << QStringLiteral("坡度太小，没有相应的管径，请增大坡度或选择其它管道材质");
     // Plastic reaches 5 m/s at 407‰ carrying only 40.4 L/s.
     QTest::newRow("plastic velocity limit")
         << hdpe + QStringList{"--flow", "45", "--diameter", "110"} << 1
@@ -140,37 +139,36 @@ private Q_SLOTS:
     QTest::newRow("ditch kind is no pipe")
         << QStringList{"pipe", "--material", "矩形明沟", "--flow", "1", "--slope", "5"} << 1
         << QStringLiteral("没有管道材质");
-    QTest::newRow("slope and diameter") << hdpe + QStringList{"--flow", "1", "--slope", "5",
-                                                              "--diameter", "110"}
-                                        << 2 << QStringLiteral("give one of --slope, --diameter");
-    QTest::newRow("bad flow unit") << hdpe + QStringList{"--flow", "1", "--flow-unit", "l/min",
-                                                         "--slope", "5"}
-                                   << 2 << QStringLiteral("--flow-unit");
+    QTest::newRow("slope and diameter")
+        << hdpe + QStringList{"--flow", "1", "--slope", "5", "--diameter", "110"} << 2
+        << QStringLiteral("give one of --slope, --diameter");
+    QTest::newRow("bad flow unit")
+        << hdpe + QStringList{"--flow", "1", "--flow-unit", "l/min", "--slope", "5"} << 2
+        << QStringLiteral("--flow-unit");
 
     const QStringList ditch{"--width", "0.40", "--roughness", "0.013", "--gradient", "0.005"};
     QTest::newRow("trapezoid side slope 0")
-        << QStringList{"ditch", "--kind", "梯形明沟", "--depth", "0.2", "--side-slope", "0"} +
-               ditch
+        << QStringList{"ditch", "--kind", "梯形明沟", "--depth", "0.2", "--side-slope", "0"} + ditch
         << 1 << QStringLiteral("出错：[边坡系数]数值有误，请检查！");
     QTest::newRow("trapezoid side slope nearly 0")
-        << QStringList{"ditch", "--kind", "梯形明沟", "--depth", "0.2", "--side-slope",
-                       "0.0000000000001"} +
+        << QStringList{"ditch", "--kind",       "梯形明沟",       "--depth",
+                       "0.2",   "--side-slope", "0.0000000000001"} +
                ditch
         << 1 << QStringLiteral("出错：梯形边坡系数不能为0,数值有误，请检查！");
-    QTest::newRow("width empty")
-        << QStringList{"ditch", "--kind", "矩形明沟", "--depth", "0.2", "--width", "",
-                       "--roughness", "0.013", "--gradient", "0.005"}
-        << 1 << QStringLiteral("出错：[沟宽]数值有误，请检查！");
-    QTest::newRow("too deep")
-        << QStringList{"ditch", "--kind", "矩形明沟", "--flow", "10000", "--flow-unit", "m3/s"} +
-               ditch
-        << 1 << QStringLiteral("有效水深大于1000m，取消计算");
+    QTest::newRow("width empty") << QStringList{"ditch", "--kind",     "矩形明沟", "--depth",
+                                                "0.2",   "--width",    "",         "--roughness",
+                                                "0.013", "--gradient", "0.005"}
+                                 << 1 << QStringLiteral("出错：[沟宽]数值有误，请检查！");
+    QTest::newRow("too deep") << QStringList{"ditch", "--kind",      "矩形明沟", "--flow",
+                                             "10000", "--flow-unit", "m3/s"} +
+                                     ditch
+                              << 1 << QStringLiteral("有效水深大于1000m，取消计算");
     QTest::newRow("unknown kind") << QStringList{"ditch", "--kind", "圆形明沟", "--depth", "0.2"} +
                                          ditch
                                   << 2 << QStringLiteral("--kind");
     QTest::newRow("gradient missing")
-        << QStringList{"ditch", "--kind", "矩形明沟", "--depth", "0.2", "--width", "0.4",
-                       "--roughness", "0.013"}
+        << QStringList{"ditch",   "--kind", "矩形明沟",    "--depth", "0.2",
+                       "--width", "0.4",    "--roughness", "0.013"}
         << 2 << QStringLiteral("--gradient");
   }
   void failures() {

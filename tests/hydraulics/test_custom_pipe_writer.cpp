@@ -52,8 +52,8 @@ private Q_SLOTS:
     QTest::newRow("plain") << QStringList{u"110"_s, u"160"_s, u"200"_s} << u"110|160|200"_s;
     QTest::newRow("none") << QStringList{} << QString();
     QTest::newRow("one empty entry") << QStringList{QString()} << u"\"\""_s;
-    QTest::newRow("empty cells among others") << QStringList{u"110"_s, QString(), u"200"_s}
-                                              << u"110||200"_s;
+    QTest::newRow("empty cells among others")
+        << QStringList{u"110"_s, QString(), u"200"_s} << u"110||200"_s;
     QTest::newRow("blank") << QStringList{u"1 10"_s, u"160"_s} << u"\"1 10\"|160"_s;
     QTest::newRow("bar") << QStringList{u"a|b"_s} << u"\"a|b\""_s;
     QTest::newRow("quote doubled") << QStringList{u"5\"x"_s, u"7"_s} << u"\"5\"\"x\"|7"_s;
@@ -83,11 +83,13 @@ private Q_SLOTS:
     const QByteArray other = gbk(u"; 我的管材\r\n[钢管B]\r\nPrefix=DN\r\nCrudeRadio=0.012\r\n"_s);
     writeBytes(path, other + gbk(u"\r\n[塑料管A]\r\nPipeType=钢管\r\nNote=旧\r\n"
                                  u"Diamter=1\r\nprefix=x\r\nDiamter=2\r\n"_s));
-    writeCustomPipeSection(path, material(u"塑料管A"_s, {u"110"_s, u"160"_s}, {u"103"_s, u"150"_s}));
+    writeCustomPipeSection(path,
+                           material(u"塑料管A"_s, {u"110"_s, u"160"_s}, {u"103"_s, u"150"_s}));
     QCOMPARE(fileBytes(path),
              other + gbk(u"\r\n[塑料管A]\r\nPipeType=塑料管\r\nNote=旧\r\nDiamter=110|160\r\n"
                          u"Prefix=dn\r\nInnerDiamter=103|150\r\nCrudeRadio=0.009\r\n"_s));
-    writeCustomPipeSection(path, material(u"塑料管A"_s, {u"110"_s, u"160"_s}, {u"103"_s, u"150"_s}));
+    writeCustomPipeSection(path,
+                           material(u"塑料管A"_s, {u"110"_s, u"160"_s}, {u"103"_s, u"150"_s}));
     const CustomPipeFile read = readCustomPipeFile(path);
     QCOMPARE(read.sections.size(), 2);
     QCOMPARE(read.sections[0].name, u"钢管B"_s);
@@ -121,8 +123,8 @@ private Q_SLOTS:
                             gbkCharacter(0x81, 0x41) + u"管"_s, u"PVC 管"_s};
     const QStringList diameters{u"1 10"_s, u"16\"0"_s, u"200"_s};
     for (const QString &name : names)
-      writeCustomPipeSection(path, {name, joinPipeList(diameters), u"\"\""_s, u"'dn'"_s,
-                                    u"0.011"_s, u"钢管"_s});
+      writeCustomPipeSection(
+          path, {name, joinPipeList(diameters), u"\"\""_s, u"'dn'"_s, u"0.011"_s, u"钢管"_s});
     const TextFileContent text = readTextFile(path);
     QCOMPARE(text.encoding == TextEncoding::Utf8, utf8);
     const CustomPipeFile read = readCustomPipeFile(path);

@@ -28,7 +28,9 @@ double fullLs(double dMm, double slopePermille, double n) {
   return std::numbers::pi * d * d / 4 * std::pow(d / 4, 2.0 / 3.0) *
          std::sqrt(slopePermille / 1000) / n * 1000;
 }
-QString two(double v) { return QString::number(v, 'f', 2); }
+QString two(double v) {
+  return QString::number(v, 'f', 2);
+}
 } // namespace
 
 Q_DECLARE_METATYPE(PipeToolInputs)
@@ -69,14 +71,14 @@ private Q_SLOTS:
     QTest::newRow("flow 0") << pipe(u"0"_s, true, u"10"_s) << u"edt_Flow"_s << flowText;
     QTest::newRow("flow empty") << pipe(QString(), true, u"10"_s) << u"edt_Flow"_s << flowText;
     QTest::newRow("flow letters") << pipe(u"abc"_s, true, u"10"_s) << u"edt_Flow"_s << flowText;
-    QTest::newRow("flow first, slope bad too") << pipe(u"."_s, true, u"0"_s) << u"edt_Flow"_s
-                                               << flowText;
+    QTest::newRow("flow first, slope bad too")
+        << pipe(u"."_s, true, u"0"_s) << u"edt_Flow"_s << flowText;
     QTest::newRow("slope 0") << pipe(u"10"_s, true, u"0"_s) << u"edt_PoDu"_s
                              << u"出错：[管道坡度]数值有误，请检查！"_s;
-    QTest::newRow("no diameter chosen") << pipe(u"10"_s, false, QString()) << u"cbb_Diameter"_s
-                                        << u"请先选择雨水管径"_s;
-    QTest::newRow("diameter not listed")
-        << pipe(u"10"_s, false, u"dn125"_s) << u"cbb_Diameter"_s << u"管道材质“PVC管”没有管径dn125"_s;
+    QTest::newRow("no diameter chosen")
+        << pipe(u"10"_s, false, QString()) << u"cbb_Diameter"_s << u"请先选择雨水管径"_s;
+    QTest::newRow("diameter not listed") << pipe(u"10"_s, false, u"dn125"_s) << u"cbb_Diameter"_s
+                                         << u"管道材质“PVC管”没有管径dn125"_s;
   }
   void pipeInputChecks() {
     QFETCH(PipeToolInputs, in);
@@ -100,8 +102,8 @@ private Q_SLOTS:
     QCOMPARE(o.resultLine, line);
     QCOMPARE(o.diameterItem, u"dn160"_s);
     // The same flow in the other units.
-    for (const auto &[text, unit] : {std::pair{u"36"_s, ToolFlowUnit::M3h},
-                                     std::pair{u"0.01"_s, ToolFlowUnit::M3s}}) {
+    for (const auto &[text, unit] :
+         {std::pair{u"36"_s, ToolFlowUnit::M3h}, std::pair{u"0.01"_s, ToolFlowUnit::M3s}}) {
       in.flowText = text;
       in.flowUnit = unit;
       QCOMPARE(CalcPipe(*m_pipes, in).resultLine, line);
@@ -131,7 +133,8 @@ private Q_SLOTS:
     int slope = 2;
     while (fullLs(103.6, slope, 0.011) < 60)
       ++slope;
-    const double velocity = fullLs(103.6, slope, 0.011) / 1000 / (std::numbers::pi * 0.1036 * 0.1036 / 4);
+    const double velocity =
+        fullLs(103.6, slope, 0.011) / 1000 / (std::numbers::pi * 0.1036 * 0.1036 / 4);
     QVERIFY(velocity > 5 && velocity < 10);
     o = CalcPipe(*m_pipes, pipe(u"60"_s, false, u"dn110"_s));
     QCOMPARE(o.status, PipeToolOutcome::Status::Failed);
@@ -141,6 +144,18 @@ private Q_SLOTS:
     o = CalcPipe(*m_pipes, steel);
     QCOMPARE(o.status, PipeToolOutcome::Status::Done);
     QCOMPARE(o.slopeText, two(slope));
+  }
+
+  // A material of the user's file whose data cannot be used says why, not "slope too small".
+  void unusableCustomMaterial() {
+    const QString path = customPipeFilePath(m_dir.path());
+    writeCustomPipeSection(path, {Pvc, u"110|160"_s, u"103|150"_s, u"dn"_s, u"0"_s, u"塑料管"_s});
+    m_pipes->invalidate();
+    const PipeToolOutcome o = CalcPipe(*m_pipes, pipe(u"10"_s, true, u"10"_s));
+    QFile::remove(path);
+    m_pipes->invalidate();
+    QCOMPARE(o.status, PipeToolOutcome::Status::Failed);
+    QCOMPARE(o.messageText, u"自定义管道“PVC管”的数据有误：粗糙系数必须大于0"_s);
   }
 
   void startFlow_data() {
@@ -165,9 +180,9 @@ private Q_SLOTS:
     QTest::addColumn<QString>("text");
     QTest::newRow("width empty") << u"矩形明沟"_s << u"2"_s << QString() << u"edt_GouKuan"_s
                                  << u"出错：[沟宽]数值有误，请检查！"_s;
-    QTest::newRow("trapezoid side slope empty") << u"梯形明沟"_s << QString() << u"0.4"_s
-                                                << u"edt_BianPoXiShu"_s
-                                                << u"出错：[边坡系数]数值有误，请检查！"_s;
+    QTest::newRow("trapezoid side slope empty")
+        << u"梯形明沟"_s << QString() << u"0.4"_s << u"edt_BianPoXiShu"_s
+        << u"出错：[边坡系数]数值有误，请检查！"_s;
     QTest::newRow("trapezoid side slope nearly 0")
         << u"梯形暗沟"_s << u"0.0000000000001"_s << u"0.4"_s << u"edt_BianPoXiShu"_s
         << u"出错：梯形边坡系数不能为0,数值有误，请检查！"_s;

@@ -22,8 +22,8 @@ public:
   // Fills the window as the main window opens it: its material list (ditch kinds removed) and
   // index, its slope text and its flow per pipe in L/s; then selects known slope, fills the
   // diameters and calculates once.
-  void fillFromMainWindow(const QStringList &materials, int materialIndex,
-                          const QString &slopeText, double flowLs);
+  void fillFromMainWindow(const QStringList &materials, int materialIndex, const QString &slopeText,
+                          double flowLs);
 
   void cbb_PipeChange();
   void rb_ByPoDuClick();

@@ -115,16 +115,20 @@ void TFormPipeInfo::fillFromMainWindow(const QStringList &materials, int materia
 }
 
 void TFormPipeInfo::cbb_PipeChange() {
-  const QString name = cbb_Pipe->currentIndex() >= 0 ? cbb_Pipe->itemText(cbb_Pipe->currentIndex())
-                                                     : QString();
+  const QString name =
+      cbb_Pipe->currentIndex() >= 0 ? cbb_Pipe->itemText(cbb_Pipe->currentIndex()) : QString();
   CustomPipeSection s;
   const CustomPipeFile file = readCustomPipeFile(m_session.pipes().customFilePath());
-  if (const auto section = name.isEmpty() ? std::nullopt
-                                          : findCustomPipeSection(file.sections, name)) {
+  if (const auto section =
+          name.isEmpty() ? std::nullopt : findCustomPipeSection(file.sections, name)) {
     s = *section;
   } else if (!name.isEmpty()) {
     if (const auto row = m_session.database().pipe(name))
-      s = {name, row->diameter, row->innerDiameter, row->prefix, formatGeneral(row->crudeRadio),
+      s = {name,
+           row->diameter,
+           row->innerDiameter,
+           row->prefix,
+           formatGeneral(row->crudeRadio),
            row->pipeType};
   }
   edt_Pre->setText(s.prefix);

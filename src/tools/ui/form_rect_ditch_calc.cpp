@@ -35,8 +35,8 @@ TFormRectDitchCalc::TFormRectDitchCalc(QWidget *parent) : QDialog(parent) {
     grid->addWidget(edit, row++, 1, 1, 2);
     return edit;
   };
-  edt_GouKuan = addEdit("btn_GouKuan", QStringLiteral("沟底宽(m)："), "edt_GouKuan",
-                        QStringLiteral("0.40"));
+  edt_GouKuan =
+      addEdit("btn_GouKuan", QStringLiteral("沟底宽(m)："), "edt_GouKuan", QStringLiteral("0.40"));
   edt_CuCaoXiShu = addEdit("btn_CuCaoXiShu", QStringLiteral("粗糙系数："), "edt_CuCaoXiShu",
                            QStringLiteral("0.013"));
   edt_ShuiLiPoJiang = addEdit("btn_ShuiLiPoJiang", QStringLiteral("水力坡降："),

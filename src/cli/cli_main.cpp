@@ -7,12 +7,15 @@
 #include "common/app_error.h"
 #include "common/app_folders.h"
 #include "common/number_format.h"
+#include "common/text_file.h"
 #include "engine/calc_fields.h"
 #include "engine/calc_messages.h"
 #include "extras/design_storm.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "presentation/formula_text.h"
 #include "presentation/render/formula_picture.h"
+#include "tools/ditch_tool.h"
+#include "tools/pipe_tool.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -76,13 +79,21 @@ fits several lists them.
   --material --inner --no-inner 管道材质、按内径计算(默认)/不按内径
   --width --roughness --side-slope  沟渠底宽(m)、粗糙系数、边坡系数
 
+小工具 / Tools (与窗口中的雨水管、沟渠计算相同 / as the tool windows compute):
+  linsuan-cli pipe --material NAME --flow Q [--flow-unit L/s|m3/s|m3/h] (--slope PERMILLE | --diameter DN)
+                  [--inner|--no-inner]
+              已知坡度求管径，或已知管径求坡度（满流）/ the diameter for a slope, or the slope for a diameter (full pipe)
+  linsuan-cli ditch --kind 矩形明沟|梯形明沟|矩形暗沟|梯形暗沟 --width B --roughness N --gradient I
+                  [--side-slope M] (--depth H | --flow Q [--flow-unit L/s|m3/s|m3/h])
+              已知水深求流量，或已知流量求有效水深；I 为比值(0.005)，不是‰；梯形边坡系数默认 2.00
+              / the flow at a depth, or the depth for a flow; I is a ratio, not ‰; side slope 2.00 by default
+
 退出码 / Exit status: 0 成功/success, 1 计算或输入错误/calculation or input error, 2 用法错误/usage error
 )";
 
 const char *usageLine =
-    "用法 / usage: linsuan-cli provinces|catalogue|cities|formulas|intensity|table|storm|calc|picture "
-    "... "
-    "(linsuan-cli --help)";
+    "用法 / usage: linsuan-cli provinces|catalogue|cities|formulas|intensity|table|storm|calc|picture|"
+    "pipe|ditch ... (linsuan-cli --help)";
 
 void out(const QString &text) {
   const QByteArray bytes = text.toUtf8();
@@ -456,6 +467,88 @@ int commandStorm(CliSession &session, const Parsed &p) {
           .arg(formatGeneral(storm.shape.A), formatGeneral(storm.shape.b),
                formatGeneral(storm.shape.n)));
   err(QStringLiteral("total_mm\t%1\n").arg(QString::number(storm.totalDepth, 'f', 3)));
+
+// The flow unit of the tools' --flow-unit, L/s when not given.
+ToolFlowUnit toolFlowUnit(const Parsed &p) {
+  const QString unit = p.values.value(QStringLiteral("--flow-unit"), QStringLiteral("L/s"));
+  const qsizetype index = ToolFlowUnitNames().indexOf(unit);
+  if (index < 0)
+    throw UsageError{QStringLiteral("--flow-unit 只能是 L/s、m3/s 或 m3/h / --flow-unit must be L/s, m3/s or m3/h")};
+  return ToolFlowUnit(index);
+}
+
+// A value option the command cannot do without.
+QString required(const Parsed &p, const QString &name, const QString &command) {
+  if (!p.values.contains(name))
+    throw UsageError{QStringLiteral("%1 需要 %2 / %1 needs %2").arg(command, name)};
+  return p.values[name];
+}
+
+// Exactly one of two value options.
+bool firstOfTwo(const Parsed &p, const QString &first, const QString &second) {
+  const bool a = p.values.contains(first);
+  if (a == p.values.contains(second))
+    throw UsageError{QStringLiteral("%1 与 %2 须给出且只给出一个 / give one of %1, %2").arg(first, second)};
+  return a;
+}
+
+int commandPipe(CliSession &session, const Parsed &p) {
+  if (p.flags.contains(QStringLiteral("--inner")) && p.flags.contains(QStringLiteral("--no-inner")))
+    throw UsageError{QStringLiteral("--inner 与 --no-inner 只能选一个 / choose one of --inner, --no-inner")};
+  PipeToolInputs in;
+  in.material = required(p, QStringLiteral("--material"), QStringLiteral("pipe"));
+  in.flowText = required(p, QStringLiteral("--flow"), QStringLiteral("pipe"));
+  in.flowUnit = toolFlowUnit(p);
+  in.bySlope = firstOfTwo(p, QStringLiteral("--slope"), QStringLiteral("--diameter"));
+  in.slopeText = p.values.value(QStringLiteral("--slope"));
+  in.diameterText = p.values.value(QStringLiteral("--diameter"));
+  in.byInner = !p.flags.contains(QStringLiteral("--no-inner"));
+  // The tool offers the pipe materials of the list, without the ditch kinds.
+  const QStringList materials = session.pipeNames(CalcType::RoofSingle);
+  if (const QString problem = session.pipeFileProblem(); !problem.isEmpty())
+    err(problem + u'\n');
+  if (!materials.contains(in.material))
+    throw InputError{Messages::ErrorPrefix +
+                     QStringLiteral("没有管道材质“%1”").arg(quotedExcerpt(in.material, 40))};
+  const PipeToolOutcome o = CalcPipe(session.pipes(), in);
+  switch (o.status) {
+  case PipeToolOutcome::Status::InputRejected:
+    throw InputError{o.balloonText};
+  case PipeToolOutcome::Status::Failed:
+    throw InputError{o.messageText};
+  case PipeToolOutcome::Status::Done:
+    break;
+  }
+  out(o.resultLine + u'\n');
+  return 0;
+}
+
+int commandDitch(CliSession &, const Parsed &p) {
+  DitchToolInputs in;
+  in.kind = required(p, QStringLiteral("--kind"), QStringLiteral("ditch"));
+  if (!DitchKinds().contains(in.kind))
+    throw UsageError{QStringLiteral("--kind 只能是 %1 / --kind must be one of them")
+                         .arg(DitchKinds().join(QStringLiteral("、")))};
+  in.widthText = required(p, QStringLiteral("--width"), QStringLiteral("ditch"));
+  in.roughnessText = required(p, QStringLiteral("--roughness"), QStringLiteral("ditch"));
+  in.gradientText = required(p, QStringLiteral("--gradient"), QStringLiteral("ditch"));
+  in.sideSlopeText = p.values.value(QStringLiteral("--side-slope"), in.sideSlopeText);
+  in.byDepth = firstOfTwo(p, QStringLiteral("--depth"), QStringLiteral("--flow"));
+  if (in.byDepth && p.values.contains(QStringLiteral("--flow-unit")))
+    throw UsageError{QStringLiteral("--flow-unit 只用于 --flow / --flow-unit goes with --flow")};
+  in.depthText = p.values.value(QStringLiteral("--depth"));
+  in.flowText = p.values.value(QStringLiteral("--flow"));
+  in.flowUnit = toolFlowUnit(p);
+  const DitchToolOutcome o = CalcDitch(in);
+  switch (o.status) {
+  case DitchToolOutcome::Status::InputRejected:
+    throw InputError{o.balloonText};
+  case DitchToolOutcome::Status::Failed:
+    throw InputError{o.resultLine.isEmpty() ? o.messageText : o.resultLine};
+  case DitchToolOutcome::Status::Done:
+    break;
+  }
+  out(o.resultLine + u'\n');
   return 0;
 }
 
@@ -477,6 +570,12 @@ QList<Command> commands() {
       {QStringLiteral("calc"), 3, QStringList{"--type", "--formula", "--material"} + fieldOptions,
        {"--main-only", "--inner", "--no-inner"}, commandCalc},
       {QStringLiteral("picture"), 4, {"--formula", "--P", "--t"}, {"--main-only"}, commandPicture},
+      {QStringLiteral("pipe"), 1, {"--material", "--flow", "--flow-unit", "--slope", "--diameter"},
+       {"--inner", "--no-inner"}, commandPipe},
+      {QStringLiteral("ditch"), 1,
+       {"--kind", "--width", "--roughness", "--gradient", "--side-slope", "--depth", "--flow",
+        "--flow-unit"},
+       {}, commandDitch},
   };
 }
 

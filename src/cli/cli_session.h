@@ -35,6 +35,9 @@ public:
   // Why the custom pipe file could not be read, once read; empty when it could.
   QString pipeFileProblem() { return m_session.pipes().customFileProblem(); }
 
+  // The pipe catalogue, for the pipe tool.
+  PipeCatalogue &pipes() { return m_session.pipes(); }
+
   // One run of the engine with the design-flow sizing (types 1 to 3) or without it.
   CalcOutcome run(const CalcInputs &inputs, bool sizing);
 

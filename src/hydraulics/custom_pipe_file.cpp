@@ -6,6 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
+
+#include <algorithm>
 
 // Narrow characters only: the text reaches SimpleIni as bytes and is decoded by Qt.
 #define SI_NO_CONVERSION
@@ -147,4 +150,179 @@ QString CheckCustomPipeData(const CustomPipeSection &section) {
   if (problem.isEmpty())
     return {};
   return CustomPipeMessages::BadData.arg(quotedExcerpt(section.name), problem);
+}
+
+QString joinPipeList(const QStringList &entries) {
+  if (entries.size() == 1 && entries.front().isEmpty())
+    return QStringLiteral("\"\"");
+  QStringList parts;
+  parts.reserve(entries.size());
+  for (const QString &entry : entries) {
+    const bool quote = std::any_of(entry.cbegin(), entry.cend(), [](QChar c) {
+      return c == u' ' || c == u'"' || c == u'|' || c.unicode() < 0x20 || c.unicode() == 0x7F;
+    });
+    if (quote)
+      parts.append(u'"' + QString(entry).replace(u'"', QStringLiteral("\"\"")) + u'"');
+    else
+      parts.append(entry);
+  }
+  return parts.join(u'|');
+}
+
+QStringList splitQuotedPipeList(const QString &text) {
+  if (text.isEmpty() || text == QStringLiteral("\"\""))
+    return text.isEmpty() ? QStringList() : QStringList{QString()};
+  QStringList entries;
+  QString entry;
+  bool inQuotes = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (inQuotes) {
+      if (c == u'"') {
+        if (i + 1 < text.size() && text[i + 1] == u'"') {
+          entry += u'"';
+          ++i;
+        } else {
+          inQuotes = false;
+        }
+      } else {
+        entry += c;
+      }
+    } else if (c == u'"') {
+      inQuotes = true;
+    } else if (c == u'|') {
+      entries.append(entry);
+      entry.clear();
+    } else {
+      entry += c;
+    }
+  }
+  entries.append(entry);
+  return entries;
+}
+
+namespace {
+bool hasLineBreak(const QString &text) {
+  return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0x2028)) ||
+         text.contains(QChar(0x2029)) || text.contains(QChar(0x85));
+}
+
+// The name of a section header line, or nothing for any other line.
+std::optional<QString> sectionNameOf(const QString &line) {
+  const QString t = line.trimmed();
+  if (!t.startsWith(u'['))
+    return std::nullopt;
+  const qsizetype end = t.indexOf(u']');
+  if (end < 0)
+    return std::nullopt;
+  return t.mid(1, end - 1).trimmed();
+}
+
+// The key of an entry line, or empty for comments, blank lines and lines without "=".
+QString keyOf(const QString &line) {
+  const QString t = line.trimmed();
+  if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'#'))
+    return {};
+  const qsizetype eq = t.indexOf(u'=');
+  return eq <= 0 ? QString() : t.left(eq).trimmed();
+}
+
+// A reader drops one pair of quotes around a value; a value that begins and ends with a quote
+// of its own gets a pair more so that it reads back as written.
+QString protectedValue(const QString &value) {
+  if (value.size() >= 2) {
+    const QChar first = value.front();
+    if ((first == u'"' || first == u'\'') && value.back() == first)
+      return u'"' + value + u'"';
+  }
+  return value;
+}
+} // namespace
+
+QString checkCustomPipeSectionText(const CustomPipeSection &section) {
+  const QString name = section.name.trimmed();
+  if (name.isEmpty())
+    return QStringLiteral("管道材质名称为空");
+  if (name.contains(u'[') || name.contains(u']') || hasLineBreak(name))
+    return QStringLiteral("管道材质名称不能含有“[”“]”或换行");
+  for (const QString *value : {&section.diameters, &section.innerDiameters, &section.prefix,
+                               &section.crudeRadio, &section.pipeType})
+    if (hasLineBreak(*value))
+      return QStringLiteral("参数不能含有换行");
+  return {};
+}
+
+QStringList withCustomPipeSection(const QStringList &lines, const CustomPipeSection &section) {
+  if (const QString problem = checkCustomPipeSectionText(section); !problem.isEmpty())
+    throw AppError(CustomPipeMessages::CannotSave.arg(problem));
+  const QString name = section.name.trimmed();
+  const QList<QPair<QString, QString>> keys = {
+      {QString::fromLatin1(CustomPipeKeys::Diameter), section.diameters},
+      {QString::fromLatin1(CustomPipeKeys::InnerDiameter), section.innerDiameters},
+      {QString::fromLatin1(CustomPipeKeys::Prefix), section.prefix},
+      {QString::fromLatin1(CustomPipeKeys::CrudeRadio), section.crudeRadio},
+      {QString::fromLatin1(CustomPipeKeys::PipeType), section.pipeType}};
+  const auto entryLine = [](const QPair<QString, QString> &key) {
+    return key.first + u'=' + protectedValue(key.second);
+  };
+
+  // The last section of that name: the readers take the last one.
+  qsizetype start = -1;
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    if (const auto n = sectionNameOf(lines[i]); n && n->compare(name, Qt::CaseInsensitive) == 0)
+      start = i;
+  QStringList result = lines;
+  if (start < 0) {
+    while (!result.isEmpty() && result.back().trimmed().isEmpty())
+      result.removeLast();
+    if (!result.isEmpty())
+      result.append(QString());
+    result.append(u'[' + name + u']');
+    for (const auto &key : keys)
+      result.append(entryLine(key));
+    return result;
+  }
+  qsizetype end = start + 1;
+  while (end < result.size() && !sectionNameOf(result[end]))
+    ++end;
+  QList<bool> written(keys.size(), false);
+  qsizetype lastEntry = start;
+  for (qsizetype i = start + 1; i < end; ++i) {
+    const QString key = keyOf(result[i]);
+    if (key.isEmpty())
+      continue;
+    lastEntry = i;
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+      if (key.compare(keys[k].first, Qt::CaseInsensitive) != 0)
+        continue;
+      if (written[k]) { // a later copy would win over what was just written
+        result.removeAt(i);
+        --i;
+        --end;
+        --lastEntry;
+      } else {
+        result[i] = entryLine(keys[k]);
+        written[k] = true;
+      }
+      break;
+    }
+  }
+  qsizetype at = lastEntry + 1;
+  for (qsizetype k = 0; k < keys.size(); ++k)
+    if (!written[k])
+      result.insert(at++, entryLine(keys[k]));
+  return result;
+}
+
+void writeCustomPipeSection(const QString &path, const CustomPipeSection &section) {
+  QStringList lines;
+  TextEncoding encoding = TextEncoding::Gb18030;
+  bool byteOrderMark = false;
+  if (QFileInfo::exists(path)) {
+    const TextFileContent content = readTextFile(path);
+    encoding = content.encoding;
+    byteOrderMark = content.hadByteOrderMark;
+    lines = splitLines(content.text);
+  }
+  writeTextFile(path, withCustomPipeSection(lines, section), encoding, byteOrderMark);
 }

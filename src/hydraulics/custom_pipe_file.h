@@ -59,7 +59,34 @@ std::optional<CustomPipeSection> findCustomPipeSection(const QList<CustomPipeSec
 // numbers above 0. The text says what, in the words of the pipe editor ("粗糙系数必须大于0").
 QString CheckCustomPipeData(const CustomPipeSection &section);
 
+// The writing side, for the pipe parameter editor.
+//
+// A list is joined with "|" by the common delimited-text rule: an entry holding a blank, a
+// control character, a double quote or "|" is put in double quotes (inner quotes doubled), and a
+// list of one empty entry is written as two double quotes. splitQuotedPipeList undoes it.
+QString joinPipeList(const QStringList &entries);
+QStringList splitQuotedPipeList(const QString &text);
+
+// Why `section` cannot be written without changing the file's structure (a name that is empty,
+// holds "[", "]" or a line break; a value with a line break), or empty when it can.
+QString checkCustomPipeSectionText(const CustomPipeSection &section);
+
+// The file's text with `section`'s five keys written into the last section of that name
+// (compared without regard to ASCII case, as the private-profile functions compare it): a key
+// that stands there is replaced in place (later copies of it dropped), a missing one is added
+// after the section's last entry; with no such section, the section is appended. Every other line
+// stays as it was. Throws AppError for a section checkCustomPipeSectionText refuses.
+QStringList withCustomPipeSection(const QStringList &lines, const CustomPipeSection &section);
+
+// Writes `section` into the file at `path` (created when missing) whole and atomically: in the
+// encoding the file was read in, GB18030 without a mark for a new one. Throws AppError when the
+// existing file cannot be read or decoded (it is then left alone), the section is refused, or
+// the write fails.
+void writeCustomPipeSection(const QString &path, const CustomPipeSection &section);
+
 namespace CustomPipeMessages {
+// "%1" is what is wrong.
+inline const QString CannotSave = QStringLiteral("无法保存管道参数：%1");
 // "%1" is the material (at most 80 characters of its name), "%2" what is wrong.
 inline const QString BadData = QStringLiteral("自定义管道“%1”的数据有误：%2");
 // "%1" is the file, "%2" the system's reason.

@@ -121,11 +121,11 @@ bool FindPipeSlope(const PipeRecord &record, bool byInner, double diameterMm, do
     out.prefix = record.prefix;
     if (!record.dataProblem.isEmpty() || record.diameters.isEmpty())
       return false;
+    // A diameter the material does not list has no slope: answering with another position's
+    // (the largest) would report a result for a pipe the user did not choose.
     qsizetype position = -1;
-    if (!findNominal(record, diameterMm, position))
+    if (!findNominal(record, diameterMm, position) || position < 0)
       return false;
-    if (position < 0)
-      position = record.diameters.size() - 1;
     double nominal = 0;
     if (!entryAt(record.diameters, position, nominal))
       return false;

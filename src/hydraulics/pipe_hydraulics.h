@@ -45,9 +45,9 @@ bool FindPipeDiameter(PipeCatalogue &pipes, const QString &material, bool byInne
 
 // The smallest whole-‰ slope from 2‰ up (at most 10000 steps) at which the diameter carries
 // `targetFlow` within the material's velocity limit (10 m/s for 钢管 and 铸铁管, 5 m/s for every
-// other type). A diameter that is not in the list uses the last position; `out.diameter` is the
-// nominal diameter of the position used. Fails for an empty list, at the velocity limit, and when
-// the steps run out before the flow is reached.
+// other type). Fails for a diameter that is not one of the material's nominal diameters (0 when
+// none was chosen, too), at the velocity limit, and when the steps run out before the flow is
+// reached.
 bool FindPipeSlope(const PipeRecord &record, bool byInner, double diameterMm, double fillRatio,
                    double targetFlow, PipeSizing &out) noexcept;
 bool FindPipeSlope(PipeCatalogue &pipes, const QString &material, bool byInner, double diameterMm,

@@ -249,12 +249,12 @@ private Q_SLOTS:
   void slopeSearchPositions() {
     const PipeRecord r = record(u"110|160|200"_s, u"103.6|152|190"_s, 0.013, u"钢管"_s);
     PipeSizing out;
-    // A diameter that is not in the list takes the last position.
-    QVERIFY(FindPipeSlope(r, true, 125, 1, 0.001, out));
+    QVERIFY(FindPipeSlope(r, true, 200, 1, 0.001, out));
     QCOMPARE(out.diameter, 200.0);
     QCOMPARE(out.calcDiameter, 190.0);
-    QVERIFY(FindPipeSlope(r, false, 0, 1, 0.001, out));
-    QCOMPARE(out.calcDiameter, 200.0);
+    // A diameter that is not in the list, and none chosen (0), have no slope: not the largest's.
+    QVERIFY(!FindPipeSlope(r, true, 125, 1, 0.001, out));
+    QVERIFY(!FindPipeSlope(r, false, 0, 1, 0.001, out));
     // Nothing to take a position from.
     QVERIFY(!FindPipeSlope(PipeRecord{}, false, 110, 1, 0.001, out));
     QVERIFY(!FindPipeSlope(record(u"110|x"_s, u"100|y"_s, 0.013, u"钢管"_s), false, 160, 1, 0.001,

@@ -122,6 +122,7 @@ void TFormStormCalc::buildMenus() {
       addItem(file, "menu_ScrollCalcBookToBotoom", QStringLiteral("计算书自动滚动至末尾"));
   menu_ScrollCalcBookToBotoom->setCheckable(true);
   menu_PipeInfo = addItem(file, "menu_PipeInfo", QStringLiteral("编辑管道参数"));
+  connect(menu_PipeInfo, &QAction::triggered, this, [this] { menu_PipeInfoClick(); });
   file->addSeparator();
   Menu_Exit = addItem(file, "Menu_Exit", QStringLiteral("退出"));
   connect(Menu_Exit, &QAction::triggered, this, &QWidget::close);
@@ -136,8 +137,10 @@ void TFormStormCalc::buildMenus() {
   menu_Del = addItem(edit, "menu_Del", QStringLiteral("删除公式"));
 
   QMenu *tools = addMenu("menu_Tools", QStringLiteral("工具(&T)"));
-  addItem(tools, "N12", QStringLiteral("雨水管优化计算"));
-  addItem(tools, "N13", QStringLiteral("矩形(梯形)明沟计算"));
+  connect(addItem(tools, "N12", QStringLiteral("雨水管优化计算")), &QAction::triggered, this,
+          [this] { SmallToolClick(1); });
+  connect(addItem(tools, "N13", QStringLiteral("矩形(梯形)明沟计算")), &QAction::triggered, this,
+          [this] { SmallToolClick(2); });
   // The intensity table, IDF curves and the Chicago storm of the formula chosen here.
   const auto openIntensity = [this] {
     ShowIntensityWindow(this, session(), [this] {

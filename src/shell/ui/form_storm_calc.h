@@ -130,6 +130,9 @@ public:
   // failed leaves the user's file alone), read once at the end of start-up.
   void SaveSettings();
   void RestoreSettings();
+  // The Tools menu (tag 1 the rain-pipe tool, 2 the ditch tool) and the pipe parameter editor.
+  void SmallToolClick(int tag);
+  void menu_PipeInfoClick();
 
 Q_SIGNALS:
   // StartupOnIdle has run to its end.
@@ -189,6 +192,7 @@ private:
   QAction *menu_ShowAreaDefine = nullptr;
   QAction *menu_ScrollCalcBookToBotoom = nullptr;
   QAction *menu_PipeInfo = nullptr;
+  class TFormPipeInfo *FormPipeInfo = nullptr; // made at its first opening, kept for the run
   QAction *Menu_Exit = nullptr;
   QAction *menu_modify = nullptr;
   QAction *menu_Del = nullptr;

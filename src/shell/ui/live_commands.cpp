@@ -25,6 +25,8 @@ constexpr const char *LiveCommandNames[] = {
     // The user's own formulas: add, modify, delete, share.
     "buttonAdd", "ButtonModify", "Menu_AddNew", "menu_modify", "menu_Del", "Menu_DelCurrentFormula",
     "LabelGoShare",
+    // The rain-pipe tool, the ditch tool and the pipe parameter editor.
+    "N12", "N13", "menu_PipeInfo",
 };
 } // namespace
 

@@ -1,0 +1,97 @@
+#include "tools/pipe_tool.h"
+
+#include "common/app_error.h"
+#include "common/number_format.h"
+#include "common/text_file.h"
+#include "hydraulics/pipe_hydraulics.h"
+
+namespace {
+constexpr double FullPipe = 1;
+
+PipeToolOutcome rejected(const char *control, const QString &text) {
+  PipeToolOutcome o;
+  o.status = PipeToolOutcome::Status::InputRejected;
+  o.balloonControl = QString::fromLatin1(control);
+  o.balloonText = text;
+  return o;
+}
+
+PipeToolOutcome failed(const QString &message) {
+  PipeToolOutcome o;
+  o.status = PipeToolOutcome::Status::Failed;
+  o.messageText = message;
+  return o;
+}
+
+QString sig(double value) {
+  return FormatSignificant(2, 2, value);
+}
+} // namespace
+
+QStringList PipeDiameterItems(const PipeRecord &record) {
+  QStringList items;
+  items.reserve(record.diameters.size());
+  for (const QString &d : record.diameters)
+    items.append(record.prefix + d);
+  return items;
+}
+
+QString PipeToolStartFlow(double flowLs) {
+  return QString::asprintf("%g", RoundSignificant(2, 2, flowLs));
+}
+
+PipeToolOutcome CalcPipe(PipeCatalogue &pipes, const PipeToolInputs &in) {
+  double value = 0;
+  if (!CheckToolValue(in.flowText, value))
+    return rejected("edt_Flow", ToolValueErrorText(PipeToolTexts::FlowLabel));
+  const ToolFlow flow = ToolFlowInUnits(value, in.flowUnit);
+
+  const PipeRecord record = pipes.GetPipeRecord(in.material);
+  // A custom material whose data cannot be used would otherwise read as "slope too small".
+  if (!record.dataProblem.isEmpty())
+    return failed(record.dataProblem);
+
+  PipeSizing sized;
+  if (in.bySlope) {
+    double slope = 0;
+    if (!CheckToolValue(in.slopeText, slope))
+      return rejected("edt_PoDu", ToolValueErrorText(PipeToolTexts::SlopeLabel));
+    if (!FindPipeDiameter(record, in.byInner, slope, FullPipe, flow.m3s, sized))
+      return failed(PipeToolTexts::SlopeTooSmall);
+    const ToolFlow capacity = ToolFlowInUnits(sized.flow, ToolFlowUnit::M3s);
+    PipeToolOutcome o;
+    o.diameterItem = sized.prefix + formatGeneral(sized.diameter);
+    o.resultLine = QStringLiteral("管径：%1；排水能力：%2L/s(%3m3/h)")
+                       .arg(o.diameterItem, sig(capacity.ls), sig(capacity.m3h));
+    return o;
+  }
+
+  if (in.diameterText.trimmed().isEmpty())
+    return rejected("cbb_Diameter", PipeToolTexts::NoDiameterChosen);
+  double diameter = 0;
+  try {
+    diameter = ExtractNumber(in.diameterText, true);
+  } catch (const AppError &) {
+    diameter = 0;
+  }
+  bool listed = false;
+  for (const QString &d : record.diameters) {
+    double n = 0;
+    if (parseNumber(d, n) && n == diameter) {
+      listed = true;
+      break;
+    }
+  }
+  if (!listed)
+    return rejected("cbb_Diameter", PipeToolTexts::DiameterNotListed.arg(
+                                        quotedExcerpt(in.material, 40),
+                                        quotedExcerpt(in.diameterText.trimmed(), 20)));
+  if (!FindPipeSlope(record, in.byInner, diameter, FullPipe, flow.m3s, sized))
+    return failed(PipeToolTexts::DiameterTooSmall);
+  const ToolFlow capacity = ToolFlowInUnits(sized.flow, ToolFlowUnit::M3s);
+  PipeToolOutcome o;
+  o.slopeText = sig(sized.slope);
+  o.resultLine = QStringLiteral("坡度：%1‰；排水能力：%2L/s(%3m3/h)")
+                     .arg(o.slopeText, sig(capacity.ls), sig(capacity.m3h));
+  return o;
+}

@@ -1,0 +1,42 @@
+#include "tools/tool_input.h"
+
+#include "common/app_error.h"
+#include "common/number_format.h"
+#include "engine/unit_conversion.h"
+
+#include <cmath>
+
+const QStringList &ToolFlowUnitNames() {
+  static const QStringList names{QStringLiteral("L/s"), QStringLiteral("m3/s"),
+                                 QStringLiteral("m3/h")};
+  return names;
+}
+
+ToolFlow ToolFlowInUnits(double value, ToolFlowUnit unit) {
+  ToolFlow f;
+  switch (unit) {
+  case ToolFlowUnit::Ls:
+    f.ls = value;
+    break;
+  case ToolFlowUnit::M3s:
+    f.m3s = value;
+    break;
+  case ToolFlowUnit::M3h:
+    f.m3h = value;
+    break;
+  }
+  ConvertFlowUnits(f.ls, f.m3s, f.m3h);
+  return f;
+}
+
+bool CheckToolValue(const QString &text, double &value) {
+  double v = 0;
+  if (!parseNumber(text, v) || !std::isfinite(v) || !(v > 0))
+    return false;
+  value = v;
+  return true;
+}
+
+QString ToolValueErrorText(const QString &label) {
+  return Messages::ErrorPrefix + label + QStringLiteral("数值有误，请检查！");
+}

@@ -1,0 +1,22 @@
+#pragma once
+// What the two hydraulic tools share: the flow units of their unit lists and the check of a
+// numeric edit.
+#include <QString>
+#include <QStringList>
+
+// The items of the flow-unit lists, in this order.
+enum class ToolFlowUnit { Ls = 0, M3s = 1, M3h = 2 };
+const QStringList &ToolFlowUnitNames(); // "L/s", "m3/s", "m3/h"
+
+struct ToolFlow {
+  double ls = 0;
+  double m3s = 0;
+  double m3h = 0;
+};
+// The value in `unit`, with the other two units filled from it.
+ToolFlow ToolFlowInUnits(double value, ToolFlowUnit unit);
+
+// An edit's text is good when it reads as a number above 0.
+bool CheckToolValue(const QString &text, double &value);
+// "出错：" + label + "数值有误，请检查！"
+QString ToolValueErrorText(const QString &label);

@@ -70,6 +70,8 @@ public:
   // asked). True when the window must still show the run's message, if any.
   bool showOutcome(const CalcOutcome &outcome);
   void hideBalloon();
+  // The outdoor detailed calculation's panel (type 4).
+  TDetailCalcPanel *detailPanel() const { return Panel_CalcDetail; }
 
 Q_SIGNALS:
   // A caption button with a picture was clicked: show the explanation picture of `tag`.

@@ -94,7 +94,8 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
     list[0].D_转输汇水面积_ha = 0;
     for (int k = 1; k < n; ++k) {
       const TDetailCalcData &up = list[k - 1];
-      list[k].D_转输汇水面积_ha = up.D_本段汇水面积_ha + up.D_转输汇水面积_ha + up.D_支管汇水面积_ha;
+      list[k].D_转输汇水面积_ha =
+          up.D_本段汇水面积_ha + up.D_转输汇水面积_ha + up.D_支管汇水面积_ha;
     }
     detail.TotalAreaNum = FormatSignificant(4, 2, totalArea);
 
@@ -109,9 +110,9 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
     for (int k = 1; k < n; ++k) {
       TDetailCalcData &s = list[k];
       s.D_综合径流系数 = divide(s.D_本段径流系数 * s.D_本段汇水面积_ha +
-                                   list[k - 1].D_综合径流系数 * s.D_转输汇水面积_ha +
-                                   s.D_支管径流系数 * s.D_支管汇水面积_ha,
-                               s.D_本段汇水面积_ha + s.D_转输汇水面积_ha + s.D_支管汇水面积_ha);
+                                    list[k - 1].D_综合径流系数 * s.D_转输汇水面积_ha +
+                                    s.D_支管径流系数 * s.D_支管汇水面积_ha,
+                                s.D_本段汇水面积_ha + s.D_转输汇水面积_ha + s.D_支管汇水面积_ha);
     }
 
     double t = t1;
@@ -162,7 +163,8 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
       if (s.D_支管汇水面积_ha > 0)
         qAcc += s.D_支管设计流量_ls;
       s.D_设计流量_ls = qAcc;
-      s.D_单位流量lsha = divide(qAcc, s.D_支管汇水面积_ha + s.D_本段汇水面积_ha + s.D_转输汇水面积_ha);
+      s.D_单位流量lsha =
+          divide(qAcc, s.D_支管汇水面积_ha + s.D_本段汇水面积_ha + s.D_转输汇水面积_ha);
       double qLs = qAcc;
       double qM3s = 0;
       double qM3h = 0;
@@ -210,10 +212,10 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
         if (!record.dataProblem.isEmpty())
           throw AppError(record.dataProblem);
         PipeSizing pipe;
-        d.A_横管状态 = recalc ? CalcPipeByDiameter(record, d.A_按内径计算, s.D_管径mm, 1.0,
-                                                   s.D_坡度千分之, pipe)
-                              : FindPipeDiameter(record, d.A_按内径计算, s.D_坡度千分之, 1.0,
-                                                 qM3s, pipe);
+        d.A_横管状态 =
+            recalc
+                ? CalcPipeByDiameter(record, d.A_按内径计算, s.D_管径mm, 1.0, s.D_坡度千分之, pipe)
+                : FindPipeDiameter(record, d.A_按内径计算, s.D_坡度千分之, 1.0, qM3s, pipe);
         d.A_横管管径前缀 = pipe.prefix;
         d.A_横管管径 = pipe.diameter;
         d.A_横管计算管径 = pipe.calcDiameter;

@@ -17,10 +17,10 @@ class CalcSession;
 
 struct DetailNetworkOutcome {
   enum class Status {
-    Empty,         // no segment: nothing happened
-    Finished,      // every segment computed
-    Stopped,       // a segment could not be sized or got no intensity: messageText
-    Failed,        // an error ended the run at once: messageText ("出错：…"), grid not refreshed
+    Empty,    // no segment: nothing happened
+    Finished, // every segment computed
+    Stopped,  // a segment could not be sized or got no intensity: messageText
+    Failed,   // an error ended the run at once: messageText ("出错：…"), grid not refreshed
     InputRejected, // t1 is no usable number: balloon on EditStormTime
   };
   Status status = Status::Empty;

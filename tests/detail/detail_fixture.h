@@ -42,8 +42,8 @@ class Fixture {
   CalcSession::Sources sources() {
     if (!m_dir.isValid())
       throw AppError(QStringLiteral("no temporary folder"));
-    QFile file(TestCatalogue::writeDatabase(m_dir.filePath(QStringLiteral("storm.db")),
-                                            catalogue()));
+    QFile file(
+        TestCatalogue::writeDatabase(m_dir.filePath(QStringLiteral("storm.db")), catalogue()));
     if (!file.open(QIODevice::ReadOnly))
       throw AppError(QStringLiteral("the test catalogue cannot be read"));
     CalcSession::Sources s;

@@ -36,8 +36,7 @@ private Q_SLOTS:
     QTest::addColumn<QStringList>("cells");
     QTest::newRow("trapezoid") << QStringLiteral("梯形明沟") << false << 0.25
                                << QStringList{QStringLiteral("梯形明沟 n=0.013 m=1.50"),
-                                              QStringLiteral("0.40"),
-                                              QStringLiteral("0.40×0.25")};
+                                              QStringLiteral("0.40"), QStringLiteral("0.40×0.25")};
     QTest::newRow("rectangle, no depth yet")
         << QStringLiteral("矩形暗沟") << false << 0.0
         << QStringList{QStringLiteral("矩形暗沟 n=0.013"), QStringLiteral("0.40"), QString()};
@@ -45,7 +44,8 @@ private Q_SLOTS:
         << Pipe << true << 0.0
         << QStringList{Pipe, QStringLiteral("DN300"), QStringLiteral("285.2")};
     QTest::newRow("pipe by nominal diameter")
-        << Pipe << false << 0.0 << QStringList{Pipe, QStringLiteral("DN300"), QStringLiteral("300")};
+        << Pipe << false << 0.0
+        << QStringList{Pipe, QStringLiteral("DN300"), QStringLiteral("300")};
   }
   void materialColumns() {
     QFETCH(QString, material);
@@ -85,12 +85,12 @@ private Q_SLOTS:
     QCOMPARE(row[0], QStringLiteral("30.12"));
     QCOMPARE(row[1], QStringLiteral("0.0012"));
     QCOMPARE(row[2], QStringLiteral("0.654"));
-    QCOMPARE(row[3], QString());         // duration
-    QCOMPARE(row[9], QString());         // transferred area of an uncalculated first segment
+    QCOMPARE(row[3], QString()); // duration
+    QCOMPARE(row[9], QString()); // transferred area of an uncalculated first segment
     QCOMPARE(row[10], QStringLiteral("3.0"));
-    QCOMPARE(row[14], QStringLiteral("0")); // additional flow always shown; zero prints as 0
-    QCOMPARE(row[15], QString());        // design flow
-    QCOMPARE(row[17], QString());        // no diameter yet
+    QCOMPARE(row[14], QStringLiteral("0"));    // additional flow always shown; zero prints as 0
+    QCOMPARE(row[15], QString());              // design flow
+    QCOMPARE(row[17], QString());              // no diameter yet
     QCOMPARE(row[19], QStringLiteral("5.00")); // slope always shown
     QCOMPARE(row[22], QString());              // fall, until calculated
     for (int c : {5, 6, 7, 8})
@@ -114,7 +114,8 @@ private Q_SLOTS:
     const QStringList plain = DetailGridHeaders(false);
     const QStringList branched = DetailGridHeaders(true);
     QCOMPARE(plain.size(), DetailGridColumns);
-    QCOMPARE(plain.mid(2, 2), (QStringList{QStringLiteral("汇水面积ha"), QStringLiteral("径流系数")}));
+    QCOMPARE(plain.mid(2, 2),
+             (QStringList{QStringLiteral("汇水面积ha"), QStringLiteral("径流系数")}));
     QCOMPARE(branched.mid(2, 2),
              (QStringList{QStringLiteral("本段面积ha"), QStringLiteral("本段径流系数")}));
     QCOMPARE(plain[19], QStringLiteral("内径mm|沟W×H(m)"));
@@ -134,16 +135,16 @@ private Q_SLOTS:
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("side slope at the end") << QStringLiteral("梯形明沟 n=0.013 m=2.00")
-                                           << QStringLiteral("m=") << QStringLiteral(" ")
-                                           << QStringLiteral("2.00");
-    QTest::newRow("empty start marker") << QStringLiteral("ab cd") << QString()
-                                        << QStringLiteral(" ") << QStringLiteral("ab");
+    QTest::newRow("side slope at the end")
+        << QStringLiteral("梯形明沟 n=0.013 m=2.00") << QStringLiteral("m=") << QStringLiteral(" ")
+        << QStringLiteral("2.00");
+    QTest::newRow("empty start marker")
+        << QStringLiteral("ab cd") << QString() << QStringLiteral(" ") << QStringLiteral("ab");
     QTest::newRow("empty end marker") << QStringLiteral("0.40×0.25") << QStringLiteral("×")
                                       << QString() << QStringLiteral("0.25");
-    QTest::newRow("missing start marker") << QStringLiteral("矩形明沟 n=0.013")
-                                          << QStringLiteral("m=") << QStringLiteral(" ")
-                                          << QString();
+    QTest::newRow("missing start marker")
+        << QStringLiteral("矩形明沟 n=0.013") << QStringLiteral("m=") << QStringLiteral(" ")
+        << QString();
   }
   void extractBetween() {
     QFETCH(QString, text);

@@ -19,7 +19,8 @@ bool near(double actual, double expected) {
 
 #define QNEAR(actual, expected)                                                                    \
   QVERIFY2(near((actual), (expected)),                                                             \
-           qPrintable(QStringLiteral("%1 != %2").arg((actual), 0, 'g', 17).arg((expected), 0, 'g', 17)))
+           qPrintable(                                                                             \
+               QStringLiteral("%1 != %2").arg((actual), 0, 'g', 17).arg((expected), 0, 'g', 17)))
 
 DetailNetworkOutcome run(Fixture &f, bool recalc) {
   f.session.state().AllData.A_是复算 = recalc;
@@ -110,9 +111,8 @@ private Q_SLOTS:
     QTest::addColumn<double>("psiM2");
     QTest::addColumn<QString>("totalArea");
     const double own = 208.30241156481287;
-    QTest::newRow("0.5 ha with 20 L/s")
-        << 0.5 << own + 20 << (own + 20) / 1.5 << 1.5 << (0.65 + 0.65 * 1.5) / 2.5
-        << QStringLiteral("2.5000");
+    QTest::newRow("0.5 ha with 20 L/s") << 0.5 << own + 20 << (own + 20) / 1.5 << 1.5
+                                        << (0.65 + 0.65 * 1.5) / 2.5 << QStringLiteral("2.5000");
     QTest::newRow("area 0 with a flow entered")
         << 0.0 << own << own << 1.0 << 0.65 << QStringLiteral("2.0000");
   }

@@ -3,10 +3,12 @@
 #include "common/app_error.h"
 #include "detail/detail_grid.h"
 #include "detail/detail_network.h"
+#include "detail/ui/add_detail_data.h"
+#include "hydraulics/ditch_hydraulics.h"
 #include "session/calc_session.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,7 +34,7 @@ struct ButtonInfo {
 
 // Saving, loading and the workbook are not built yet: their buttons stay disabled.
 bool buttonReady(int tag) {
-  return tag == 4 || tag == 6;
+  return tag == 1 || tag == 4 || tag == 6;
 }
 
 } // namespace
@@ -40,8 +42,7 @@ bool buttonReady(int tag) {
 TDetailCalcPanel::TDetailCalcPanel(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Panel_CalcDetail"));
   confirm = [this](const QString &text, const QString &title) {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok | QMessageBox::Cancel,
-                    this);
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
   };
@@ -94,9 +95,10 @@ void TDetailCalcPanel::buildButtons() {
     totals->addWidget(new QLabel(unit, this));
     return edit;
   };
-  edt_TotalPipeLength =
-      addTotal("edt_TotalPipeLength", QStringLiteral("管(沟)总长(不含支管)："), QStringLiteral("m"));
-  edt_TotalAreaNum = addTotal("edt_TotalAreaNum", QStringLiteral("总汇水面积："), QStringLiteral("ha"));
+  edt_TotalPipeLength = addTotal("edt_TotalPipeLength", QStringLiteral("管(沟)总长(不含支管)："),
+                                 QStringLiteral("m"));
+  edt_TotalAreaNum =
+      addTotal("edt_TotalAreaNum", QStringLiteral("总汇水面积："), QStringLiteral("ha"));
   static_cast<QVBoxLayout *>(layout())->addLayout(totals);
   showTotals();
 }
@@ -134,10 +136,10 @@ void TDetailCalcPanel::buildPopupMenu() {
       connect(action, &QAction::triggered, this, handler);
     return action;
   };
-  // The entry dialog is not built yet: its three commands stay disabled.
-  add("mni_Add", QStringLiteral("添加 ..."), {}, nullptr);
-  add("mni_Modify", QStringLiteral("修改 ..."), {}, nullptr);
-  add("mni_InsertRow", QStringLiteral("插入一行"), QKeySequence(Qt::CTRL | Qt::Key_Insert), nullptr);
+  add("mni_Add", QStringLiteral("添加 ..."), {}, [this] { ShowAddSegmentDialog(); });
+  add("mni_Modify", QStringLiteral("修改 ..."), {}, [this] { ShowModifySegmentDialog(); });
+  add("mni_InsertRow", QStringLiteral("插入一行"), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+      [this] { mni_InsertRowClick(); });
   add("mni_DeleteRow", QStringLiteral("删除一行"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
       [this] { DeleteSegment(); });
   PopupMenu_StringGrid->addSeparator();
@@ -151,6 +153,8 @@ void TDetailCalcPanel::buildPopupMenu() {
   mni_MaxXiangSuanArea = add("mni_MaxXiangSuanArea", QStringLiteral("最大化计算区"),
                              QKeySequence(Qt::Key_F11), [this] { mni_MaxXiangSuanAreaClick(); });
   mni_MaxXiangSuanArea->setCheckable(true);
+  connect(SG_DetailCalc, &QTableWidget::cellDoubleClicked, this,
+          [this] { ShowModifySegmentDialog(); });
   connect(SG_DetailCalc, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
     PopupMenu_StringGrid->popup(SG_DetailCalc->viewport()->mapToGlobal(pos));
   });
@@ -278,7 +282,92 @@ void TDetailCalcPanel::ClearAllData() {
 void TDetailCalcPanel::btn_XiangSuan1Click(int tag) {
   if (!buttonReady(tag))
     return;
-  CalcDetailNetwork(tag == 6);
+  if (tag == 1)
+    ShowAddSegmentDialog();
+  else
+    CalcDetailNetwork(tag == 6);
+}
+
+TFormAddDetailData *TDetailCalcPanel::entryDialog() const {
+  return m_dialog.data();
+}
+
+TFormAddDetailData *TDetailCalcPanel::newDialog() {
+  if (m_dialog)
+    delete m_dialog.data();
+  CalcSession *session = m_host.session ? m_host.session() : nullptr;
+  // Owned by the maximised host window while it is open, so it stands above it.
+  QWidget *owner = m_hostWindow ? m_hostWindow : window();
+  auto *dialog = new TFormAddDetailData(owner, session ? &session->pipes() : nullptr);
+  m_dialog = dialog;
+  dialog->state = &m_state;
+  dialog->selectedRow = [this] { return selectedRow(); };
+  dialog->refreshRows = [this](int first, int last) { RefreshDetailGridRows(first, last); };
+  return dialog;
+}
+
+namespace {
+// The main window's materials: the pipe catalogue, then the ditch kinds the detailed calculation
+// offers.
+QStringList windowMaterials(CalcSession *session) {
+  QStringList names = session ? session->pipes().pipeNames() : QStringList();
+  SetDitchKindsInList(names, false);
+  return names;
+}
+} // namespace
+
+void TDetailCalcPanel::ShowAddSegmentDialog() {
+  TFormAddDetailData *dialog = newDialog();
+  const CalcInputs in = m_host.readInputs ? m_host.readInputs() : CalcInputs{};
+  dialog->setMaterials(windowMaterials(m_host.session ? m_host.session() : nullptr),
+                       in.pipeMaterial);
+  dialog->edt_HengGuanPoDu->setText(in.EditHengGuanPoDu);
+  dialog->edt_RepeatYear->setText(in.EditRepeatYear);
+  dialog->edt_GouKuan->setText(in.EditGouKuan);
+  dialog->edt_GouCuCaoXiShu->setText(in.EditGouCuCaoXiShu);
+  dialog->setMode(TFormAddDetailData::Mode::Add);
+  dialog->edt_ZhuanFlow->setText(QStringLiteral("0"));
+  dialog->ArrangeSegmentFields(false,
+                               TFormAddDetailData::ditchKindIndex(dialog->cbb_Pipe->currentText()));
+  dialog->show();
+}
+
+void TDetailCalcPanel::ShowInsertSegmentDialog() {
+  TFormAddDetailData *dialog = m_dialog ? m_dialog.data() : newDialog();
+  dialog->setMode(TFormAddDetailData::Mode::Insert);
+  // Centred over the main window, its bottom edge at the top of the grid.
+  const QWidget *main = window();
+  const QPoint gridTop = SG_DetailCalc->mapToGlobal(QPoint(0, 0));
+  dialog->move(main->geometry().center().x() - dialog->width() / 2,
+               gridTop.y() - dialog->frameGeometry().height());
+  dialog->show();
+}
+
+void TDetailCalcPanel::ShowModifySegmentDialog() {
+  const int row = selectedRow();
+  if (row < 1 || m_state.DetailCalcList.empty())
+    return;
+  TFormAddDetailData *dialog = newDialog();
+  const CalcInputs in = m_host.readInputs ? m_host.readInputs() : CalcInputs{};
+  dialog->setMaterials(windowMaterials(m_host.session ? m_host.session() : nullptr),
+                       in.pipeMaterial);
+  dialog->setMode(TFormAddDetailData::Mode::Modify);
+  QStringList cells;
+  for (int c = 0; c < DetailGridColumns; ++c) {
+    const QTableWidgetItem *item = SG_DetailCalc->item(row - 1, c);
+    cells << (item ? item->text() : QString());
+  }
+  dialog->fillFromGrid(cells, in.pipeMaterial);
+  dialog->show();
+}
+
+void TDetailCalcPanel::mni_InsertRowClick() {
+  const QTableWidgetItem *number = SG_DetailCalc->item(0, DetailColumn::Number);
+  const bool emptyTable = dataRows() == 1 && (!number || number->text().trimmed().isEmpty());
+  if (selectedRow() < 1 || emptyTable)
+    ShowAddSegmentDialog();
+  else
+    ShowInsertSegmentDialog();
 }
 
 void TDetailCalcPanel::CalcDetailNetwork(bool recalc) {

@@ -11,6 +11,7 @@
 #include "detail/detail_calc_data.h"
 #include "engine/storm_calc_state.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -20,6 +21,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableWidget;
+class TFormAddDetailData;
 
 class TDetailCalcPanel : public QWidget {
   Q_OBJECT
@@ -60,6 +62,13 @@ public:
   void ClearAllData();
   void mni_MaxXiangSuanAreaClick();
 
+  // The entry dialog in its three modes.
+  void ShowAddSegmentDialog();
+  void ShowInsertSegmentDialog();
+  void ShowModifySegmentDialog();
+  void mni_InsertRowClick();
+  TFormAddDetailData *entryDialog() const; // the open dialog, or null
+
   // The six buttons, by their tag.
   void btn_XiangSuan1Click(int tag);
   // 初算 (recalc false) or 复算 (true) on the session's AllData.A_是复算.
@@ -83,5 +92,8 @@ private:
   QLineEdit *edt_TotalAreaNum = nullptr;
   QMenu *PopupMenu_StringGrid = nullptr;
   QAction *mni_MaxXiangSuanArea = nullptr;
-  QWidget *m_hostWindow = nullptr; // TFormDetailCalc while the area is maximised
+  QWidget *m_hostWindow = nullptr;       // TFormDetailCalc while the area is maximised
+  QPointer<TFormAddDetailData> m_dialog; // at most one; it deletes itself when closed
+
+  TFormAddDetailData *newDialog();
 };

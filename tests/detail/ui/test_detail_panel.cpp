@@ -122,7 +122,7 @@ private Q_SLOTS:
     QCOMPARE(cell(panel, 1, 1), QString());
   }
 
-  // 初算 from its button fills the grid; the commands of what is not built yet are disabled.
+  // 初算 from its button fills the grid; saving, loading and the workbook stay disabled.
   void calculationButtonFillsTheGrid() {
     Fixture f;
     TDetailCalcPanel panel;
@@ -139,9 +139,8 @@ private Q_SLOTS:
     QCOMPARE(cell(panel, 1, 18), QStringLiteral("DN500"));
     QCOMPARE(cell(panel, 2, 10), QStringLiteral("1.0000"));
     QCOMPARE(cell(panel, 2, 16), QStringLiteral("407.07"));
-    for (const char *name : {"btn_XiangSuan1", "btn_XiangSuan2", "btn_XiangSuan3", "btn_XiangSuan5"})
+    for (const char *name : {"btn_XiangSuan2", "btn_XiangSuan3", "btn_XiangSuan5"})
       QVERIFY(!panel.findChild<QPushButton *>(QString::fromLatin1(name))->isEnabled());
-    QVERIFY(!panel.findChild<QAction *>(QStringLiteral("mni_Modify"))->isEnabled());
 
     // A stop is shown, and the grid keeps the segment computed before it.
     panel.detailState().DetailCalcList[1].D_管道材质 = QStringLiteral("梯形明沟");

@@ -5,6 +5,7 @@
 #include "hydraulics/ditch_hydraulics.h"
 #include "hydraulics/pipe_catalogue.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -473,9 +474,13 @@ void TFormAddDetailData::fillFromGrid(const QStringList &cells, const QString &m
 
 void TFormAddDetailData::changeEvent(QEvent *event) {
   QDialog::changeEvent(event);
-  // The dialog closes as soon as it loses the focus.
+  // The dialog closes as soon as it loses the focus to another window; a window of its own (the
+  // branch hint) does not count.
   if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
     QTimer::singleShot(0, this, [this] {
+      for (const QWidget *w = QApplication::activeWindow(); w; w = w->parentWidget())
+        if (w == this)
+          return;
       if (!isActiveWindow())
         close();
     });

@@ -167,6 +167,10 @@ void TDetailCalcPanel::sizeButtons() {
       button->setFixedWidth(std::max(0, width));
 }
 
+QSize TDetailCalcPanel::minimumSizeHint() const {
+  return {0, 0};
+}
+
 void TDetailCalcPanel::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   sizeButtons();

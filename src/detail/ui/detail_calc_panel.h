@@ -47,6 +47,9 @@ public:
 
   // Gives btn_XiangSuan1 … btn_XiangSuan6 the width (client width − 20) div 6.
   void sizeButtons();
+  // The window decides the panel's size, as it does the memo's in the other types; the buttons
+  // and the grid follow it and never enlarge the window.
+  QSize minimumSizeHint() const override;
 
   // The grid: header texts and widths; rows first … last (1-based grid rows) from the records.
   void RefreshStringGridHeader(bool isStartInit, bool haveSubArea);

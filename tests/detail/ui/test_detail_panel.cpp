@@ -5,11 +5,14 @@
 #include "test_registry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 using namespace DetailTest;
 
@@ -120,6 +123,32 @@ private Q_SLOTS:
     panel.DeleteSegment();
     QCOMPARE(panel.grid()->rowCount(), 1);
     QCOMPARE(cell(panel, 1, 1), QString());
+  }
+
+  // F11 moves the panel into the host window "室外详算" and closing that gives it back.
+  void maximiseTakesThePanelAndGivesItBack() {
+    QWidget frame;
+    auto *layout = new QVBoxLayout(&frame);
+    auto *panel = new TDetailCalcPanel(&frame);
+    layout->addWidget(panel, 1);
+    frame.show();
+    QString seenTitle;
+    QWidget *seenParent = nullptr;
+    QTimer::singleShot(0, panel, [&] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("TFormDetailCalc") && w->isVisible()) {
+          seenTitle = w->windowTitle();
+          seenParent = panel->parentWidget();
+          w->close();
+        }
+    });
+    QAction *maximise = panel->findChild<QAction *>(QStringLiteral("mni_MaxXiangSuanArea"));
+    maximise->trigger();
+    QCOMPARE(seenTitle, QStringLiteral("室外详算"));
+    QVERIFY(seenParent && seenParent != &frame);
+    QCOMPARE(panel->parentWidget(), &frame);
+    QCOMPARE(layout->indexOf(panel), 0);
+    QVERIFY(!maximise->isChecked());
   }
 
   // 初算 from its button fills the grid; saving, loading and the workbook stay disabled.

@@ -1,16 +1,174 @@
 #include "detail/ui/detail_calc_panel.h"
 
+#include "common/app_error.h"
+#include "detail/detail_grid.h"
+#include "detail/detail_network.h"
+#include "detail/ui/add_detail_data.h"
+#include "hydraulics/ditch_hydraulics.h"
+#include "session/calc_session.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <type_traits>
+
+namespace {
+
+struct ButtonInfo {
+  int tag;
+  QString caption;
+  QString hint;
+};
+
+// Saving, loading and the workbook are not built yet: their buttons stay disabled.
+bool buttonReady(int tag) {
+  return tag == 1 || tag == 4 || tag == 6;
+}
+
+} // namespace
 
 TDetailCalcPanel::TDetailCalcPanel(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Panel_CalcDetail"));
+  confirm = [this](const QString &text, const QString &title) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+  };
+  showError = [this](const QString &text) {
+    QMessageBox box(QMessageBox::Critical, Messages::ErrorTitle, text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    box.exec();
+  };
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  // The window sizes the panel; the buttons follow its width (sizeButtons), never the reverse.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
+  buildButtons();
+  buildGrid();
+  buildPopupMenu();
+  // A new table: the header and one empty data row, its number cell blank.
+  RefreshStringGridHeader(true, false);
+}
+
+void TDetailCalcPanel::buildButtons() {
+  const ButtonInfo buttons[] = {
+      {1, QStringLiteral("输入数据"), QStringLiteral("输入原始数据")},
+      {2, QStringLiteral("保存数据"), QString()},
+      {3, QStringLiteral("载入数据"), QStringLiteral("载入保存的数据")},
+      {4, QStringLiteral("初  算"), QStringLiteral("锁定坡度自动计算")},
+      {5, QStringLiteral("输出结果"), QString()},
+      {6, QStringLiteral("复  算"), QStringLiteral("锁定管径、坡度自动计算")},
+  };
+  auto *row = new QHBoxLayout;
+  for (const ButtonInfo &b : buttons) {
+    auto *button = new QPushButton(b.caption, this);
+    button->setObjectName(QStringLiteral("btn_XiangSuan%1").arg(b.tag));
+    button->setToolTip(b.hint);
+    button->setProperty("tag", b.tag);
+    button->setEnabled(buttonReady(b.tag));
+    connect(button, &QPushButton::clicked, this, [this, tag = b.tag] { btn_XiangSuan1Click(tag); });
+    row->addWidget(button);
+  }
+  row->addStretch(1);
+  static_cast<QVBoxLayout *>(layout())->addLayout(row);
+
+  auto *totals = new QHBoxLayout;
+  const auto addTotal = [this, totals](const char *name, const QString &caption,
+                                       const QString &unit) {
+    totals->addWidget(new QLabel(caption, this));
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(true);
+    totals->addWidget(edit, 1);
+    totals->addWidget(new QLabel(unit, this));
+    return edit;
+  };
+  edt_TotalPipeLength = addTotal("edt_TotalPipeLength", QStringLiteral("管(沟)总长(不含支管)："),
+                                 QStringLiteral("m"));
+  edt_TotalAreaNum =
+      addTotal("edt_TotalAreaNum", QStringLiteral("总汇水面积："), QStringLiteral("ha"));
+  static_cast<QVBoxLayout *>(layout())->addLayout(totals);
+  showTotals();
+}
+
+void TDetailCalcPanel::buildGrid() {
+  SG_DetailCalc = new QTableWidget(this);
+  SG_DetailCalc->setObjectName(QStringLiteral("SG_DetailCalc"));
+  SG_DetailCalc->setSelectionBehavior(QAbstractItemView::SelectRows);
+  SG_DetailCalc->setSelectionMode(QAbstractItemView::SingleSelection);
+  SG_DetailCalc->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SG_DetailCalc->verticalHeader()->hide();
+  SG_DetailCalc->verticalHeader()->setDefaultSectionSize(22);
+  SG_DetailCalc->horizontalHeader()->setDefaultSectionSize(90);
+  SG_DetailCalc->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  SG_DetailCalc->setContextMenuPolicy(Qt::CustomContextMenu);
+  static_cast<QVBoxLayout *>(layout())->addWidget(SG_DetailCalc, 1);
+}
+
+void TDetailCalcPanel::buildPopupMenu() {
+  PopupMenu_StringGrid = new QMenu(this);
+  PopupMenu_StringGrid->setObjectName(QStringLiteral("PopupMenu_StringGrid"));
+  const auto add = [this](const char *name, const QString &caption, const QKeySequence &key,
+                          auto handler) {
+    QAction *action = PopupMenu_StringGrid->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) {
+      action->setShortcut(key);
+      action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+      // The grid takes the keys while it has the focus, not only through the open menu.
+      SG_DetailCalc->addAction(action);
+    }
+    if constexpr (std::is_same_v<decltype(handler), std::nullptr_t>)
+      action->setEnabled(false);
+    else
+      connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  add("mni_Add", QStringLiteral("添加 ..."), {}, [this] { ShowAddSegmentDialog(); });
+  add("mni_Modify", QStringLiteral("修改 ..."), {}, [this] { ShowModifySegmentDialog(); });
+  add("mni_InsertRow", QStringLiteral("插入一行"), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+      [this] { mni_InsertRowClick(); });
+  add("mni_DeleteRow", QStringLiteral("删除一行"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+      [this] { DeleteSegment(); });
+  PopupMenu_StringGrid->addSeparator();
+  add("mni_moveUp", QStringLiteral("向上移动"), QKeySequence(Qt::CTRL | Qt::Key_U),
+      [this] { MoveSegmentUp(); });
+  add("mni_MoveDown", QStringLiteral("向下移动"), QKeySequence(Qt::CTRL | Qt::Key_D),
+      [this] { MoveSegmentDown(); });
+  PopupMenu_StringGrid->addSeparator();
+  add("mni_ClearAllData", QStringLiteral("清空所有数据"), {}, [this] { ClearAllData(); });
+  PopupMenu_StringGrid->addSeparator();
+  mni_MaxXiangSuanArea = add("mni_MaxXiangSuanArea", QStringLiteral("最大化计算区"),
+                             QKeySequence(Qt::Key_F11), [this] { mni_MaxXiangSuanAreaClick(); });
+  mni_MaxXiangSuanArea->setCheckable(true);
+  connect(SG_DetailCalc, &QTableWidget::cellDoubleClicked, this,
+          [this] { ShowModifySegmentDialog(); });
+  connect(SG_DetailCalc, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+    PopupMenu_StringGrid->popup(SG_DetailCalc->viewport()->mapToGlobal(pos));
+  });
 }
 
 void TDetailCalcPanel::sizeButtons() {
   const int width = (contentsRect().width() - 20) / 6;
-  for (int i = 1; i <= 5; ++i)
-    if (auto *button = findChild<QWidget *>(QStringLiteral("btn_XiangSuan%1").arg(i)))
+  for (int i = 1; i <= 6; ++i)
+    for (QWidget *button : findChildren<QWidget *>(QStringLiteral("btn_XiangSuan%1").arg(i)))
       button->setFixedWidth(std::max(0, width));
+}
+
+QSize TDetailCalcPanel::minimumSizeHint() const {
+  return {0, 0};
 }
 
 void TDetailCalcPanel::resizeEvent(QResizeEvent *event) {
@@ -21,4 +179,264 @@ void TDetailCalcPanel::resizeEvent(QResizeEvent *event) {
 void TDetailCalcPanel::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   sizeButtons();
+}
+
+int TDetailCalcPanel::dataRows() const {
+  return SG_DetailCalc->rowCount();
+}
+
+void TDetailCalcPanel::showTotals() {
+  edt_TotalPipeLength->setText(m_state.TotalPipeLength);
+  edt_TotalAreaNum->setText(m_state.TotalAreaNum);
+}
+
+void TDetailCalcPanel::RefreshStringGridHeader(bool isStartInit, bool haveSubArea) {
+  if (isStartInit) {
+    SG_DetailCalc->clear();
+    SG_DetailCalc->setColumnCount(DetailGridColumns);
+    SG_DetailCalc->setRowCount(1);
+  }
+  SG_DetailCalc->setHorizontalHeaderLabels(DetailGridHeaders(haveSubArea));
+  const QFontMetrics metrics(font());
+  const auto widths = DetailGridColumnWidths(
+      haveSubArea, [&metrics](const QString &text) { return metrics.horizontalAdvance(text); });
+  for (int c = 0; c < DetailGridColumns; ++c) {
+    SG_DetailCalc->setColumnHidden(c, widths[c] < 0);
+    if (widths[c] >= 0)
+      SG_DetailCalc->setColumnWidth(c, widths[c]);
+  }
+}
+
+void TDetailCalcPanel::RefreshDetailGridRows(int first, int last) {
+  RefreshStringGridHeader(false, m_state.HasBranchArea());
+  if (dataRows() < last)
+    SG_DetailCalc->setRowCount(last);
+  const auto setCell = [this](int row, int column, const QString &text) {
+    QTableWidgetItem *item = SG_DetailCalc->item(row - 1, column);
+    if (!item) {
+      item = new QTableWidgetItem;
+      SG_DetailCalc->setItem(row - 1, column, item);
+    }
+    item->setText(text);
+  };
+  for (int row = 1; row <= dataRows(); ++row)
+    setCell(row, DetailColumn::Number, SegmentName(row - 1));
+  const bool byInner = m_host.readInputs ? m_host.readInputs().calcByInner : false;
+  for (int row = first; row <= last; ++row) {
+    const int index = row - 1;
+    QStringList cells;
+    if (index >= 0 && index < static_cast<int>(m_state.DetailCalcList.size()))
+      cells = DetailGridRowTexts(m_state.DetailCalcList[index], byInner);
+    for (int c = 1; c < DetailGridColumns; ++c)
+      setCell(row, c, cells.value(c - 1));
+  }
+  showTotals();
+}
+
+int TDetailCalcPanel::selectedRow() const {
+  const int row = SG_DetailCalc->currentRow();
+  return row < 0 ? 0 : row + 1;
+}
+
+void TDetailCalcPanel::selectRow(int row) {
+  SG_DetailCalc->setCurrentCell(row - 1, 0);
+  SG_DetailCalc->selectRow(row - 1);
+}
+
+void TDetailCalcPanel::DeleteSegment() {
+  const int row = selectedRow();
+  if (row == 0 || m_state.DetailCalcList.empty() ||
+      row > static_cast<int>(m_state.DetailCalcList.size()))
+    return;
+  const QTableWidgetItem *number = SG_DetailCalc->item(row - 1, DetailColumn::Number);
+  const QString name = number ? number->text().trimmed() : QString();
+  if (!confirm(QStringLiteral("确定要删除管段“%1”吗？").arg(name), QStringLiteral("删除")))
+    return;
+  m_state.removeSegment(row - 1);
+  if (dataRows() > 1)
+    SG_DetailCalc->removeRow(row - 1);
+  RefreshDetailGridRows(std::min(row, dataRows()), dataRows());
+}
+
+void TDetailCalcPanel::MoveSegmentUp() {
+  const int row = selectedRow();
+  if (row < 2 || !m_state.moveSegmentUp(row - 1))
+    return;
+  RefreshDetailGridRows(row - 1, row);
+  selectRow(row - 1);
+}
+
+void TDetailCalcPanel::MoveSegmentDown() {
+  const int row = selectedRow();
+  if (row == 0 || row >= dataRows() || !m_state.moveSegmentDown(row - 1))
+    return;
+  RefreshDetailGridRows(row, row + 1);
+  selectRow(row + 1);
+}
+
+void TDetailCalcPanel::ClearAllData() {
+  if (!confirm(QStringLiteral("确定要清空所有的数据吗？"), QStringLiteral("确认")))
+    return;
+  SG_DetailCalc->clearContents();
+  SG_DetailCalc->setRowCount(1);
+  m_state.clearAll();
+  showTotals();
+}
+
+void TDetailCalcPanel::btn_XiangSuan1Click(int tag) {
+  if (!buttonReady(tag))
+    return;
+  if (tag == 1)
+    ShowAddSegmentDialog();
+  else
+    CalcDetailNetwork(tag == 6);
+}
+
+TFormAddDetailData *TDetailCalcPanel::entryDialog() const {
+  return m_dialog.data();
+}
+
+TFormAddDetailData *TDetailCalcPanel::newDialog() {
+  if (m_dialog)
+    delete m_dialog.data();
+  CalcSession *session = m_host.session ? m_host.session() : nullptr;
+  // Owned by the maximised host window while it is open, so it stands above it.
+  QWidget *owner = m_hostWindow ? m_hostWindow : window();
+  auto *dialog = new TFormAddDetailData(owner, session ? &session->pipes() : nullptr);
+  m_dialog = dialog;
+  dialog->state = &m_state;
+  dialog->selectedRow = [this] { return selectedRow(); };
+  dialog->refreshRows = [this](int first, int last) { RefreshDetailGridRows(first, last); };
+  return dialog;
+}
+
+namespace {
+// The main window's materials: the pipe catalogue, then the ditch kinds the detailed calculation
+// offers.
+QStringList windowMaterials(CalcSession *session) {
+  QStringList names = session ? session->pipes().pipeNames() : QStringList();
+  SetDitchKindsInList(names, false);
+  return names;
+}
+} // namespace
+
+void TDetailCalcPanel::ShowAddSegmentDialog() {
+  TFormAddDetailData *dialog = newDialog();
+  const CalcInputs in = m_host.readInputs ? m_host.readInputs() : CalcInputs{};
+  dialog->setMaterials(windowMaterials(m_host.session ? m_host.session() : nullptr),
+                       in.pipeMaterial);
+  dialog->edt_HengGuanPoDu->setText(in.EditHengGuanPoDu);
+  dialog->edt_RepeatYear->setText(in.EditRepeatYear);
+  dialog->edt_GouKuan->setText(in.EditGouKuan);
+  dialog->edt_GouCuCaoXiShu->setText(in.EditGouCuCaoXiShu);
+  dialog->setMode(TFormAddDetailData::Mode::Add);
+  dialog->edt_ZhuanFlow->setText(QStringLiteral("0"));
+  dialog->ArrangeSegmentFields(false,
+                               TFormAddDetailData::ditchKindIndex(dialog->cbb_Pipe->currentText()));
+  dialog->show();
+}
+
+void TDetailCalcPanel::ShowInsertSegmentDialog() {
+  TFormAddDetailData *dialog = m_dialog ? m_dialog.data() : newDialog();
+  dialog->setMode(TFormAddDetailData::Mode::Insert);
+  // Centred over the main window, its bottom edge at the top of the grid.
+  const QWidget *main = window();
+  const QPoint gridTop = SG_DetailCalc->mapToGlobal(QPoint(0, 0));
+  dialog->move(main->geometry().center().x() - dialog->width() / 2,
+               gridTop.y() - dialog->frameGeometry().height());
+  dialog->show();
+}
+
+void TDetailCalcPanel::ShowModifySegmentDialog() {
+  const int row = selectedRow();
+  if (row < 1 || m_state.DetailCalcList.empty())
+    return;
+  TFormAddDetailData *dialog = newDialog();
+  const CalcInputs in = m_host.readInputs ? m_host.readInputs() : CalcInputs{};
+  dialog->setMaterials(windowMaterials(m_host.session ? m_host.session() : nullptr),
+                       in.pipeMaterial);
+  dialog->setMode(TFormAddDetailData::Mode::Modify);
+  QStringList cells;
+  for (int c = 0; c < DetailGridColumns; ++c) {
+    const QTableWidgetItem *item = SG_DetailCalc->item(row - 1, c);
+    cells << (item ? item->text() : QString());
+  }
+  dialog->fillFromGrid(cells, in.pipeMaterial);
+  dialog->show();
+}
+
+void TDetailCalcPanel::mni_InsertRowClick() {
+  const QTableWidgetItem *number = SG_DetailCalc->item(0, DetailColumn::Number);
+  const bool emptyTable = dataRows() == 1 && (!number || number->text().trimmed().isEmpty());
+  if (selectedRow() < 1 || emptyTable)
+    ShowAddSegmentDialog();
+  else
+    ShowInsertSegmentDialog();
+}
+
+void TDetailCalcPanel::CalcDetailNetwork(bool recalc) {
+  CalcSession *session = m_host.session ? m_host.session() : nullptr;
+  if (!session || !m_host.readInputs)
+    return;
+  session->state().AllData.A_是复算 = recalc;
+  DetailNetworkOutcome out;
+  try {
+    out = ::CalcDetailNetwork(*session, m_state, m_host.readInputs());
+  } catch (const std::exception &e) {
+    out.status = DetailNetworkOutcome::Status::Failed;
+    out.messageText = Messages::ErrorPrefix + errorMessage(e);
+  }
+  if (out.refreshGrid)
+    RefreshDetailGridRows(1, dataRows());
+  else
+    showTotals();
+  if (out.balloonEdit && m_host.showInputBalloon)
+    m_host.showInputBalloon(*out.balloonEdit, out.balloonText);
+  if (!out.messageText.isEmpty())
+    showError(out.messageText);
+}
+
+void TDetailCalcPanel::mni_MaxXiangSuanAreaClick() {
+  if (!mni_MaxXiangSuanArea->isChecked()) {
+    if (m_hostWindow)
+      m_hostWindow->close();
+    return;
+  }
+  int width = 0;
+  for (int c = 0; c < DetailGridColumns; ++c)
+    width += (SG_DetailCalc->isColumnHidden(c) ? -1 : SG_DetailCalc->columnWidth(c)) + 4;
+
+  QWidget *oldParent = parentWidget();
+  QLayout *oldLayout = oldParent ? oldParent->layout() : nullptr;
+  int oldIndex = oldLayout ? oldLayout->indexOf(this) : -1;
+  const QRect oldGeometry = geometry();
+  auto *window = new QDialog(nullptr);
+  m_hostWindow = window;
+  try {
+    window->setObjectName(QStringLiteral("TFormDetailCalc"));
+    window->setWindowTitle(QStringLiteral("室外详算"));
+    window->resize(width + 10, 518);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+      QRect frame(QPoint(0, 0), window->size());
+      frame.moveCenter(screen->availableGeometry().center());
+      window->move(frame.topLeft());
+    }
+    auto *hostLayout = new QVBoxLayout(window);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    hostLayout->addWidget(this);
+    SG_DetailCalc->setFont(QFont(QStringLiteral("微软雅黑"), 9));
+    show();
+    window->exec();
+  } catch (...) {
+  }
+  // Give the panel back to where it stood.
+  setParent(oldParent);
+  if (auto *box = qobject_cast<QBoxLayout *>(oldLayout); box && oldIndex >= 0)
+    box->insertWidget(oldIndex, this, 1);
+  else
+    setGeometry(oldGeometry);
+  show();
+  mni_MaxXiangSuanArea->setChecked(false);
+  m_hostWindow = nullptr;
+  delete window;
 }

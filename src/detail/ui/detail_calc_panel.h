@@ -1,19 +1,102 @@
 #pragma once
 // TDetailCalcPanel: Panel_CalcDetail of the main window, the area of the outdoor detailed
-// calculation (室外详算) that stands in the place of the calculation text for that type. It holds
-// the detailed calculation's buttons btn_XiangSuan1 … btn_XiangSuan5 and its grid; the buttons
-// share the panel's width, which the panel keeps so whenever its size changes.
+// calculation (室外详算) that stands in the place of the calculation text for that type.
+//
+// It holds the six buttons btn_XiangSuan1 … btn_XiangSuan6, the two read-only totals and the
+// segment grid SG_DetailCalc with its pop-up menu. The chain itself is a DetailCalcState
+// (detail/detail_calc_data.h) the panel owns; the grid only shows it, through the texts of
+// detail/detail_grid.h, and the calculation is CalcDetailNetwork (detail/detail_network.h) on the
+// session the window gives. The panel never reaches into the window: what it needs from it (the
+// inputs, the balloon at an edit) comes through Host.
+#include "detail/detail_calc_data.h"
+#include "engine/storm_calc_state.h"
+
+#include <QPointer>
 #include <QWidget>
+#include <functional>
+
+class CalcSession;
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+class TFormAddDetailData;
 
 class TDetailCalcPanel : public QWidget {
   Q_OBJECT
 public:
   explicit TDetailCalcPanel(QWidget *parent = nullptr);
 
-  // Gives btn_XiangSuan1 … btn_XiangSuan5 the width (client width − 20) div 6.
+  struct Host {
+    std::function<CalcSession *()> session; // null until the window has made its session
+    // The main window's inputs as they stand (t1, default slope, 按内径计算, city …).
+    std::function<CalcInputs()> readInputs;
+    // The balloon at a main-window edit the calculation refused.
+    std::function<void(CalcEdit edit, const QString &text)> showInputBalloon;
+  };
+  void setHost(Host host) { m_host = std::move(host); }
+
+  // Asked before deleting and clearing: (text, title) → OK. Shown for the calculation's stops
+  // and errors: (text). Tests replace both.
+  std::function<bool(const QString &text, const QString &title)> confirm;
+  std::function<void(const QString &text)> showError;
+
+  DetailCalcState &detailState() { return m_state; }
+  QTableWidget *grid() const { return SG_DetailCalc; }
+
+  // Gives btn_XiangSuan1 … btn_XiangSuan6 the width (client width − 20) div 6.
   void sizeButtons();
+  // The window decides the panel's size, as it does the memo's in the other types; the buttons
+  // and the grid follow it and never enlarge the window.
+  QSize minimumSizeHint() const override;
+
+  // The grid: header texts and widths; rows first … last (1-based grid rows) from the records.
+  void RefreshStringGridHeader(bool isStartInit, bool haveSubArea);
+  void RefreshDetailGridRows(int first, int last);
+  // The selected grid row, 1-based; 0 for none.
+  int selectedRow() const;
+  void selectRow(int row);
+
+  // The pop-up menu's commands.
+  void DeleteSegment();
+  void MoveSegmentUp();
+  void MoveSegmentDown();
+  void ClearAllData();
+  void mni_MaxXiangSuanAreaClick();
+
+  // The entry dialog in its three modes.
+  void ShowAddSegmentDialog();
+  void ShowInsertSegmentDialog();
+  void ShowModifySegmentDialog();
+  void mni_InsertRowClick();
+  TFormAddDetailData *entryDialog() const; // the open dialog, or null
+
+  // The six buttons, by their tag.
+  void btn_XiangSuan1Click(int tag);
+  // 初算 (recalc false) or 复算 (true) on the session's AllData.A_是复算.
+  void CalcDetailNetwork(bool recalc);
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
   void showEvent(QShowEvent *event) override;
+
+private:
+  void buildButtons();
+  void buildGrid();
+  void buildPopupMenu();
+  void showTotals();
+  int dataRows() const;
+
+  Host m_host;
+  DetailCalcState m_state;
+  QTableWidget *SG_DetailCalc = nullptr;
+  QLineEdit *edt_TotalPipeLength = nullptr;
+  QLineEdit *edt_TotalAreaNum = nullptr;
+  QMenu *PopupMenu_StringGrid = nullptr;
+  QAction *mni_MaxXiangSuanArea = nullptr;
+  QWidget *m_hostWindow = nullptr;       // TFormDetailCalc while the area is maximised
+  QPointer<TFormAddDetailData> m_dialog; // at most one; it deletes itself when closed
+
+  TFormAddDetailData *newDialog();
 };

@@ -70,6 +70,8 @@ public:
   // asked). True when the window must still show the run's message, if any.
   bool showOutcome(const CalcOutcome &outcome);
   void hideBalloon();
+  // The outdoor detailed calculation's panel (type 4).
+  TDetailCalcPanel *detailPanel() const { return Panel_CalcDetail; }
 
   // The caption of the button that last asked for a hint picture.
   QString hintCaption() const { return m_hintCaption; }

@@ -16,6 +16,7 @@
 #include "presentation/ui/form_area_define.h"
 #include "presentation/ui/formula_picture_dialog.h"
 #include "shell/app_startup.h"
+#include "detail/ui/detail_calc_panel.h"
 #include "shell/ui/calculation_box.h"
 #include "shell/ui/custom_formula_commands.h"
 #include "shell/ui/formula_box.h"
@@ -263,6 +264,16 @@ void TFormStormCalc::Menu_UpdateClick() {
 }
 
 void TFormStormCalc::connectBoxes() {
+  // The outdoor chain calculates on the session with the window's inputs.
+  GroupBox2->detailPanel()->setHost(
+      {[this] { return m_session.get(); }, [this] { return readInputs(); },
+       [this](CalcEdit edit, const QString &text) {
+         CalcOutcome balloon;
+         balloon.status = CalcOutcome::Status::InputRejected;
+         balloon.balloonEdit = edit;
+         balloon.balloonText = text;
+         GroupBox2->showOutcome(balloon);
+       }});
   GroupBox1->setHost({[this] { MyCalcFuncMain(); }, [this] { GroupBox2->clearMemo(); },
                       [this](const QStringList &years) { GroupBox2->showRepeatYearList(years); },
                       [this] { GroupBox2->hideRepeatYearList(); }});

@@ -1,0 +1,57 @@
+#include "detail/detail_calc_data.h"
+
+#include <cmath>
+#include <utility>
+
+void InitDetailCalcData(TDetailCalcData &data) {
+  data = TDetailCalcData{};
+}
+
+bool IsDetailZero(double value) {
+  return std::fabs(value) <= 1e-12;
+}
+
+QString SegmentName(int index) {
+  return QStringLiteral("%1-%2").arg(index + 1).arg(index + 2);
+}
+
+bool DetailCalcState::HasBranchArea() const {
+  for (const TDetailCalcData &d : DetailCalcList)
+    if (d.D_支管汇水面积_ha > 0)
+      return true;
+  return false;
+}
+
+bool DetailCalcState::removeSegment(int index) {
+  if (index < 0 || index >= static_cast<int>(DetailCalcList.size()))
+    return false;
+  DetailCalcList.erase(DetailCalcList.begin() + index);
+  return true;
+}
+
+bool DetailCalcState::moveSegmentUp(int index) {
+  if (index < 1 || index >= static_cast<int>(DetailCalcList.size()))
+    return false;
+  std::swap(DetailCalcList[index], DetailCalcList[index - 1]);
+  return true;
+}
+
+bool DetailCalcState::moveSegmentDown(int index) {
+  if (index < 0 || index + 1 >= static_cast<int>(DetailCalcList.size()))
+    return false;
+  std::swap(DetailCalcList[index], DetailCalcList[index + 1]);
+  return true;
+}
+
+bool DetailCalcState::insertSegment(int index, const TDetailCalcData &data) {
+  if (index < 0 || index > static_cast<int>(DetailCalcList.size()))
+    return false;
+  DetailCalcList.insert(DetailCalcList.begin() + index, data);
+  return true;
+}
+
+void DetailCalcState::clearAll() {
+  DetailCalcList.clear();
+  TotalAreaNum = QStringLiteral("0.0000");
+  TotalPipeLength = QStringLiteral("0.00");
+}

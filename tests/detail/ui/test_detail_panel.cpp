@@ -1,0 +1,184 @@
+// The segment grid on the panel: one empty row at first, the branch headers, deleting, moving,
+// clearing, and 初算 through the panel's button into the grid's texts.
+#include "../detail_fixture.h"
+#include "detail/ui/detail_calc_panel.h"
+#include "test_registry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace DetailTest;
+
+namespace {
+
+QString cell(const TDetailCalcPanel &panel, int row, int column) {
+  const QTableWidgetItem *item = panel.grid()->item(row - 1, column);
+  return item ? item->text() : QString();
+}
+
+QStringList column0(const TDetailCalcPanel &panel) {
+  QStringList out;
+  for (int r = 1; r <= panel.grid()->rowCount(); ++r)
+    out << cell(panel, r, 0);
+  return out;
+}
+
+TDetailCalcData lengthSegment(double length) {
+  TDetailCalcData d = pipeSegment();
+  d.D_管段长度_m = length;
+  return d;
+}
+
+// A panel with four segments of lengths 1 … 4 on its grid; confirmations answered by `answer`.
+struct PanelWithFour {
+  TDetailCalcPanel panel;
+  QStringList asked;
+  bool answer = true;
+  PanelWithFour() {
+    panel.confirm = [this](const QString &text, const QString &title) {
+      asked << title + QLatin1Char('|') + text;
+      return answer;
+    };
+    for (double l : {1.0, 2.0, 3.0, 4.0})
+      panel.detailState().DetailCalcList.push_back(lengthSegment(l));
+    panel.RefreshDetailGridRows(1, 4);
+  }
+};
+
+} // namespace
+
+class TestDetailPanel : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void newTableAndBranchHeaders() {
+    TDetailCalcPanel panel;
+    QTableWidget *grid = panel.grid();
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->columnCount(), 24);
+    QCOMPARE(cell(panel, 1, 0).trimmed(), QString());
+    QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("汇水面积ha"));
+    QVERIFY(grid->isColumnHidden(6));
+
+    TDetailCalcData d = pipeSegment();
+    d.D_支管汇水面积_ha = 0.5;
+    panel.detailState().DetailCalcList.push_back(d);
+    panel.RefreshDetailGridRows(1, 1);
+    QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("本段面积ha"));
+    QCOMPARE(grid->horizontalHeaderItem(3)->text(), QStringLiteral("本段径流系数"));
+    for (int c : {6, 7, 9})
+      QVERIFY(!grid->isColumnHidden(c));
+    QVERIFY(grid->isColumnHidden(8));
+    QCOMPARE(grid->columnWidth(17), 120);
+    QCOMPARE(cell(panel, 1, 6), QStringLiteral("0.5000"));
+  }
+
+  void deleteMovesAndClear() {
+    PanelWithFour f;
+    f.panel.selectRow(2);
+    f.answer = false;
+    f.panel.DeleteSegment();
+    QCOMPARE(f.panel.detailState().DetailCalcList.size(), std::size_t(4));
+    f.answer = true;
+    f.panel.DeleteSegment();
+    QCOMPARE(f.asked.last(), QStringLiteral("删除|确定要删除管段“2-3”吗？"));
+    QCOMPARE(column0(f.panel), (QStringList{"1-2", "2-3", "3-4"}));
+    QCOMPARE(cell(f.panel, 2, 1), QStringLiteral("3.00"));
+    QCOMPARE(cell(f.panel, 3, 1), QStringLiteral("4.00"));
+
+    f.panel.selectRow(1);
+    f.panel.MoveSegmentUp(); // nothing on the first row
+    f.panel.selectRow(3);
+    f.panel.MoveSegmentDown(); // nothing on the last row
+    QCOMPARE(cell(f.panel, 1, 1), QStringLiteral("1.00"));
+    f.panel.MoveSegmentUp();
+    QCOMPARE(f.panel.selectedRow(), 2);
+    QCOMPARE(cell(f.panel, 2, 1), QStringLiteral("4.00"));
+    QCOMPARE(cell(f.panel, 3, 1), QStringLiteral("3.00"));
+
+    f.panel.ClearAllData();
+    QCOMPARE(f.asked.last(), QStringLiteral("确认|确定要清空所有的数据吗？"));
+    QCOMPARE(f.panel.grid()->rowCount(), 1);
+    QCOMPARE(cell(f.panel, 1, 1), QString());
+    QVERIFY(f.panel.detailState().DetailCalcList.empty());
+    QCOMPARE(f.panel.findChild<QWidget *>(QStringLiteral("edt_TotalAreaNum"))
+                 ->property("text")
+                 .toString(),
+             QStringLiteral("0.0000"));
+  }
+
+  void deletingTheOnlySegmentKeepsOneRow() {
+    TDetailCalcPanel panel;
+    panel.confirm = [](const QString &, const QString &) { return true; };
+    panel.detailState().DetailCalcList.push_back(pipeSegment());
+    panel.RefreshDetailGridRows(1, 1);
+    panel.selectRow(1);
+    panel.DeleteSegment();
+    QCOMPARE(panel.grid()->rowCount(), 1);
+    QCOMPARE(cell(panel, 1, 1), QString());
+  }
+
+  // F11 moves the panel into the host window "室外详算" and closing that gives it back.
+  void maximiseTakesThePanelAndGivesItBack() {
+    QWidget frame;
+    auto *layout = new QVBoxLayout(&frame);
+    auto *panel = new TDetailCalcPanel(&frame);
+    layout->addWidget(panel, 1);
+    frame.show();
+    QString seenTitle;
+    QWidget *seenParent = nullptr;
+    QTimer::singleShot(0, panel, [&] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("TFormDetailCalc") && w->isVisible()) {
+          seenTitle = w->windowTitle();
+          seenParent = panel->parentWidget();
+          w->close();
+        }
+    });
+    QAction *maximise = panel->findChild<QAction *>(QStringLiteral("mni_MaxXiangSuanArea"));
+    maximise->trigger();
+    QCOMPARE(seenTitle, QStringLiteral("室外详算"));
+    QVERIFY(seenParent && seenParent != &frame);
+    QCOMPARE(panel->parentWidget(), &frame);
+    QCOMPARE(layout->indexOf(panel), 0);
+    QVERIFY(!maximise->isChecked());
+  }
+
+  // 初算 from its button fills the grid; saving, loading and the workbook stay disabled.
+  void calculationButtonFillsTheGrid() {
+    Fixture f;
+    TDetailCalcPanel panel;
+    QStringList errors;
+    panel.showError = [&errors](const QString &text) { errors << text; };
+    panel.setHost({[&f] { return &f.session; }, [&f] { return f.inputs; }, {}});
+    panel.detailState().DetailCalcList = {pipeSegment(), pipeSegment()};
+    panel.RefreshDetailGridRows(1, 2);
+    auto *button = panel.findChild<QPushButton *>(QStringLiteral("btn_XiangSuan4"));
+    QVERIFY(button && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(cell(panel, 1, 12), QStringLiteral("320.465"));
+    QCOMPARE(cell(panel, 1, 18), QStringLiteral("DN500"));
+    QCOMPARE(cell(panel, 2, 10), QStringLiteral("1.0000"));
+    QCOMPARE(cell(panel, 2, 16), QStringLiteral("407.07"));
+    for (const char *name : {"btn_XiangSuan2", "btn_XiangSuan3", "btn_XiangSuan5"})
+      QVERIFY(!panel.findChild<QPushButton *>(QString::fromLatin1(name))->isEnabled());
+
+    // A stop is shown, and the grid keeps the segment computed before it.
+    panel.detailState().DetailCalcList[1].D_管道材质 = QStringLiteral("梯形明沟");
+    QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("btn_XiangSuan6")),
+                      Qt::LeftButton);
+    QCOMPARE(errors, QStringList{QStringLiteral("在管段\"2-3\"发现错误有效水深，请检查或先初算")});
+    QCOMPARE(cell(panel, 1, 18), QStringLiteral("DN500"));
+  }
+};
+
+LINSUAN_TEST(TestDetailPanel)
+#include "test_detail_panel.moc"

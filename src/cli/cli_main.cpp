@@ -467,6 +467,8 @@ int commandStorm(CliSession &session, const Parsed &p) {
           .arg(formatGeneral(storm.shape.A), formatGeneral(storm.shape.b),
                formatGeneral(storm.shape.n)));
   err(QStringLiteral("total_mm\t%1\n").arg(QString::number(storm.totalDepth, 'f', 3)));
+  return 0;
+}
 
 // The flow unit of the tools' --flow-unit, L/s when not given.
 ToolFlowUnit toolFlowUnit(const Parsed &p) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -500,10 +501,13 @@ private Q_SLOTS:
 
   // The whole window: the formula box first, then the checked type, then the first field.
   void tabOrderFromTheFormulaBox() {
-    const QStringList walked = tabWalk(u"cbb_Province"_s, 6);
-    QCOMPARE(walked, (QStringList{u"cbb_Province"_s, u"cbb_City"_s, u"ComboBoxFormulaInCity"_s,
-                                  u"chk_ShowMainFOnly"_s, u"RadioButton1"_s,
-                                  u"EditRepeatYear"_s}));
+    // 添加 and 修改 stand on the pickers' row; 修改 takes the focus only when the list allows it.
+    QStringList expected{u"cbb_Province"_s, u"cbb_City"_s, u"buttonAdd"_s};
+    if (f->find<QPushButton>(u"ButtonModify"_s)->isEnabled())
+      expected << u"ButtonModify"_s;
+    expected << u"ComboBoxFormulaInCity"_s << u"chk_ShowMainFOnly"_s << u"RadioButton1"_s
+             << u"EditRepeatYear"_s;
+    QCOMPARE(tabWalk(u"cbb_Province"_s, int(expected.size())), expected);
   }
 
   void relayoutKeepsTheFocus() {

@@ -2,11 +2,11 @@
 // merge of its names into the material list, and one record lookup as every pipe search of a
 // recalculation makes it, for a custom material and for a table material.
 #include "build_settings.h"
+#include "catalogue/database_file.h"
 #include "catalogue/formula_database.h"
+#include "catalogue/temporary_database.h"
 #include "hydraulics/custom_pipe_file.h"
 #include "hydraulics/pipe_catalogue.h"
-#include "catalogue/database_file.h"
-#include "catalogue/temporary_database.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -42,9 +42,7 @@ struct Fixture {
     dbFile = dbCopy.path();
     db.open(dbFile, QByteArray(BuildSettings::DatabasePassword));
   }
-  ~Fixture() {
-    db.close();
-  }
+  ~Fixture() { db.close(); }
 };
 
 // What start-up does once: the table, the file, the merged list.

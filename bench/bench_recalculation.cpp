@@ -11,7 +11,9 @@
 
 namespace {
 
-int width(const QString &text) { return int(text.size()) * 7; }
+int width(const QString &text) {
+  return int(text.size()) * 7;
+}
 
 struct Fixture {
   QTemporaryDir dir; // the executable's folder, without custom files
@@ -55,9 +57,15 @@ void run(benchmark::State &state, const CalcInputs &in) {
   }
 }
 
-void BM_RoofSingle(benchmark::State &s) { run(s, fixture().inputs(CalcType::RoofSingle, {})); }
-void BM_RoofMulti(benchmark::State &s) { run(s, fixture().inputs(CalcType::RoofMulti, {})); }
-void BM_OutdoorPipe(benchmark::State &s) { run(s, fixture().inputs(CalcType::OutdoorEstimate, {})); }
+void BM_RoofSingle(benchmark::State &s) {
+  run(s, fixture().inputs(CalcType::RoofSingle, {}));
+}
+void BM_RoofMulti(benchmark::State &s) {
+  run(s, fixture().inputs(CalcType::RoofMulti, {}));
+}
+void BM_OutdoorPipe(benchmark::State &s) {
+  run(s, fixture().inputs(CalcType::OutdoorEstimate, {}));
+}
 void BM_OutdoorTrapezoidDitch(benchmark::State &s) {
   run(s, fixture().inputs(CalcType::OutdoorEstimate, QStringLiteral("梯形明沟")));
 }

@@ -18,7 +18,9 @@
 
 namespace {
 
-int width(const QString &text) { return int(text.size()) * 7; }
+int width(const QString &text) {
+  return int(text.size()) * 7;
+}
 
 enum class Key { Raw, Password };
 

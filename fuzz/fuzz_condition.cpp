@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   double p = 0, t = 0;
   std::memcpy(&p, data, sizeof p);
   std::memcpy(&t, data + sizeof p, sizeof t);
-  const QString condition = QString::fromUtf8(reinterpret_cast<const char *>(data) + 2 * sizeof(double),
-                                              qsizetype(size - 2 * sizeof(double)));
+  const QString condition =
+      QString::fromUtf8(reinterpret_cast<const char *>(data) + 2 * sizeof(double),
+                        qsizetype(size - 2 * sizeof(double)));
   try {
     (void)ConditionHolds(condition, p, t);
   } catch (const AppError &) {

@@ -150,7 +150,8 @@ void checkRows(const Catalogue &catalogue, const QString &path, const QByteArray
     try {
       rows = count(db.get(), QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table.name)));
     } catch (const DatabaseError &error) {
-      throw DatabaseError(QStringLiteral("with the %1: ").arg(keyName).toStdString() + error.what());
+      throw DatabaseError(QStringLiteral("with the %1: ").arg(keyName).toStdString() +
+                          error.what());
     }
     if (rows != qint64(table.rows.size()))
       throw DatabaseError(QStringLiteral("%1 holds %2 rows after writing, expected %3")

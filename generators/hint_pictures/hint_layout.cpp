@@ -139,7 +139,8 @@ QList<HintPicture> parseHintPictures(const QString &text, QString *error) {
     if (line.startsWith(u'#') && !line.startsWith(QStringLiteral("##")))
       continue;
     if (const QRegularExpressionMatch m = head.match(line); m.hasMatch()) {
-      pictures.append({m.captured(1).toInt(), QSize(m.captured(2).toInt(), m.captured(3).toInt()), {}});
+      pictures.append(
+          {m.captured(1).toInt(), QSize(m.captured(2).toInt(), m.captured(3).toInt()), {}});
       continue;
     }
     if (pictures.isEmpty()) {

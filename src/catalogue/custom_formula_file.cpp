@@ -160,8 +160,7 @@ QStringList HiddenFormulaIds(const QStringList &lines) {
 
 std::int32_t CustomFormulaTypeCode(int unit, int style, int logarithm) {
   static constexpr std::int32_t Units[] = {17, 34, 50};
-  return Units[std::clamp(unit, 0, 2)] + (style == 1 ? 512 : 256) +
-         (logarithm == 1 ? 8192 : 4096);
+  return Units[std::clamp(unit, 0, 2)] + (style == 1 ? 512 : 256) + (logarithm == 1 ? 8192 : 4096);
 }
 
 void CustomFormulaTypeChoices(std::int32_t type, int &unit, int &style, int &logarithm) {
@@ -229,10 +228,12 @@ QString SaveCustomFormula(const QString &path, CustomFormulaList &list,
   const QString second = input.second.trimmed();
   const QString b = input.b.trimmed();
   const QString n = input.n.trimmed();
-  const std::pair<QString, QString> fields[] = {
-      {QStringLiteral("省/直辖市"), province}, {QStringLiteral("市/地"), city},
-      {QStringLiteral("A1"), a1},            {QStringLiteral("C"), second},
-      {QStringLiteral("b"), b},              {QStringLiteral("n"), n}};
+  const std::pair<QString, QString> fields[] = {{QStringLiteral("省/直辖市"), province},
+                                                {QStringLiteral("市/地"), city},
+                                                {QStringLiteral("A1"), a1},
+                                                {QStringLiteral("C"), second},
+                                                {QStringLiteral("b"), b},
+                                                {QStringLiteral("n"), n}};
   for (const auto &[name, text] : fields)
     if (!CustomFieldStorable(text))
       throw AppError(CustomFormulaMessages::BadField.arg(name));
@@ -250,16 +251,16 @@ QString SaveCustomFormula(const QString &path, CustomFormulaList &list,
     }
   }
   const bool style2 = input.style == 1;
-  const QStringList line{id,
-                         province,
-                         city,
-                         QString::number(CustomFormulaTypeCode(input.unit, input.style,
-                                                               input.logarithm)),
-                         a1,
-                         style2 ? QString() : second,
-                         style2 ? second : QString(),
-                         b,
-                         n};
+  const QStringList line{
+      id,
+      province,
+      city,
+      QString::number(CustomFormulaTypeCode(input.unit, input.style, input.logarithm)),
+      a1,
+      style2 ? QString() : second,
+      style2 ? second : QString(),
+      b,
+      n};
   lines.append(line.join(u'|'));
   commit(path, list, std::move(lines));
   return id;

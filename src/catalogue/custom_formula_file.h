@@ -166,8 +166,7 @@ inline const QString BadType =
 inline const QString SkippedLines =
     QStringLiteral("自定义暴雨强度公式文件中有%1行格式有误，已跳过：%2。其余公式照常使用。\n%3");
 inline const QString NotAnId = QStringLiteral("公式编号\"%1\"不是整数，无法修改或删除这个公式。");
-inline const QString BadField =
-    QStringLiteral("%1中不能含有\"|\"或换行，也不能以双引号开头。");
+inline const QString BadField = QStringLiteral("%1中不能含有\"|\"或换行，也不能以双引号开头。");
 inline const QString UnreadableNotSaved =
     QStringLiteral("自定义暴雨强度公式文件%1未能读取，为免覆盖其中的内容，没有写入。");
 } // namespace CustomFormulaMessages

@@ -22,13 +22,13 @@ QByteArray packagedDatabaseKey();
 struct OpenResult {
   enum Outcome {
     Opened,
-    MissingFile,   // "程序文件损坏，请重新下载新程序文件！", title "信息"; the program ends
+    MissingFile, // "程序文件损坏，请重新下载新程序文件！", title "信息"; the program ends
     ConnectFailed, // "出错：" + message, title "错误"; the program ends
     WrongVersion   // the program ends without a message
   };
   Outcome outcome = Opened;
-  QString message;           // text of the message box for MissingFile and ConnectFailed
-  QString formulaCountText;  // rows of storm, hidden ones included
+  QString message;          // text of the message box for MissingFile and ConnectFailed
+  QString formulaCountText; // rows of storm, hidden ones included
   QString databaseUpdateDate;
 };
 

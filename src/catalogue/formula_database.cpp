@@ -65,7 +65,9 @@ private:
 
 FormulaDatabase::FormulaDatabase() = default;
 
-FormulaDatabase::~FormulaDatabase() { close(); }
+FormulaDatabase::~FormulaDatabase() {
+  close();
+}
 
 void FormulaDatabase::fail(const QString &what) const {
   throw AppError(m_db ? what + QString::fromUtf8(sqlite3_errmsg(m_db)) : what);
@@ -78,13 +80,15 @@ void FormulaDatabase::open(const QString &path, const QByteArray &key) {
                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   m_db = db;
   if (rc != SQLITE_OK) {
-    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    const QString message =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     close();
     throw AppError(message);
   }
   // The key must come before anything reads a page. An empty key opens a plain file (the small
   // catalogues the tests build).
-  if (!key.isEmpty() && sqlite3_key(m_db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK) {
+  if (!key.isEmpty() &&
+      sqlite3_key(m_db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK) {
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     close();
     throw AppError(message);
@@ -195,7 +199,8 @@ std::optional<AutoCityRow> FormulaDatabase::autoCity(const QString &city, const 
   return r;
 }
 
-std::optional<SubStormRow> FormulaDatabase::subStorm(int autocityId, int repeatYear, int stormTime) {
+std::optional<SubStormRow> FormulaDatabase::subStorm(int autocityId, int repeatYear,
+                                                     int stormTime) {
   Statement &q = statement(6, "SELECT autocityid, repeatyear, stormtime, type, storm FROM substorm "
                               "WHERE autocityid = ?1 AND repeatyear = ?2 AND stormtime = ?3");
   q.bind(qint64(autocityId)).bind(qint64(repeatYear)).bind(qint64(stormTime));

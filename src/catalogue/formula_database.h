@@ -72,10 +72,10 @@ public:
   void close();
   bool isOpen() const { return m_db != nullptr; }
 
-  QStringList options();                                                   // the values, row order
-  qint64 stormCount();                                                     // hidden rows included
-  QStringList visibleProvinces();                                          // raw, not trimmed
-  QList<QPair<QString, QString>> visibleCities(const QString &province);   // (city, id)
+  QStringList options();                                                 // the values, row order
+  qint64 stormCount();                                                   // hidden rows included
+  QStringList visibleProvinces();                                        // raw, not trimmed
+  QList<QPair<QString, QString>> visibleCities(const QString &province); // (city, id)
   QList<StormRow> cityFormulas(const QString &city, const QString &province); // by prior
   std::optional<AutoCityRow> autoCity(const QString &city, const QString &province);
   std::optional<SubStormRow> subStorm(int autocityId, int repeatYear, int stormTime);

@@ -36,7 +36,9 @@ QString randomName() {
   return name;
 }
 
-QString folderText(const QString &folder) { return QDir::toNativeSeparators(folder); }
+QString folderText(const QString &folder) {
+  return QDir::toNativeSeparators(folder);
+}
 
 [[noreturn]] void failCreate(const QString &folder, const QString &reason) {
   throw AppError(QStringLiteral("无法创建临时文件（%1）：%2").arg(folderText(folder), reason));
@@ -80,7 +82,9 @@ TemporaryDatabaseFile::TemporaryDatabaseFile(const QByteArray &bytes, const QStr
   }
 }
 
-TemporaryDatabaseFile::~TemporaryDatabaseFile() { release(true); }
+TemporaryDatabaseFile::~TemporaryDatabaseFile() {
+  release(true);
+}
 
 #ifdef Q_OS_UNIX
 

@@ -91,9 +91,9 @@ fits several lists them.
 退出码 / Exit status: 0 成功/success, 1 计算或输入错误/calculation or input error, 2 用法错误/usage error
 )";
 
-const char *usageLine =
-    "用法 / usage: linsuan-cli provinces|catalogue|cities|formulas|intensity|table|storm|calc|picture|"
-    "pipe|ditch ... (linsuan-cli --help)";
+const char *usageLine = "用法 / usage: linsuan-cli "
+                        "provinces|catalogue|cities|formulas|intensity|table|storm|calc|picture|"
+                        "pipe|ditch ... (linsuan-cli --help)";
 
 void out(const QString &text) {
   const QByteArray bytes = text.toUtf8();
@@ -232,7 +232,8 @@ void listSession(CliSession &session, const Parsed &p) {
     session.selectEntry(optionalInt(p, QStringLiteral("--formula"), 1));
 }
 
-CalcInputs intensityInputs(CliSession &session, const Parsed &p, const QString &P, const QString &t) {
+CalcInputs intensityInputs(CliSession &session, const Parsed &p, const QString &P,
+                           const QString &t) {
   CalcInputs in = typeInputs(CalcType::RoofSingle);
   in.EditRepeatYear = P;
   in.EditStormTime = t;
@@ -244,8 +245,9 @@ CalcInputs intensityInputs(CliSession &session, const Parsed &p, const QString &
 
 QString entryText(CliSession &session) {
   const CityFormulaList &list = session.state().FormulaList;
-  return list.selected >= 0 && list.selected < list.entries.size() ? list.entries[list.selected].text
-                                                                   : QString();
+  return list.selected >= 0 && list.selected < list.entries.size()
+             ? list.entries[list.selected].text
+             : QString();
 }
 
 int commandProvinces(CliSession &session, const Parsed &) {
@@ -255,12 +257,12 @@ int commandProvinces(CliSession &session, const Parsed &) {
 }
 
 int commandCatalogue(CliSession &session, const Parsed &p) {
-  const QList<CatalogueListingRow> rows = BuildCatalogueListing(
-      session.session().database(), session.session().customFormulas().lines,
-      [](TFormulaObject &formula) {
-        BuildFormulaText(formula);
-        return formula.A_显示公式;
-      });
+  const QList<CatalogueListingRow> rows =
+      BuildCatalogueListing(session.session().database(), session.session().customFormulas().lines,
+                            [](TFormulaObject &formula) {
+                              BuildFormulaText(formula);
+                              return formula.A_显示公式;
+                            });
   out(p.flags.contains(QStringLiteral("--csv")) ? CatalogueListingCsv(rows)
                                                 : CatalogueListingTable(rows));
   return 0;
@@ -350,7 +352,8 @@ int commandTable(CliSession &session, const Parsed &p) {
       session.state().FormulaList.selected = selected;
       const CalcOutcome outcome = check(session.run(intensityInputs(session, p, P, t), false));
       if (!outcome.intensityComputed)
-        throw InputError{Messages::ErrorPrefix + QStringLiteral("没有对应的公式（P=%1，t=%2）").arg(P, t)};
+        throw InputError{Messages::ErrorPrefix +
+                         QStringLiteral("没有对应的公式（P=%1，t=%2）").arg(P, t)};
       const TAllData &d = session.state().AllData;
       double value = d.A_暴雨强度_LSha;
       if (unit == QLatin1String("mmmin"))
@@ -371,7 +374,8 @@ int commandCalc(CliSession &session, const Parsed &p) {
   if (typeNumber < 1 || typeNumber > 3)
     throw UsageError{QStringLiteral("calc 需要 --type 1|2|3 / calc needs --type 1|2|3")};
   if (p.flags.contains(QStringLiteral("--inner")) && p.flags.contains(QStringLiteral("--no-inner")))
-    throw UsageError{QStringLiteral("--inner 与 --no-inner 只能选一个 / choose one of --inner, --no-inner")};
+    throw UsageError{
+        QStringLiteral("--inner 与 --no-inner 只能选一个 / choose one of --inner, --no-inner")};
   const CalcType type = CalcType(typeNumber);
   listSession(session, p);
   CalcInputs in = windowInputs(session, type, p.values.value(QStringLiteral("--material")));
@@ -407,8 +411,10 @@ int commandCalc(CliSession &session, const Parsed &p) {
 int commandPicture(CliSession &session, const Parsed &p) {
   const QString path = p.positional[3];
   const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix != QLatin1String("png") && suffix != QLatin1String("jpg") && suffix != QLatin1String("bmp"))
-    throw UsageError{QStringLiteral("图片须为 .png、.jpg 或 .bmp / the picture must be .png, .jpg or .bmp")};
+  if (suffix != QLatin1String("png") && suffix != QLatin1String("jpg") &&
+      suffix != QLatin1String("bmp"))
+    throw UsageError{
+        QStringLiteral("图片须为 .png、.jpg 或 .bmp / the picture must be .png, .jpg or .bmp")};
   listSession(session, p);
   CalcInputs in = typeInputs(CalcType::RoofSingle);
   in.province = p.positional[1];
@@ -423,7 +429,8 @@ int commandPicture(CliSession &session, const Parsed &p) {
   if (!panel.formulaVisible || panel.texts.top.isEmpty())
     throw InputError{Messages::ErrorPrefix + CalcMessages::NoFormula};
   if (!SaveFormulaPicture(panel.texts, path))
-    throw InputError{Messages::ErrorPrefix + QStringLiteral("无法写入文件 / cannot write %1").arg(path)};
+    throw InputError{Messages::ErrorPrefix +
+                     QStringLiteral("无法写入文件 / cannot write %1").arg(path)};
   return 0;
 }
 
@@ -435,7 +442,8 @@ double stormNumber(const Parsed &p, const QString &name, std::optional<double> f
   }
   double v = 0;
   if (!parseNumber(p.values[name], v))
-    throw UsageError{QStringLiteral("%1 的值不是数 / %1: not a number: %2").arg(name, p.values[name])};
+    throw UsageError{
+        QStringLiteral("%1 的值不是数 / %1: not a number: %2").arg(name, p.values[name])};
   return v;
 }
 
@@ -475,7 +483,8 @@ ToolFlowUnit toolFlowUnit(const Parsed &p) {
   const QString unit = p.values.value(QStringLiteral("--flow-unit"), QStringLiteral("L/s"));
   const qsizetype index = ToolFlowUnitNames().indexOf(unit);
   if (index < 0)
-    throw UsageError{QStringLiteral("--flow-unit 只能是 L/s、m3/s 或 m3/h / --flow-unit must be L/s, m3/s or m3/h")};
+    throw UsageError{QStringLiteral(
+        "--flow-unit 只能是 L/s、m3/s 或 m3/h / --flow-unit must be L/s, m3/s or m3/h")};
   return ToolFlowUnit(index);
 }
 
@@ -490,13 +499,15 @@ QString required(const Parsed &p, const QString &name, const QString &command) {
 bool firstOfTwo(const Parsed &p, const QString &first, const QString &second) {
   const bool a = p.values.contains(first);
   if (a == p.values.contains(second))
-    throw UsageError{QStringLiteral("%1 与 %2 须给出且只给出一个 / give one of %1, %2").arg(first, second)};
+    throw UsageError{
+        QStringLiteral("%1 与 %2 须给出且只给出一个 / give one of %1, %2").arg(first, second)};
   return a;
 }
 
 int commandPipe(CliSession &session, const Parsed &p) {
   if (p.flags.contains(QStringLiteral("--inner")) && p.flags.contains(QStringLiteral("--no-inner")))
-    throw UsageError{QStringLiteral("--inner 与 --no-inner 只能选一个 / choose one of --inner, --no-inner")};
+    throw UsageError{
+        QStringLiteral("--inner 与 --no-inner 只能选一个 / choose one of --inner, --no-inner")};
   PipeToolInputs in;
   in.material = required(p, QStringLiteral("--material"), QStringLiteral("pipe"));
   in.flowText = required(p, QStringLiteral("--flow"), QStringLiteral("pipe"));
@@ -564,20 +575,38 @@ QList<Command> commands() {
       {QStringLiteral("catalogue"), 1, {}, {"--csv"}, commandCatalogue},
       {QStringLiteral("cities"), 2, {}, {}, commandCities},
       {QStringLiteral("formulas"), 3, {}, {}, commandFormulas},
-      {QStringLiteral("intensity"), 3, {"--P", "--t", "--formula"}, {"--main-only"}, commandIntensity},
-      {QStringLiteral("table"), 3, {"--P", "--t", "--unit", "--formula", "--digits"},
-       {"--main-only", "--csv"}, commandTable},
-      {QStringLiteral("storm"), 3, {"--P", "--duration", "--step", "--peak", "--formula", "--format"},
-       {"--main-only"}, commandStorm},
-      {QStringLiteral("calc"), 3, QStringList{"--type", "--formula", "--material"} + fieldOptions,
-       {"--main-only", "--inner", "--no-inner"}, commandCalc},
+      {QStringLiteral("intensity"),
+       3,
+       {"--P", "--t", "--formula"},
+       {"--main-only"},
+       commandIntensity},
+      {QStringLiteral("table"),
+       3,
+       {"--P", "--t", "--unit", "--formula", "--digits"},
+       {"--main-only", "--csv"},
+       commandTable},
+      {QStringLiteral("storm"),
+       3,
+       {"--P", "--duration", "--step", "--peak", "--formula", "--format"},
+       {"--main-only"},
+       commandStorm},
+      {QStringLiteral("calc"),
+       3,
+       QStringList{"--type", "--formula", "--material"} + fieldOptions,
+       {"--main-only", "--inner", "--no-inner"},
+       commandCalc},
       {QStringLiteral("picture"), 4, {"--formula", "--P", "--t"}, {"--main-only"}, commandPicture},
-      {QStringLiteral("pipe"), 1, {"--material", "--flow", "--flow-unit", "--slope", "--diameter"},
-       {"--inner", "--no-inner"}, commandPipe},
-      {QStringLiteral("ditch"), 1,
+      {QStringLiteral("pipe"),
+       1,
+       {"--material", "--flow", "--flow-unit", "--slope", "--diameter"},
+       {"--inner", "--no-inner"},
+       commandPipe},
+      {QStringLiteral("ditch"),
+       1,
        {"--kind", "--width", "--roughness", "--gradient", "--side-slope", "--depth", "--flow",
         "--flow-unit"},
-       {}, commandDitch},
+       {},
+       commandDitch},
   };
 }
 

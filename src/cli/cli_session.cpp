@@ -20,7 +20,9 @@ CliSession::CliSession(const QString &exeFolder) : m_session(sources(exeFolder))
   m_session.openOrThrow();
 }
 
-QStringList CliSession::provinces() { return m_session.provinces(); }
+QStringList CliSession::provinces() {
+  return m_session.provinces();
+}
 
 QStringList CliSession::cities(const QString &province) {
   if (!provinces().contains(province))
@@ -34,8 +36,7 @@ void CliSession::requireCity(const QString &province, const QString &city) {
                    QStringLiteral("-") + city);
 }
 
-CityFormulaList &CliSession::listCity(const QString &province, const QString &city,
-                                      bool mainOnly) {
+CityFormulaList &CliSession::listCity(const QString &province, const QString &city, bool mainOnly) {
   requireCity(province, city);
   const CityListOutcome outcome = m_session.listCity(province, city, mainOnly);
   if (outcome.result == CityListResult::NothingLeft)

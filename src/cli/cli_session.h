@@ -44,7 +44,6 @@ public:
   StormCalcState &state() { return m_session.state(); }
   CalcSession &session() { return m_session; }
 
-
 private:
   CalcSession m_session;
   bool m_automatic = false;

@@ -15,10 +15,13 @@ QString withSlash(QString folder) {
 }
 } // namespace
 
-QString exeFolder() { return withSlash(QCoreApplication::applicationDirPath()); }
+QString exeFolder() {
+  return withSlash(QCoreApplication::applicationDirPath());
+}
 
 QString ensureSettingsFolder() {
-  const QString base = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  const QString base =
+      withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
   const QString folder = base + QStringLiteral("orbileaf/Nimbolex/");
   QDir().mkpath(folder);
   return folder;

@@ -141,7 +141,8 @@ void writeTextFile(const QString &path, const QStringList &lines, TextEncoding e
     text += line;
     text += CommonTexts::CRLF;
   }
-  writeFileAtomically(path, encodeText(text, encoding, byteOrderMark && encoding != TextEncoding::Gb18030));
+  writeFileAtomically(
+      path, encodeText(text, encoding, byteOrderMark && encoding != TextEncoding::Gb18030));
 }
 
 QString quotedExcerpt(const QString &text, qsizetype maxChars) {

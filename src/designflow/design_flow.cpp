@@ -13,7 +13,9 @@ namespace {
 
 constexpr int ResultColumnWidth = 145;
 
-QString g(double value) { return formatGeneral(value); }
+QString g(double value) {
+  return formatGeneral(value);
+}
 // A value printed through RoundSignificant with (decimals, minimum significant characters).
 QString R(int decimals, int minimum, double value) {
   return formatGeneral(RoundSignificant(decimals, minimum, value));
@@ -61,7 +63,7 @@ void sizeOutfall(TAllData &d, const PipeRecord &record) {
   }
   DitchDepthResult ditch;
   d.A_横管状态 = CalcDitchDepth(d.A_雨水流量_ls, IsOpenDitch(d.A_管道材质), d.A_明沟边坡系数,
-                               d.A_横管坡度 / 1000, d.A_明沟粗糙系数, d.A_明沟宽_m, ditch);
+                                d.A_横管坡度 / 1000, d.A_明沟粗糙系数, d.A_明沟宽_m, ditch);
   d.A_明沟水深_m = ditch.depth;
   d.A_明沟流速_ms = ditch.velocity;
   d.A_明沟最大流量_ls = ditch.capacity;
@@ -84,7 +86,9 @@ void sizeSuspended(TAllData &d, const PipeRecord &record) {
 }
 
 // A result value padded to the column of the next one.
-QString pad(const CalcTextWriter &w, const QString &s) { return w.pad(s, ResultColumnWidth); }
+QString pad(const CalcTextWriter &w, const QString &s) {
+  return w.pad(s, ResultColumnWidth);
+}
 
 // The lines of a size that cannot be found.
 void writeTooLarge(CalcTextWriter &w, const QString &first) {
@@ -181,7 +185,8 @@ void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowCo
   if (calcType == CalcType::RoofMulti) {
     w.line(QStringLiteral("[悬吊管计算(充满度0.8)]"));
     if (!d.A_悬吊管状态)
-      writeNotSized(w, record.dataProblem, QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！"));
+      writeNotSized(w, record.dataProblem,
+                    QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！"));
     else
       writePipeResult(w, d.A_悬吊管管径前缀, d.A_悬吊管管径, d.A_悬吊管排水能力_ls,
                       d.A_悬吊管流速_ms);
@@ -209,11 +214,13 @@ void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowCo
     w.line(QStringLiteral("[暗沟计算(充满度1.0)]"));
 
   if (!d.A_横管状态) {
-    writeNotSized(w, record.dataProblem, QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！！"));
+    writeNotSized(w, record.dataProblem,
+                  QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！！"));
   } else if (!ditch) {
     writePipeResult(w, d.A_横管管径前缀, d.A_横管管径, d.A_横管排水能力_ls, d.A_横管流速_ms);
   } else {
-    const QString depth = open ? QStringLiteral("    明沟水深 = %1(m)") : QStringLiteral("    暗沟深度 = %1(m)");
+    const QString depth =
+        open ? QStringLiteral("    明沟水深 = %1(m)") : QStringLiteral("    暗沟深度 = %1(m)");
     w.line(pad(w, depth.arg(R(3, 2, d.A_明沟水深_m))) +
            pad(w, QStringLiteral("    排水能力 = %1(L/s)").arg(R(2, 2, d.A_明沟最大流量_ls))));
     w.line(QStringLiteral("    流速 = %1(m/s)").arg(R(2, 2, d.A_明沟流速_ms)));

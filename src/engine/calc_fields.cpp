@@ -74,7 +74,9 @@ const std::array<CalcFieldInfo, 11> &fieldTable() {
 
 } // namespace
 
-std::span<const CalcFieldInfo> calcFields() { return fieldTable(); }
+std::span<const CalcFieldInfo> calcFields() {
+  return fieldTable();
+}
 
 const CalcFieldInfo &calcField(CalcEdit edit) {
   // The rows stand in the order of CalcEdit.
@@ -157,6 +159,10 @@ QString calcEditObjectName(CalcEdit edit) {
   return QString::fromLatin1(calcField(edit).objectName);
 }
 
-QString CalcInputs::text(CalcEdit edit) const { return this->*calcField(edit).text; }
+QString CalcInputs::text(CalcEdit edit) const {
+  return this->*calcField(edit).text;
+}
 
-void CalcInputs::setText(CalcEdit edit, const QString &text) { this->*calcField(edit).text = text; }
+void CalcInputs::setText(CalcEdit edit, const QString &text) {
+  this->*calcField(edit).text = text;
+}

@@ -2,7 +2,9 @@
 
 #include "common/common_texts.h"
 
-void CalcTextWriter::line(const QString &s) { m_text += s + CommonTexts::CRLF; }
+void CalcTextWriter::line(const QString &s) {
+  m_text += s + CommonTexts::CRLF;
+}
 
 QString CalcTextWriter::pad(const QString &s, int width) const {
   return PadToWidth(s, width, u' ', m_measure);

@@ -169,7 +169,8 @@ bool StormEngine::checkInputs(CalcOutcome &out) {
       !check(CalcEdit::EditFlowK, d.A_流量校正系数))
     return false;
   d.A_管道材质 = in.pipeMaterial;
-  if (d.A_管道材质.contains(QStringLiteral("明沟")) || d.A_管道材质.contains(QStringLiteral("暗沟"))) {
+  if (d.A_管道材质.contains(QStringLiteral("明沟")) ||
+      d.A_管道材质.contains(QStringLiteral("暗沟"))) {
     if (!check(CalcEdit::EditGouKuan, d.A_明沟宽_m) ||
         !check(CalcEdit::EditGouCuCaoXiShu, d.A_明沟粗糙系数))
       return false;
@@ -527,7 +528,8 @@ void StormEngine::LookupTableAndCalc() {
                                 .arg(formatGeneral(d.A_重现期), formatGeneral(d.A_降雨历时));
   if (!row) {
     w.line(queryLine);
-    w.line(QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.Province, d.City));
+    w.line(
+        QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.Province, d.City));
     ChooseFormulaByCondition();
     requireCurrentFormula();
     evaluateCurrentFormula();
@@ -571,8 +573,9 @@ void StormEngine::WriteTableResultText(double q) {
   const auto g = [](double v) { return formatGeneral(v); };
   CalcTextWriter w = writer();
   w.line(QStringLiteral("其中："));
-  w.line(w.pad(QStringLiteral("      重现期         P = %1年").arg(g(d.A_重现期)), TableColumnWidth) +
-         QStringLiteral("  降雨历时 t = %1分钟").arg(g(d.A_降雨历时)));
+  w.line(
+      w.pad(QStringLiteral("      重现期         P = %1年").arg(g(d.A_重现期)), TableColumnWidth) +
+      QStringLiteral("  降雨历时 t = %1分钟").arg(g(d.A_降雨历时)));
   w.line(w.pad(QStringLiteral("      流量校正系数k = %1").arg(g(k)), TableColumnWidth) +
          QStringLiteral("汇水面积 F = %1m2 ").arg(g(f)));
   w.line(QStringLiteral("      综合径流系数ψ = %1 ").arg(g(psi)));

@@ -22,7 +22,9 @@ private:
   std::vector<double> m_values;
 };
 
-[[noreturn]] void fault(const QString &message) { throw AppError(message); }
+[[noreturn]] void fault(const QString &message) {
+  throw AppError(message);
+}
 
 // A result that left the finite range although its operands were finite is an overflow.
 double checked(double result) {
@@ -52,7 +54,8 @@ double logarithm(double base, double x) {
   return checked(std::log(x) / lnBase);
 }
 
-// Power of ten of the first significant digit of a plain decimal literal (digits, point, E, digits).
+// Power of ten of the first significant digit of a plain decimal literal (digits, point, E,
+// digits).
 long decimalMagnitude(const char *first, const char *last) {
   long magnitude = 0;
   long exponent = 0;
@@ -109,7 +112,8 @@ double TFormula::Calc(const QString &AFormulaStr) const {
         text += c;
   }
   // Spaces are skipped inside tokens too, so they are removed before tokens are cut out.
-  const QStringView expression = (leadingSign || hasSpace) ? QStringView(text) : QStringView(AFormulaStr);
+  const QStringView expression =
+      (leadingSign || hasSpace) ? QStringView(text) : QStringView(AFormulaStr);
   try {
     Postfix postfix;
     ToPostfix(postfix, expression);

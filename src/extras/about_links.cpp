@@ -7,14 +7,20 @@
 
 namespace AboutLinks {
 
-QString versionText(const QString &version) { return QStringLiteral("版本：Ver%1").arg(version); }
-QString formulaCountText(const QString &count) { return QStringLiteral("公式总数：%1").arg(count); }
-QString lastUpdateText(const QString &date) { return QStringLiteral("最后更新：%1").arg(date); }
+QString versionText(const QString &version) {
+  return QStringLiteral("版本：Ver%1").arg(version);
+}
+QString formulaCountText(const QString &count) {
+  return QStringLiteral("公式总数：%1").arg(count);
+}
+QString lastUpdateText(const QString &date) {
+  return QStringLiteral("最后更新：%1").arg(date);
+}
 
 QString findManual(const QString &exeFolder) {
   const QDir folder(exeFolder);
-  const QStringList found = folder.entryList({QStringLiteral("软件说明书*.*")},
-                                             QDir::Files | QDir::Readable, QDir::Name);
+  const QStringList found =
+      folder.entryList({QStringLiteral("软件说明书*.*")}, QDir::Files | QDir::Readable, QDir::Name);
   return found.isEmpty() ? QString() : folder.filePath(found.front());
 }
 
@@ -40,8 +46,12 @@ QUrl homePageUrl() {
   return url;
 }
 
-QUrl cityListUrl() { return fromSetting(BuildSettings::CityListAddress); }
-QUrl discussionGroupUrl() { return fromSetting(BuildSettings::DiscussionGroupAddress); }
+QUrl cityListUrl() {
+  return fromSetting(BuildSettings::CityListAddress);
+}
+QUrl discussionGroupUrl() {
+  return fromSetting(BuildSettings::DiscussionGroupAddress);
+}
 
 bool isConfigured(const QUrl &url) {
   if (!url.isValid() || url.host().isEmpty())

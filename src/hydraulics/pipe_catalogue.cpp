@@ -174,4 +174,3 @@ double ExtractNumber(const QString &text, bool fromStart) {
   }
   return requireNumber(text.mid(first, last - first + 1).trimmed());
 }
-

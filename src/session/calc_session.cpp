@@ -30,7 +30,7 @@ CalcSession::TempFile::TempFile(const QByteArray &bytes, const QString &folder) 
 
 CalcSession::CalcSession(Sources sources)
     : m_exeFolder(withTrailingSlash(sources.exeFolder.isEmpty() ? AppFolders::exeFolder()
-                                                                 : sources.exeFolder)),
+                                                                : sources.exeFolder)),
       m_userFilesFolder(AppFolders::userFilesFolder(m_exeFolder)),
       m_customFormulaFileName(customFormulaFilePath(m_userFilesFolder)),
       m_key(sources.key.value_or(DatabaseFile::packagedDatabaseKey())),
@@ -39,7 +39,8 @@ CalcSession::CalcSession(Sources sources)
       m_databaseFile(sources.databaseBytes ? *sources.databaseBytes
                                            : DatabaseFile::packagedDatabase(),
                      sources.temporaryFolder),
-      m_pipes(m_db, customPipeFilePath(m_userFilesFolder)), m_designFlow{m_db, m_pipes, sources.measure},
+      m_pipes(m_db, customPipeFilePath(m_userFilesFolder)), m_designFlow{m_db, m_pipes,
+                                                                         sources.measure},
       m_engine(m_state, m_db, std::move(sources.measure)) {
   InstallDesignFlow(m_engine, m_designFlow);
 }
@@ -51,8 +52,7 @@ CalcSession::~CalcSession() {
 }
 
 DatabaseFile::OpenResult CalcSession::open() {
-  return DatabaseFile::OpenFormulaDatabase(m_db, m_databaseFile.path, m_key,
-                                           m_databaseVersion);
+  return DatabaseFile::OpenFormulaDatabase(m_db, m_databaseFile.path, m_key, m_databaseVersion);
 }
 
 void CalcSession::openOrThrow() {
@@ -83,7 +83,9 @@ void CalcSession::close() {
   m_databaseFile.path.clear();
 }
 
-QStringList CalcSession::provinces() { return BuildProvinceList(m_db, m_customFormulas.lines); }
+QStringList CalcSession::provinces() {
+  return BuildProvinceList(m_db, m_customFormulas.lines);
+}
 
 QStringList CalcSession::cities(const QString &province) {
   return BuildCityList(m_db, m_customFormulas.lines, province);

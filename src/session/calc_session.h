@@ -35,7 +35,7 @@ public:
     QString exeFolder;
     std::optional<QByteArray> databaseBytes; // default: the packaged database
     std::optional<QByteArray> key; // default: the packaged raw key (a password also opens it)
-    std::optional<QString> databaseVersion;  // the version opening expects; default: the build's
+    std::optional<QString> databaseVersion; // the version opening expects; default: the build's
     // Where the temporary database goes; empty: the system's temporary folder.
     QString temporaryFolder;
     // Width of a text in the font the calculation text is shown in, for its aligned columns.

@@ -64,7 +64,8 @@ TestCatalogue::Catalogue testCatalogue() {
                      u"0.6"_s, u"P=2年"_s);
   cat.storm << storm(u"13"_s, u"浙江"_s, u"杭州"_s, 4369, u"1"_s, u"0"_s, QString(), u"1"_s,
                      u" 0.5+0.01P "_s, u"P=5年 总公式"_s);
-  cat.autocity << TestCatalogue::AutoCity{u"杭州"_s, u"浙江"_s, int(AutoChoiceKind::ByCondition), 1, QString()};
+  cat.autocity << TestCatalogue::AutoCity{u"杭州"_s, u"浙江"_s, int(AutoChoiceKind::ByCondition), 1,
+                                          QString()};
   // 宁波, choice kind 3: no main formula among the titles.
   cat.storm << storm(u"14"_s, u"浙江"_s, u"宁波"_s, 4369, u"1"_s, u"0"_s, QString(), u"1"_s,
                      u"0.7"_s, u"A"_s);
@@ -72,29 +73,32 @@ TestCatalogue::Catalogue testCatalogue() {
                      u"0.7+0.1lgP"_s, u"B"_s);
   cat.storm << storm(u"16"_s, u"浙江"_s, u"宁波"_s, 4369, u"1"_s, u"0"_s, QString(), u"1"_s,
                      u"0.6"_s, u"临时公式"_s);
-  cat.autocity << TestCatalogue::AutoCity{u"宁波"_s, u"浙江"_s, int(AutoChoiceKind::TableLookup), 2, QString()};
+  cat.autocity << TestCatalogue::AutoCity{u"宁波"_s, u"浙江"_s, int(AutoChoiceKind::TableLookup), 2,
+                                          QString()};
   // 温州, choice kind 2: every n depends on P.
   cat.storm << storm(u"17"_s, u"浙江"_s, u"温州"_s, 4369, u"1"_s, u"0"_s, QString(), u"1"_s,
                      u"0.7+0.1lgP"_s, u"总公式"_s);
   cat.storm << storm(u"18"_s, u"浙江"_s, u"温州"_s, 4369, u"1"_s, u"0"_s, QString(), u"1"_s,
                      u"P/10"_s, u"B"_s);
-  cat.autocity << TestCatalogue::AutoCity{u"温州"_s, u"浙江"_s, int(AutoChoiceKind::ByCondition), 3, QString()};
+  cat.autocity << TestCatalogue::AutoCity{u"温州"_s, u"浙江"_s, int(AutoChoiceKind::ByCondition), 3,
+                                          QString()};
   // 南京, choice kind 5: no main formula by its kind.
   cat.storm << storm(u"20"_s, u"江苏"_s, u"南京"_s, 4369, u"1"_s, u"0"_s, QString(), u"1"_s, u"1"_s,
                      u"总公式"_s, u"P<=10"_s);
   cat.storm << storm(u"21"_s, u"江苏"_s, u"南京"_s, 4369, u"1"_s, u"0"_s, QString(), u"1"_s, u"1"_s,
                      u"P>10"_s, u"P>10"_s);
-  cat.autocity << TestCatalogue::AutoCity{u"南京"_s, u"江苏"_s, int(AutoChoiceKind::ByConditionOrNotice), 4,
-                                          QString()};
+  cat.autocity << TestCatalogue::AutoCity{u"南京"_s, u"江苏"_s,
+                                          int(AutoChoiceKind::ByConditionOrNotice), 4, QString()};
   // 苏州: its autocity row is deleted.
   cat.storm << storm(u"22"_s, u"江苏"_s, u"苏州"_s, 4369, u"1"_s, u"0"_s, QString(), u"1"_s, u"1"_s,
                      u"总公式"_s);
-  cat.autocity << TestCatalogue::AutoCity{u"苏州"_s, u"江苏"_s, int(AutoChoiceKind::ByCondition), 5, u"1"_s};
+  cat.autocity << TestCatalogue::AutoCity{u"苏州"_s, u"江苏"_s, int(AutoChoiceKind::ByCondition), 5,
+                                          u"1"_s};
   // 无锡, choice kind 4 with a condition that is no return period.
   cat.storm << storm(u"23"_s, u"江苏"_s, u"无锡"_s, 4369, u"1"_s, u"0"_s, QString(), u"1"_s, u"1"_s,
                      u"P=abc"_s, u"P=abc"_s);
-  cat.autocity << TestCatalogue::AutoCity{u"无锡"_s, u"江苏"_s, int(AutoChoiceKind::ByListedReturnPeriod), 6,
-                                          QString()};
+  cat.autocity << TestCatalogue::AutoCity{u"无锡"_s, u"江苏"_s,
+                                          int(AutoChoiceKind::ByListedReturnPeriod), 6, QString()};
   // 上海, choice kind 4: one formula per return period.
   cat.storm << storm(u"30"_s, u"上海"_s, u"上海"_s, 4369, u"1"_s, u"0"_s, QString(), u"1"_s, u"1"_s,
                      u"P=1年"_s, u"P=1"_s);
@@ -102,8 +106,8 @@ TestCatalogue::Catalogue testCatalogue() {
                      u"P=10年"_s, u"P=10.0"_s);
   cat.storm << storm(u"32"_s, u"上海"_s, u"上海"_s, 4369, u"1"_s, u"0"_s, QString(), u"1"_s, u"1"_s,
                      u"P=2.5年"_s, u"P= 2.50"_s);
-  cat.autocity << TestCatalogue::AutoCity{u"上海"_s, u"上海"_s, int(AutoChoiceKind::ByListedReturnPeriod), 7,
-                                          QString()};
+  cat.autocity << TestCatalogue::AutoCity{u"上海"_s, u"上海"_s,
+                                          int(AutoChoiceKind::ByListedReturnPeriod), 7, QString()};
 
   // A province written with blanks, and one whose every row is hidden.
   cat.storm << storm(u"40"_s, u" 福建 "_s, u"福州"_s, 4369, u"1"_s, u"0"_s, QString(), u"1"_s,

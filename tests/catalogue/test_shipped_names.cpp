@@ -1,10 +1,10 @@
 // Every province and city name the catalogue ships, hidden ones included, against the initials a
 // designer types for it in the pickers, written here by hand from the names' readings.
-#include "catalogue/database_file.h"
-#include "catalogue/temporary_database.h"
 #include "build_settings.h"
+#include "catalogue/database_file.h"
 #include "catalogue/picker_pairs.h"
 #include "catalogue/pinyin_initials.h"
+#include "catalogue/temporary_database.h"
 #include "shell/app_startup.h"
 #include "test_registry.h"
 

@@ -36,9 +36,8 @@ void writeFile(const QString &path, const QByteArray &bytes = "x") {
 }
 
 QStringList entries(const QString &folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                    QDir::NoDotAndDotDot,
-                                QDir::Name);
+  return QDir(folder).entryList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // True when another open of the file cannot take the lock.
@@ -116,13 +115,18 @@ private Q_SLOTS:
     // A running program's files: ours, and one whose lock another open holds.
     const TemporaryDatabaseFile running(sampleBytes(1000), dir.path());
     writeFile(folder + "linsuan-db-HeLd01");
-    const int holder = ::open(QFile::encodeName(folder + "linsuan-db-HeLd01").constData(), O_RDONLY);
+    const int holder =
+        ::open(QFile::encodeName(folder + "linsuan-db-HeLd01").constData(), O_RDONLY);
     QVERIFY(holder >= 0);
     QCOMPARE(::flock(holder, LOCK_EX), 0);
     // Everything else is someone else's: other names, a link to a file of ours elsewhere, a
     // folder, a pipe (which must not block the clearing), and, for root, another user's file.
-    QStringList foreign = {"tmpABCDEF", "linsuan-db-abc", "linsuan-db-abcdefg",
-                           "linsuan-db-ab-cde", "linsuan-db-Ab12Cd-journal", "Linsuan-db-Ab12Cd"};
+    QStringList foreign = {"tmpABCDEF",
+                           "linsuan-db-abc",
+                           "linsuan-db-abcdefg",
+                           "linsuan-db-ab-cde",
+                           "linsuan-db-Ab12Cd-journal",
+                           "Linsuan-db-Ab12Cd"};
     for (const QString &name : foreign)
       writeFile(folder + name);
     const QString target = elsewhere.filePath("linsuan-db-Target");
@@ -130,10 +134,13 @@ private Q_SLOTS:
     QVERIFY(QFile::link(target, folder + "linsuan-db-Link01"));
     QVERIFY(QDir().mkdir(folder + "linsuan-db-Dir001"));
     QCOMPARE(::mkfifo(QFile::encodeName(folder + "linsuan-db-Fifo01").constData(), 0600), 0);
-    foreign << "linsuan-db-Link01" << "linsuan-db-Dir001" << "linsuan-db-Fifo01";
+    foreign << "linsuan-db-Link01"
+            << "linsuan-db-Dir001"
+            << "linsuan-db-Fifo01";
     if (::geteuid() == 0) {
       writeFile(folder + "linsuan-db-Other1");
-      QCOMPARE(::chown(QFile::encodeName(folder + "linsuan-db-Other1").constData(), 65534, 65534), 0);
+      QCOMPARE(::chown(QFile::encodeName(folder + "linsuan-db-Other1").constData(), 65534, 65534),
+               0);
       foreign << "linsuan-db-Other1";
     }
 
@@ -170,9 +177,9 @@ private Q_SLOTS:
   }
 
   void failuresNameTheFolderAndLeaveNothing_data() {
-    QTest::addColumn<QString>("folder");      // relative to a fresh temporary folder
-    QTest::addColumn<bool>("throughTmpdir");  // the folder comes from TMPDIR
-    QTest::addColumn<qint64>("sizeLimit");    // 0: none
+    QTest::addColumn<QString>("folder");     // relative to a fresh temporary folder
+    QTest::addColumn<bool>("throughTmpdir"); // the folder comes from TMPDIR
+    QTest::addColumn<qint64>("sizeLimit");   // 0: none
     QTest::addColumn<QString>("expectedStart");
     QTest::addColumn<int>("error");
     QTest::newRow("folder under a file")
@@ -212,8 +219,9 @@ private Q_SLOTS:
       QCOMPARE(TemporaryDatabaseFile::temporaryFolder(), target);
       qputenv("TMPDIR", oldTmpdir);
     }
-    QCOMPARE(message, QStringLiteral("%1（%2）：%3")
-                          .arg(expectedStart, QDir::toNativeSeparators(target), qt_error_string(error)));
+    QCOMPARE(message,
+             QStringLiteral("%1（%2）：%3")
+                 .arg(expectedStart, QDir::toNativeSeparators(target), qt_error_string(error)));
     QCOMPARE(entries(dir.path()), QStringList{"file"});
   }
 

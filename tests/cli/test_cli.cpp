@@ -85,7 +85,8 @@ private Q_SLOTS:
   }
 
   void intensityOfAClassicFormula() {
-    const Run r = run({"intensity", QStringLiteral("重庆"), QStringLiteral("江北区"), "--P", "5", "--t", "5"});
+    const Run r = run(
+        {"intensity", QStringLiteral("重庆"), QStringLiteral("江北区"), "--P", "5", "--t", "5"});
     QCOMPARE(r.exitCode, 0);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 5);
@@ -100,24 +101,25 @@ private Q_SLOTS:
 
   void intensityOfAnAutomaticChoiceCity() {
     // 广州中心城区 chooses its band formula by P; P = 10 takes the upper band.
-    const Run r = run({"intensity", QStringLiteral("广东"), QStringLiteral("广州中心城区"), "--P", "10",
-                       "--t", "60"});
+    const Run r = run({"intensity", QStringLiteral("广东"), QStringLiteral("广州中心城区"), "--P",
+                       "10", "--t", "60"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.out.contains(QStringLiteral("entry\t公式二")), qPrintable(r.out));
   }
 
   void tableRowsAndUnits() {
-    const Run r = run({"table", QStringLiteral("重庆"), QStringLiteral("江北区"), "--P", "2,5", "--t",
-                       "5,10", "--digits", "2"});
+    const Run r = run({"table", QStringLiteral("重庆"), QStringLiteral("江北区"), "--P", "2,5",
+                       "--t", "5,10", "--digits", "2"});
     QCOMPARE(r.exitCode, 0);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], QStringLiteral("t\t2\t5"));
-    QCOMPARE(lines[1], QStringLiteral("5\t%1\t%2").arg(
-                           1111 * (1 + 0.945 * std::log10(2.0)) / std::pow(14.713, 0.561), 0, 'f', 2)
-                           .arg(1111 * (1 + 0.945 * std::log10(5.0)) / std::pow(14.713, 0.561), 0, 'f', 2));
-    const Run depth = run({"table", QStringLiteral("重庆"), QStringLiteral("江北区"), "--P", "5", "--t",
-                           "10", "--unit", "mm", "--csv"});
+    QCOMPARE(lines[1],
+             QStringLiteral("5\t%1\t%2")
+                 .arg(1111 * (1 + 0.945 * std::log10(2.0)) / std::pow(14.713, 0.561), 0, 'f', 2)
+                 .arg(1111 * (1 + 0.945 * std::log10(5.0)) / std::pow(14.713, 0.561), 0, 'f', 2));
+    const Run depth = run({"table", QStringLiteral("重庆"), QStringLiteral("江北区"), "--P", "5",
+                           "--t", "10", "--unit", "mm", "--csv"});
     QCOMPARE(depth.exitCode, 0);
     const double i = 1111 * (1 + 0.945 * std::log10(5.0)) / std::pow(19.713, 0.561) * 60 / 10000;
     QCOMPARE(depth.out, QStringLiteral("t,5\n10,%1\n").arg(i * 10, 0, 'f', 3));
@@ -135,7 +137,8 @@ private Q_SLOTS:
         << QStringList{"--type", "2", "--F", "1200", "--slope2", "8", "--n", "2", "--no-inner"} << 2
         << QStringList{"5", "5", "1200", "1.00", "1.0", "2", "10.0", "8"} << QString();
     QTest::newRow("outdoor, open trapezoid ditch")
-        << QStringList{"--type", "3", "--material", QStringLiteral("梯形明沟"), "--P", "2", "--F", "20000"}
+        << QStringList{"--type", "3", "--material", QStringLiteral("梯形明沟"),
+                       "--P",    "2", "--F",        "20000"}
         << 3 << QStringList{"2", "20", "20000", "0.65", "1.0", "1", "5.0", "10.0"}
         << QStringLiteral("梯形明沟");
     // A rectangular ditch has no side slope: the option is not read, whatever it says.
@@ -176,7 +179,8 @@ private Q_SLOTS:
     const QList<PipeRow> pipes = m_db->pipes();
     in.pipeMaterial = material.isEmpty() ? pipes[type == 3 ? 7 : 3].pipeName : material;
     in.calcByInner = !args.contains(QStringLiteral("--no-inner"));
-    in.btn_HengGuanPoDuCaption = type == 3 ? QStringLiteral("沟渠坡度(‰)：") : QStringLiteral("排出管坡度(‰)：");
+    in.btn_HengGuanPoDuCaption =
+        type == 3 ? QStringLiteral("沟渠坡度(‰)：") : QStringLiteral("排出管坡度(‰)：");
     in.province = QStringLiteral("北京");
     in.city = QStringLiteral("北京");
     const QString expected = engineText(in);
@@ -191,23 +195,26 @@ private Q_SLOTS:
     QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("linsuan-cli");
     QTest::newRow("unknown command") << QStringList{"draw"} << 2 << QStringLiteral("draw");
     QTest::newRow("unknown option")
-        << QStringList{"intensity", "北京", "北京", "--P", "5", "--t", "5", "--x"} << 2 << QStringLiteral("--x");
-    QTest::newRow("missing option value") << QStringList{"intensity", "北京", "北京", "--P"} << 2
-                                          << QStringLiteral("--P");
+        << QStringList{"intensity", "北京", "北京", "--P", "5", "--t", "5", "--x"} << 2
+        << QStringLiteral("--x");
+    QTest::newRow("missing option value")
+        << QStringList{"intensity", "北京", "北京", "--P"} << 2 << QStringLiteral("--P");
     QTest::newRow("missing argument") << QStringList{"cities"} << 2 << QStringLiteral("usage");
     // A second value would silently replace the first; a second flag is the same mistake.
     QTest::newRow("option given twice")
         << QStringList{"intensity", "北京", "北京", "--P", "2", "--t", "5", "--P", "3"} << 2
         << QStringLiteral("--P");
     QTest::newRow("field option given twice")
-        << QStringList{"calc", "北京", "北京", "--type", "3", "--side-slope", "1", "--side-slope", "2"}
+        << QStringList{"calc",         "北京", "北京",         "--type", "3",
+                       "--side-slope", "1",    "--side-slope", "2"}
         << 2 << QStringLiteral("--side-slope");
     QTest::newRow("flag given twice")
         << QStringList{"table", "北京", "北京", "--P", "2", "--t", "5", "--csv", "--csv"} << 2
         << QStringLiteral("--csv");
-    QTest::newRow("calc without type") << QStringList{"calc", "北京", "北京"} << 2 << QStringLiteral("--type");
-    QTest::newRow("unknown province") << QStringList{"cities", "火星"} << 1
-                                      << QStringLiteral("出错：没有这个省份：火星");
+    QTest::newRow("calc without type")
+        << QStringList{"calc", "北京", "北京"} << 2 << QStringLiteral("--type");
+    QTest::newRow("unknown province")
+        << QStringList{"cities", "火星"} << 1 << QStringLiteral("出错：没有这个省份：火星");
     QTest::newRow("unknown city") << QStringList{"formulas", "北京", "天津"} << 1
                                   << QStringLiteral("出错：没有这个城市：北京-天津");
     QTest::newRow("return period not a number")
@@ -228,8 +235,8 @@ private Q_SLOTS:
                        "--t",       "10"}
         << 1 << QStringLiteral("出错：重现期超出公式适用范围，外推结果不合理");
     QTest::newRow("formula number out of range")
-        << QStringList{"intensity", "重庆", "江北区", "--P", "5", "--t", "5", "--formula", "99"} << 1
-        << QStringLiteral("出错：");
+        << QStringList{"intensity", "重庆", "江北区", "--P", "5", "--t", "5", "--formula", "99"}
+        << 1 << QStringLiteral("出错：");
   }
   void errorExits() {
     QFETCH(QStringList, args);
@@ -283,8 +290,8 @@ private Q_SLOTS:
 
   // The whole visible catalogue for review: the same rows the core lists, as CSV or as a table.
   void catalogueListsEveryVisibleFormula() {
-    const QList<CatalogueListingRow> rows = BuildCatalogueListing(
-        m_session->database(), {}, [](TFormulaObject &formula) {
+    const QList<CatalogueListingRow> rows =
+        BuildCatalogueListing(m_session->database(), {}, [](TFormulaObject &formula) {
           BuildFormulaText(formula);
           return formula.A_显示公式;
         });
@@ -292,7 +299,8 @@ private Q_SLOTS:
     const Run csv = run({"catalogue", "--csv"});
     QCOMPARE(csv.exitCode, 0);
     QCOMPARE(csv.out, CatalogueListingCsv(rows));
-    QVERIFY(csv.out.startsWith(QStringLiteral("省/直辖市,市/地,公式,公式文本,适用条件,出处,可信度\r\n")));
+    QVERIFY(csv.out.startsWith(
+        QStringLiteral("省/直辖市,市/地,公式,公式文本,适用条件,出处,可信度\r\n")));
     const Run table = run({"catalogue"});
     QCOMPARE(table.exitCode, 0);
     QCOMPARE(table.out.count(u'\n'), rows.size() + 1);

@@ -44,8 +44,13 @@ class TestCliTemporaryFiles : public QObject {
 
   // A table long enough to fill the pipe and wait there.
   QStringList longTable() const {
-    return {QStringLiteral("table"), QStringLiteral("北京"), QStringLiteral("北京"), "--P",
-            numbers(300), "--t", numbers(300)};
+    return {QStringLiteral("table"),
+            QStringLiteral("北京"),
+            QStringLiteral("北京"),
+            "--P",
+            numbers(300),
+            "--t",
+            numbers(300)};
   }
 
 private Q_SLOTS:
@@ -87,7 +92,8 @@ private Q_SLOTS:
         QCOMPARE(::kill(-child.pid(), signalNumber), 0);
     }
     const int status = child.wait();
-    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber, qPrintable(statusText(status)));
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber,
+             qPrintable(statusText(status)));
     QCOMPARE(entries(dir.path()), QStringList());
   }
 
@@ -222,19 +228,19 @@ private Q_SLOTS:
     p.start(m_program, {QStringLiteral("provinces")});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
-             QStringLiteral("出错：无法创建临时文件（%1）：%2\n").arg(target, qt_error_string(error)));
+    QCOMPARE(
+        QString::fromUtf8(p.readAllStandardError()),
+        QStringLiteral("出错：无法创建临时文件（%1）：%2\n").arg(target, qt_error_string(error)));
     QVERIFY(p.readAllStandardOutput().isEmpty());
   }
 
   void fullTemporaryFolderIsReported() {
     // A 16 KiB memory file system, smaller than the database, in a mount namespace of its own.
     QTemporaryDir dir;
-    const QString script = QStringLiteral(
-        "mount -t tmpfs -o size=16k tmpfs \"$1\" || exit 99\n"
-        "TMPDIR=\"$1\" \"$2\" provinces\n"
-        "echo \"exit $?\"\n"
-        "ls -A \"$1\"\n");
+    const QString script = QStringLiteral("mount -t tmpfs -o size=16k tmpfs \"$1\" || exit 99\n"
+                                          "TMPDIR=\"$1\" \"$2\" provinces\n"
+                                          "echo \"exit $?\"\n"
+                                          "ls -A \"$1\"\n");
     QProcess p;
     p.start(QStringLiteral("unshare"), {"-rm", "sh", "-c", script, "sh", dir.path(), m_program});
     if (!p.waitForStarted(10000))

@@ -161,7 +161,8 @@ private Q_SLOTS:
     const auto measure = TestSupport::simpleMeasurer();
     QCOMPARE(PadToWidth(QStringLiteral("ab"), 30, u' ', measure), QStringLiteral("ab   "));
     QCOMPARE(PadToWidth(QStringLiteral("管径"), 30, u' ', measure), QStringLiteral("管径 "));
-    QCOMPARE(PadToWidth(QStringLiteral("long text"), 12, u' ', measure), QStringLiteral("long text"));
+    QCOMPARE(PadToWidth(QStringLiteral("long text"), 12, u' ', measure),
+             QStringLiteral("long text"));
     // A fill of no width would loop forever; the text is returned as it is.
     const TextWidthMeasurer zeroWidth = [](const QString &t) { return t.trimmed().size() * 6; };
     QCOMPARE(PadToWidth(QStringLiteral("ab"), 30, u' ', zeroWidth), QStringLiteral("ab"));

@@ -20,14 +20,14 @@ private Q_SLOTS:
     QTest::addColumn<int>("encoding");
     QTest::addColumn<bool>("mark");
     const QString text = QStringLiteral("广州|1");
-    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8()
-                                    << int(TextEncoding::Utf8) << true;
-    QTest::newRow("UTF-16 LE with mark") << encodeText(text, TextEncoding::Utf16LE, true)
-                                        << int(TextEncoding::Utf16LE) << true;
-    QTest::newRow("UTF-16 BE with mark") << encodeText(text, TextEncoding::Utf16BE, true)
-                                        << int(TextEncoding::Utf16BE) << true;
-    QTest::newRow("GBK without mark") << encodeText(text, TextEncoding::Gb18030, false)
-                                     << int(TextEncoding::Gb18030) << false;
+    QTest::newRow("UTF-8 with mark")
+        << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << int(TextEncoding::Utf8) << true;
+    QTest::newRow("UTF-16 LE with mark")
+        << encodeText(text, TextEncoding::Utf16LE, true) << int(TextEncoding::Utf16LE) << true;
+    QTest::newRow("UTF-16 BE with mark")
+        << encodeText(text, TextEncoding::Utf16BE, true) << int(TextEncoding::Utf16BE) << true;
+    QTest::newRow("GBK without mark")
+        << encodeText(text, TextEncoding::Gb18030, false) << int(TextEncoding::Gb18030) << false;
   }
   void byteOrderMarks() {
     QFETCH(QByteArray, bytes);
@@ -139,8 +139,7 @@ private Q_SLOTS:
   }
 
   void splitLinesAcceptsEveryLineEnd() {
-    QCOMPARE(splitLines(QStringLiteral("a\r\nb\nc\rd")),
-             (QStringList{"a", "b", "c", "d"}));
+    QCOMPARE(splitLines(QStringLiteral("a\r\nb\nc\rd")), (QStringList{"a", "b", "c", "d"}));
     QCOMPARE(splitLines(QStringLiteral("a\n\nb\n")), (QStringList{"a", "", "b"}));
     QCOMPARE(splitLines(QString()), QStringList());
   }

@@ -14,7 +14,9 @@
 
 namespace {
 
-QString sp(int n) { return QString(n, u' '); }
+QString sp(int n) {
+  return QString(n, u' ');
+}
 
 // q = 508.6626 L/(s·ha), k = 1, ψ = 1, F = 500 m², n = 1 → Q = 25.43313 L/s. The expected
 // diameters, capacities and depths below were worked out by hand from Manning's formula.
@@ -75,11 +77,16 @@ class TestDesignFlow : public QObject {
 private Q_SLOTS:
   void initTestCase() {
     TestCatalogue::Catalogue cat;
-    cat.pipe << PipeRow{QStringLiteral("PVC-U排水管"), QStringLiteral("塑料管"),
-                        QStringLiteral("100|150|200|300"), QStringLiteral("94|141|188|282"),
-                        QStringLiteral("De"), 0.013};
-    cat.tableG << StandpipeRow{QStringLiteral("塑料管"), 12.8, QStringLiteral("110"), QStringLiteral("De")}
-               << StandpipeRow{QStringLiteral("塑料管"), 35.5, QStringLiteral("160"), QStringLiteral("De")};
+    cat.pipe << PipeRow{QStringLiteral("PVC-U排水管"),
+                        QStringLiteral("塑料管"),
+                        QStringLiteral("100|150|200|300"),
+                        QStringLiteral("94|141|188|282"),
+                        QStringLiteral("De"),
+                        0.013};
+    cat.tableG << StandpipeRow{QStringLiteral("塑料管"), 12.8, QStringLiteral("110"),
+                               QStringLiteral("De")}
+               << StandpipeRow{QStringLiteral("塑料管"), 35.5, QStringLiteral("160"),
+                               QStringLiteral("De")};
     m_db.open(TestCatalogue::writeDatabase(m_dir.filePath("storm.db"), cat), {});
     m_exeFolder = m_dir.path() + u'/';
     // A material that exists only in the user's pipe file, and one whose data cannot be used.
@@ -105,10 +112,9 @@ private Q_SLOTS:
                             QStringLiteral("流速 = 1.04(m/s)\r\n\r\n");
     const QString standpipe = QStringLiteral("[立管计算]\r\n  最小管径 = De160") + sp(7) +
                               QStringLiteral("排水能力 = 35.5(L/s)\r\n\r\n");
-    QTest::newRow("single roof, pipe")
-        << 1 << "PVC-U排水管" << 500.0
-        << pipeParameters("PVC-U排水管", false) + flowSection + standpipe +
-               "[排出管计算(充满度1.0)]\r\n" + outfall;
+    QTest::newRow("single roof, pipe") << 1 << "PVC-U排水管" << 500.0
+                                       << pipeParameters("PVC-U排水管", false) + flowSection +
+                                              standpipe + "[排出管计算(充满度1.0)]\r\n" + outfall;
 
     // At fill 0.8 De200 carries 32.06 L/s at 1.19 m/s.
     const QString suspended = QStringLiteral("[悬吊管计算(充满度0.8)]\r\n  最小管径 = De200") +
@@ -119,50 +125,52 @@ private Q_SLOTS:
         << pipeParameters("PVC-U排水管", true) + flowSection + suspended + standpipe +
                "[排出管计算(充满度1.0)]\r\n" + outfall;
 
-    QTest::newRow("outdoor pipe")
-        << 3 << "PVC-U排水管" << 500.0
-        << pipeParameters("PVC-U排水管", false) + flowSection + "[管道计算(充满度1.0)]\r\n" + outfall;
+    QTest::newRow("outdoor pipe") << 3 << "PVC-U排水管" << 500.0
+                                  << pipeParameters("PVC-U排水管", false) + flowSection +
+                                         "[管道计算(充满度1.0)]\r\n" + outfall;
 
-    const QString ditchParameters = QStringLiteral(
-        "其中：\r\n"
-        "        重现期 P = 5年                  降雨历时 t = 5分钟\r\n"
-        "        汇水面积 F = 500m2          综合径流系数ψ = 1 \r\n"
-        "        沟渠坡度 = 10‰                沟渠数量 n = 1\r\n");
+    const QString ditchParameters =
+        QStringLiteral("其中：\r\n"
+                       "        重现期 P = 5年                  降雨历时 t = 5分钟\r\n"
+                       "        汇水面积 F = 500m2          综合径流系数ψ = 1 \r\n"
+                       "        沟渠坡度 = 10‰                沟渠数量 n = 1\r\n");
     // Trapezoid m = 2, B = 0.4 m, 10‰, n = 0.013: 54 mm open (25.80 L/s, 0.94 m/s), 69 mm
     // covered (25.58 L/s, 0.69 m/s).
     QTest::newRow("open trapezoid ditch")
         << 3 << "梯形明沟" << 500.0
-        << ditchParameters + "        管道材质 = 梯形明沟          沟渠宽度 = 0.4m\r\n"
-                             "        粗糙系数 = 0.013              边坡系数 = 2\r\n" +
+        << ditchParameters +
+               "        管道材质 = 梯形明沟          沟渠宽度 = 0.4m\r\n"
+               "        粗糙系数 = 0.013              边坡系数 = 2\r\n" +
                flowSection + "[明沟计算]\r\n" + "    明沟水深 = 0.054(m)" + sp(2) +
                "    排水能力 = 25.8(L/s)" + sp(1) + "\r\n    流速 = 0.94(m/s)\r\n\r\n";
     QTest::newRow("covered trapezoid ditch")
         << 3 << "梯形暗沟" << 500.0
-        << ditchParameters + "        管道材质 = 梯形暗沟          沟渠宽度 = 0.4m\r\n"
-                             "        粗糙系数 = 0.013              边坡系数 = 2\r\n" +
+        << ditchParameters +
+               "        管道材质 = 梯形暗沟          沟渠宽度 = 0.4m\r\n"
+               "        粗糙系数 = 0.013              边坡系数 = 2\r\n" +
                flowSection + "[暗沟计算(充满度1.0)]\r\n" + "    暗沟深度 = 0.069(m)" + sp(2) +
                "    排水能力 = 25.58(L/s)\r\n    流速 = 0.69(m/s)\r\n\r\n";
 
     // 2543 L/s is beyond De300 and beyond every standpipe.
-    const QString bigFlow = QStringLiteral(
-        "\r\n[流量计算]\r\n"
-        "      暴雨强度 q = 508.663(L/S.ha) = 183(mm/H)\r\n"
-        "      总雨水流量Q = K*ψ*q*F/10000\r\n"
-        "      = 1*1*508.663*50000/10000 = 2543.31(L/s)\r\n"
-        "      单雨水管(沟)流量 = Q/n = 2543.31/1 = 2543.31(L/s)\r\n\r\n");
+    const QString bigFlow =
+        QStringLiteral("\r\n[流量计算]\r\n"
+                       "      暴雨强度 q = 508.663(L/S.ha) = 183(mm/H)\r\n"
+                       "      总雨水流量Q = K*ψ*q*F/10000\r\n"
+                       "      = 1*1*508.663*50000/10000 = 2543.31(L/s)\r\n"
+                       "      单雨水管(沟)流量 = Q/n = 2543.31/1 = 2543.31(L/s)\r\n\r\n");
     QString bigParameters = pipeParameters("PVC-U排水管", true);
     bigParameters.replace("汇水面积 F = 500m2", "汇水面积 F = 50000m2");
-    QTest::newRow("overflow everywhere")
-        << 2 << "PVC-U排水管" << 50000.0
-        << bigParameters + bigFlow + "[悬吊管计算(充满度0.8)]\r\n"
-                                     "  × 雨水流量超出该管材最大管径排水能力！\r\n"
-                                     "  × 请增加管道数量或减少汇水面积\r\n\r\n"
-                                     "[立管计算]\r\n"
-                                     "  × 雨水流量超出立管最大管径排水能力！！\r\n"
-                                     "  × 请增加管道数量或减少汇水面积\r\n\r\n"
-                                     "[排出管计算(充满度1.0)]\r\n"
-                                     "  × 雨水流量超出该管材最大管径排水能力！！\r\n"
-                                     "  × 请增加管道数量或减少汇水面积\r\n\r\n";
+    QTest::newRow("overflow everywhere") << 2 << "PVC-U排水管" << 50000.0
+                                         << bigParameters + bigFlow +
+                                                "[悬吊管计算(充满度0.8)]\r\n"
+                                                "  × 雨水流量超出该管材最大管径排水能力！\r\n"
+                                                "  × 请增加管道数量或减少汇水面积\r\n\r\n"
+                                                "[立管计算]\r\n"
+                                                "  × 雨水流量超出立管最大管径排水能力！！\r\n"
+                                                "  × 请增加管道数量或减少汇水面积\r\n\r\n"
+                                                "[排出管计算(充满度1.0)]\r\n"
+                                                "  × 雨水流量超出该管材最大管径排水能力！！\r\n"
+                                                "  × 请增加管道数量或减少汇水面积\r\n\r\n";
 
     // No pipe row, so no pipe type and no standpipe; the outfall still sizes from the file.
     QTest::newRow("custom-only material without standpipe")
@@ -172,8 +180,8 @@ private Q_SLOTS:
                "  × 雨水流量超出立管最大管径排水能力！！\r\n"
                "  × 请增加管道数量或减少汇水面积\r\n\r\n"
                "[排出管计算(充满度1.0)]\r\n"
-               "  最小管径 = DN200" + sp(7) + "排水能力 = 32.8(L/s)" + sp(5) +
-               "流速 = 1.04(m/s)\r\n\r\n";
+               "  最小管径 = DN200" +
+               sp(7) + "排水能力 = 32.8(L/s)" + sp(5) + "流速 = 1.04(m/s)\r\n\r\n";
 
     // Unusable data is no lack of capacity: the text says what is wrong with the material.
     const QString badData =

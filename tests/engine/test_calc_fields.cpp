@@ -35,12 +35,10 @@ private Q_SLOTS:
     for (const CalcFieldInfo &field : calcFields())
       in.setText(field.edit, QString::fromLatin1(field.objectName));
     // Every member of the inputs holds the name of exactly its own edit.
-    const QStringList members = {in.EditRepeatYear,       in.EditStormTime,
-                                 in.EditFlowK,            in.EditFlowArea,
-                                 in.EditRunoffCoefficient, in.EditPipeNum,
-                                 in.EditHengGuanPoDu,     in.EditXuanDiaoGuanPoDu,
-                                 in.EditGouKuan,          in.EditGouCuCaoXiShu,
-                                 in.EditBianPoXiShu};
+    const QStringList members = {in.EditRepeatYear,    in.EditStormTime,         in.EditFlowK,
+                                 in.EditFlowArea,      in.EditRunoffCoefficient, in.EditPipeNum,
+                                 in.EditHengGuanPoDu,  in.EditXuanDiaoGuanPoDu,  in.EditGouKuan,
+                                 in.EditGouCuCaoXiShu, in.EditBianPoXiShu};
     for (const CalcFieldInfo &field : calcFields()) {
       QCOMPARE(members[int(field.edit)], QString::fromLatin1(field.objectName));
       QCOMPARE(in.text(field.edit), QString::fromLatin1(field.objectName));

@@ -128,9 +128,8 @@ private Q_SLOTS:
   }
 
   void emptyConditionFirstAlwaysWins() {
-    Fixture fx(
-        choiceCatalogue(int(AutoChoiceKind::ByConditionOrNotice),
-                        {conditional("1", "2000", ""), conditional("2", "3000", "P≤10")}));
+    Fixture fx(choiceCatalogue(int(AutoChoiceKind::ByConditionOrNotice),
+                               {conditional("1", "2000", ""), conditional("2", "3000", "P≤10")}));
     fx.selectCity(Province, City);
     for (const char *p : {"5", "100"}) {
       fx.run(inputsWith(QString::fromLatin1(p)));
@@ -141,7 +140,8 @@ private Q_SLOTS:
   }
 
   void kindFiveWithoutAFitReportsIt() {
-    Fixture fx(choiceCatalogue(int(AutoChoiceKind::ByConditionOrNotice), {conditional("1", "2000", "P≤10")}));
+    Fixture fx(choiceCatalogue(int(AutoChoiceKind::ByConditionOrNotice),
+                               {conditional("1", "2000", "P≤10")}));
     fx.selectCity(Province, City);
     fx.markResults();
     const CalcOutcome out = fx.run(inputsWith(QStringLiteral("20")));
@@ -206,7 +206,8 @@ private Q_SLOTS:
   }
 
   void badConditionIsReported() {
-    Fixture fx(choiceCatalogue(int(AutoChoiceKind::ByCondition), {conditional("1", "2000", "P≤1O")}));
+    Fixture fx(
+        choiceCatalogue(int(AutoChoiceKind::ByCondition), {conditional("1", "2000", "P≤1O")}));
     fx.selectCity(Province, City);
     fx.markResults();
     const CalcOutcome out = fx.run(inputsWith(QStringLiteral("3")));

@@ -28,7 +28,8 @@ TestCatalogue::Catalogue interpolationCatalogue(const QList<StormRow> &rows,
                                                 const QString &city = City) {
   TestCatalogue::Catalogue cat;
   cat.storm = rows;
-  cat.autocity << TestCatalogue::AutoCity{city, Province, int(AutoChoiceKind::Interpolated), 3, QString()};
+  cat.autocity << TestCatalogue::AutoCity{city, Province, int(AutoChoiceKind::Interpolated), 3,
+                                          QString()};
   return cat;
 }
 

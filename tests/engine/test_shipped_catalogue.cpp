@@ -27,9 +27,9 @@ QList<StormRow> allRows(const QString &path) {
   const QByteArray key(BuildSettings::DatabasePassword);
   sqlite3_key(db, key.constData(), int(key.size()));
   sqlite3_stmt *stmt = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT id, province, city, type, a1, c, a1c, b, n, condition, hide FROM storm",
-                     -1, &stmt, nullptr);
+  sqlite3_prepare_v2(
+      db, "SELECT id, province, city, type, a1, c, a1c, b, n, condition, hide FROM storm", -1,
+      &stmt, nullptr);
   const auto text = [&](int col) {
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
     return p ? QString::fromUtf8(p) : QString();
@@ -73,7 +73,7 @@ Q_DECLARE_METATYPE(StormRow)
 class TestShippedCatalogue : public QObject {
   Q_OBJECT
 
-  QTemporaryDir m_exeFolder;               // no custom files: the shipped catalogue alone
+  QTemporaryDir m_exeFolder;              // no custom files: the shipped catalogue alone
   std::unique_ptr<CalcSession> m_session; // the packaged catalogue
 
   // q of one record for P and t, through the engine's steps for a selected formula.
@@ -112,7 +112,8 @@ private Q_SLOTS:
     const QList<StormRow> rows = allRows(m_session->databaseFileName());
     QVERIFY(rows.size() > 100);
     for (const StormRow &r : rows)
-      QTest::newRow(qPrintable(r.id + u' ' + r.city + (r.hide.isEmpty() ? QString() : QStringLiteral(" (hidden)"))))
+      QTest::newRow(qPrintable(r.id + u' ' + r.city +
+                               (r.hide.isEmpty() ? QString() : QStringLiteral(" (hidden)"))))
           << r;
   }
   void everyFormulaEvaluatesAndBehaves() {
@@ -146,13 +147,17 @@ private Q_SLOTS:
     for (auto it = q.begin(); std::next(it) != q.end(); ++it)
       for (auto pq = it.value().begin(); pq != it.value().end(); ++pq)
         if (std::next(it).value().contains(pq.key()))
-          QVERIFY2(std::next(it).value()[pq.key()] < pq.value(),
-                   qPrintable(QStringLiteral("q does not fall from t=%1 at P=%2").arg(it.key()).arg(pq.key())));
+          QVERIFY2(
+              std::next(it).value()[pq.key()] < pq.value(),
+              qPrintable(
+                  QStringLiteral("q does not fall from t=%1 at P=%2").arg(it.key()).arg(pq.key())));
     for (auto it = q.begin(); it != q.end(); ++it) {
       const auto &byP = it.value();
       for (auto pq = byP.begin(); std::next(pq) != byP.end(); ++pq)
-        QVERIFY2(std::next(pq).value() > pq.value(),
-                 qPrintable(QStringLiteral("q does not rise from P=%1 at t=%2").arg(pq.key()).arg(it.key())));
+        QVERIFY2(
+            std::next(pq).value() > pq.value(),
+            qPrintable(
+                QStringLiteral("q does not rise from P=%1 at t=%2").arg(pq.key()).arg(it.key())));
     }
   }
 
@@ -162,7 +167,8 @@ private Q_SLOTS:
     QTest::addColumn<double>("p");
     QTest::addColumn<double>("t");
     QTest::addColumn<double>("depth");
-    const TextFileContent file = readTextFile(QStringLiteral(LINSUAN_SHARED_CHECKS "/checks-shenzhen.tsv"));
+    const TextFileContent file =
+        readTextFile(QStringLiteral(LINSUAN_SHARED_CHECKS "/checks-shenzhen.tsv"));
     const QStringList lines = splitLines(file.text);
     for (int i = 1; i < lines.size(); ++i) {
       const QStringList f = lines[i].split(u'\t');
@@ -183,15 +189,17 @@ private Q_SLOTS:
     in.calcType = CalcType::RoofSingle;
     in.EditRepeatYear = QString::number(p);
     in.EditStormTime = QString::number(t);
-    in.EditFlowK = in.EditFlowArea = in.EditRunoffCoefficient = in.EditPipeNum = QStringLiteral("1");
+    in.EditFlowK = in.EditFlowArea = in.EditRunoffCoefficient = in.EditPipeNum =
+        QStringLiteral("1");
     in.EditHengGuanPoDu = in.EditXuanDiaoGuanPoDu = QStringLiteral("10");
     in.province = province;
     in.city = city;
     const CalcOutcome outcome = m_session->calculateIntensity(in);
     QVERIFY2(outcome.intensityComputed, qPrintable(outcome.messageText));
     const double computed = m_session->state().AllData.A_暴雨强度_MmMin * t;
-    QVERIFY2(std::fabs(computed - depth) <= 0.005 * depth,
-             qPrintable(QStringLiteral("%1 mm against the published %2 mm").arg(computed).arg(depth)));
+    QVERIFY2(
+        std::fabs(computed - depth) <= 0.005 * depth,
+        qPrintable(QStringLiteral("%1 mm against the published %2 mm").arg(computed).arg(depth)));
   }
 };
 

@@ -336,7 +336,8 @@ private Q_SLOTS:
     const QString city = QStringLiteral("海口");
     TestCatalogue::Catalogue cat;
     cat.storm << sampleFormula(QStringLiteral("1"), province, city);
-    cat.autocity << TestCatalogue::AutoCity{city, province, int(AutoChoiceKind::TableLookup), 21, QString()};
+    cat.autocity << TestCatalogue::AutoCity{city, province, int(AutoChoiceKind::TableLookup), 21,
+                                            QString()};
     cat.substorm << SubStormRow{21, 2, 10, FormulaType::UnitLSha, 300};
     Fixture fx(cat);
     fx.selectCity(province, city);
@@ -415,9 +416,12 @@ private Q_SLOTS:
     QTest::addColumn<double>("q");
     QTest::addColumn<double>("iMin");
     QTest::addColumn<double>("iH");
-    QTest::newRow("0x30 mm/h") << (FormulaType::GivesI | FormulaType::UnitMmH) << "36" << 100.0 << 0.6 << 36.0;
-    QTest::newRow("0x20 mm/min") << (FormulaType::GivesI | FormulaType::UnitMmMin) << "0.6" << 100.0 << 0.6 << 36.0;
-    QTest::newRow("0x10 L/(s·ha)") << (FormulaType::GivesQ | FormulaType::UnitLSha) << "100" << 100.0 << 0.6 << 36.0;
+    QTest::newRow("0x30 mm/h") << (FormulaType::GivesI | FormulaType::UnitMmH) << "36" << 100.0
+                               << 0.6 << 36.0;
+    QTest::newRow("0x20 mm/min") << (FormulaType::GivesI | FormulaType::UnitMmMin) << "0.6" << 100.0
+                                 << 0.6 << 36.0;
+    QTest::newRow("0x10 L/(s·ha)")
+        << (FormulaType::GivesQ | FormulaType::UnitLSha) << "100" << 100.0 << 0.6 << 36.0;
   }
   void unitOfTheFormula() {
     QFETCH(int, type);
@@ -610,10 +614,9 @@ private Q_SLOTS:
     QFETCH(QString, denominator);
     QFETCH(QString, message);
     TestCatalogue::Catalogue cat;
-    cat.storm << TestCatalogue::storm(QStringLiteral("1"), Province, City,
-                                      FormulaType::GivesQ | FormulaType::UnitLSha,
-                                      QStringLiteral("@"), numerator, denominator, QString(),
-                                      QString());
+    cat.storm << TestCatalogue::storm(
+        QStringLiteral("1"), Province, City, FormulaType::GivesQ | FormulaType::UnitLSha,
+        QStringLiteral("@"), numerator, denominator, QString(), QString());
     Fixture fx(cat);
     fx.selectCity(Province, City);
     fx.markResults();
@@ -701,9 +704,11 @@ private Q_SLOTS:
     StormRow main = sampleFormula(QStringLiteral("1"), Province, City);
     main.condition = QStringLiteral("P>100");
     cat.storm << main;
-    cat.storm << constantFormula(QStringLiteral("2"), City, FormulaType::GivesQ | FormulaType::UnitLSha,
-                               QStringLiteral("100"));
-    cat.autocity << TestCatalogue::AutoCity{City, Province, int(AutoChoiceKind::ByCondition), 5, QString()};
+    cat.storm << constantFormula(QStringLiteral("2"), City,
+                                 FormulaType::GivesQ | FormulaType::UnitLSha,
+                                 QStringLiteral("100"));
+    cat.autocity << TestCatalogue::AutoCity{City, Province, int(AutoChoiceKind::ByCondition), 5,
+                                            QString()};
     Fixture fx(cat);
 
     fx.selectCity(Province, City, false);

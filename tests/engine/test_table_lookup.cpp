@@ -20,12 +20,13 @@ TestCatalogue::Catalogue tableCatalogue(const QString &condition = QString()) {
   f.area = QStringLiteral("表地区");
   f.condition = condition;
   cat.storm << f;
-  cat.autocity << TestCatalogue::AutoCity{City, Province, int(AutoChoiceKind::TableLookup), AutoCityId,
-                                          QString()};
+  cat.autocity << TestCatalogue::AutoCity{City, Province, int(AutoChoiceKind::TableLookup),
+                                          AutoCityId, QString()};
   cat.substorm << SubStormRow{AutoCityId, 2, 10, FormulaType::UnitLSha, 300}
                << SubStormRow{AutoCityId, 3, 5, FormulaType::UnitMmMin, 2.5}
                << SubStormRow{AutoCityId, 5, 5, FormulaType::UnitMmH, 180}
-               << SubStormRow{AutoCityId + 1, 4, 5, FormulaType::UnitLSha, 999}; // another city's row
+               << SubStormRow{AutoCityId + 1, 4, 5, FormulaType::UnitLSha,
+                              999}; // another city's row
   // Values no table should hold.
   cat.substorm << SubStormRow{AutoCityId, 7, 5, FormulaType::UnitLSha, 0}
                << SubStormRow{AutoCityId, 8, 5, FormulaType::UnitMmH, -36};

@@ -14,7 +14,8 @@ class TestAboutLinks : public QObject {
 private Q_SLOTS:
   void aboutTexts() {
     QCOMPARE(AboutLinks::versionText(QStringLiteral("2.35")), QStringLiteral("版本：Ver2.35"));
-    QCOMPARE(AboutLinks::formulaCountText(QStringLiteral("1234")), QStringLiteral("公式总数：1234"));
+    QCOMPARE(AboutLinks::formulaCountText(QStringLiteral("1234")),
+             QStringLiteral("公式总数：1234"));
     QCOMPARE(AboutLinks::lastUpdateText(QStringLiteral("2026/01/02")),
              QStringLiteral("最后更新：2026/01/02"));
   }

@@ -23,13 +23,14 @@ private Q_SLOTS:
     const QStringList names = areaPictureCandidates(QStringLiteral("/p"), QStringLiteral("广东"),
                                                     QStringLiteral("深圳市"));
     QCOMPARE(names.mid(0, 4), (QStringList{"/p/res/广东.jpg", "/p/res/广东-深圳.jpg",
-                                          "/p/res/广东-深圳市.jpg", "/p/res/广东.png"}));
+                                           "/p/res/广东-深圳市.jpg", "/p/res/广东.png"}));
     QCOMPARE(names.size(), 12);
     QCOMPARE(names.last(), QStringLiteral("/p/res/广东-深圳市.bmp"));
     // Without a short name: province, then province-city, for each extension.
-    QCOMPARE(areaPictureCandidates(QStringLiteral("/p/"), QStringLiteral("北京"), QStringLiteral("北京"))
-                 .mid(0, 3),
-             (QStringList{"/p/res/北京.jpg", "/p/res/北京-北京.jpg", "/p/res/北京.png"}));
+    QCOMPARE(
+        areaPictureCandidates(QStringLiteral("/p/"), QStringLiteral("北京"), QStringLiteral("北京"))
+            .mid(0, 3),
+        (QStringList{"/p/res/北京.jpg", "/p/res/北京-北京.jpg", "/p/res/北京.png"}));
   }
 
   void firstExistingFileWins_data() {
@@ -47,12 +48,13 @@ private Q_SLOTS:
         << QStringLiteral("广东") << QStringLiteral("广州市")
         << QStringList{"广东.png", "广东-广州市.jpg"} << QStringLiteral("广东-广州市.jpg");
     QTest::newRow("png when there is no jpg")
-        << QStringLiteral("广东") << QStringLiteral("广州市") << QStringList{"广东-广州.png", "广东-广州市.gif"}
-        << QStringLiteral("广东-广州.png");
+        << QStringLiteral("广东") << QStringLiteral("广州市")
+        << QStringList{"广东-广州.png", "广东-广州市.gif"} << QStringLiteral("广东-广州.png");
     QTest::newRow("bmp last") << QStringLiteral("北京") << QStringLiteral("北京")
                               << QStringList{"北京-北京.bmp"} << QStringLiteral("北京-北京.bmp");
     QTest::newRow("another city's picture is not taken")
-        << QStringLiteral("广东") << QStringLiteral("佛山") << QStringList{"广东-广州.jpg"} << QString();
+        << QStringLiteral("广东") << QStringLiteral("佛山") << QStringList{"广东-广州.jpg"}
+        << QString();
     QTest::newRow("a folder named like a picture is none")
         << QStringLiteral("北京") << QStringLiteral("北京") << QStringList{} << QString();
   }

@@ -89,8 +89,9 @@ private Q_SLOTS:
         << u"i=(20+5lnP)/(t+12)^0.8 (mm/h)"_s << u"(20+5*(egP))/(t+12)^(0.8)"_s
         << QStringList{u"i="_s, u"20+5lnP"_s, u"(t+12)"_s, u"0.8"_s, u"(mm/h)"_s};
     QTest::newRow("i is tested before q")
-        << (FormulaType::GivesQ | FormulaType::GivesI | FormulaType::UnitMmH | Style1 | Lg) << u"20"_s << u"0"_s << QString() << u"12"_s << u"0.8"_s
-        << u"i=20/(t+12)^0.8 (mm/h)"_s << u"20/(t+12)^(0.8)"_s
+        << (FormulaType::GivesQ | FormulaType::GivesI | FormulaType::UnitMmH | Style1 | Lg)
+        << u"20"_s << u"0"_s << QString() << u"12"_s << u"0.8"_s << u"i=20/(t+12)^0.8 (mm/h)"_s
+        << u"20/(t+12)^(0.8)"_s
         << QStringList{u"i="_s, u"20"_s, u"(t+12)"_s, u"0.8"_s, u"(mm/h)"_s};
     QTest::newRow("style 2 is tested before style 1")
         << (IMmMin | Style1 | Style2 | Lg) << u"12.5"_s << u"7"_s << u"9.6"_s << u"10"_s << u"0.7"_s

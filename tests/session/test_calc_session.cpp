@@ -161,8 +161,8 @@ private Q_SLOTS:
         QFAIL("a session without its file must not open");
       } catch (const AppError &e) {
         // What failed, where, and the system's reason.
-        QVERIFY2(e.message().startsWith(u"无法创建临时文件（"_s + m_dir.filePath(u"not a folder"_s) +
-                                        u"）："_s),
+        QVERIFY2(e.message().startsWith(u"无法创建临时文件（"_s +
+                                        m_dir.filePath(u"not a folder"_s) + u"）："_s),
                  qPrintable(e.message()));
         QVERIFY2(e.message().size() > e.message().indexOf(u"）："_s) + 2, qPrintable(e.message()));
       }
@@ -192,7 +192,8 @@ private Q_SLOTS:
     session.openOrThrow();
     QCOMPARE(session.cities(Province), (QStringList{City, u"自定义市"_s}));
     QCOMPARE(session.pipes().pipeNames(), (QStringList{u"管材一"_s, u"我的管材"_s}));
-    QCOMPARE(session.pipes().GetPipeRecord(u"我的管材"_s).diameters, (QStringList{u"100"_s, u"200"_s}));
+    QCOMPARE(session.pipes().GetPipeRecord(u"我的管材"_s).diameters,
+             (QStringList{u"100"_s, u"200"_s}));
 
     QCOMPARE(session.listCity(Province, u"自定义市"_s, false).result, CityListResult::Listed);
     QCOMPARE(session.state().FormulaList.entries.size(), 1);

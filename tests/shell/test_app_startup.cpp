@@ -1,9 +1,9 @@
 #include "build_settings.h"
+#include "catalogue/custom_formula_file.h"
+#include "catalogue/database_file.h"
 #include "catalogue/formula_database.h"
 #include "catalogue/temporary_database.h"
 #include "common/app_error.h"
-#include "catalogue/custom_formula_file.h"
-#include "catalogue/database_file.h"
 #include "common/app_folders.h"
 #include "shell/app_startup.h"
 #include "test_catalogue.h"
@@ -89,16 +89,16 @@ private Q_SLOTS:
     const TemporaryDatabaseFile file(DatabaseFile::packagedDatabase());
     const QString path = file.path();
     FormulaDatabase db;
-    const auto result = DatabaseFile::OpenFormulaDatabase(
-        db, path, QByteArray(BuildSettings::DatabasePassword),
-        QString::fromUtf8(BuildSettings::DatabaseVersion));
+    const auto result =
+        DatabaseFile::OpenFormulaDatabase(db, path, QByteArray(BuildSettings::DatabasePassword),
+                                          QString::fromUtf8(BuildSettings::DatabaseVersion));
     QCOMPARE(int(result.outcome), int(DatabaseFile::OpenResult::Opened));
     QVERIFY(result.formulaCountText.toInt() > 0);
     QVERIFY(!result.databaseUpdateDate.isEmpty());
     db.close();
     // A wrong password does not open it.
-    const auto wrong = DatabaseFile::OpenFormulaDatabase(db, path, QByteArray("wrong"),
-                                                      QString::fromUtf8(BuildSettings::DatabaseVersion));
+    const auto wrong = DatabaseFile::OpenFormulaDatabase(
+        db, path, QByteArray("wrong"), QString::fromUtf8(BuildSettings::DatabaseVersion));
     QCOMPARE(int(wrong.outcome), int(DatabaseFile::OpenResult::ConnectFailed));
     QVERIFY(wrong.message.startsWith(QStringLiteral("出错：")));
   }
@@ -152,8 +152,9 @@ private Q_SLOTS:
     QCOMPARE(int(missing.outcome), int(DatabaseFile::OpenResult::MissingFile));
     QCOMPARE(missing.message, QStringLiteral("程序文件损坏，请重新下载新程序文件！"));
     writeFile(dir.filePath("empty.db"), QByteArray());
-    QCOMPARE(int(DatabaseFile::OpenFormulaDatabase(db, dir.filePath("empty.db"), "", "2.35").outcome),
-             int(DatabaseFile::OpenResult::MissingFile));
+    QCOMPARE(
+        int(DatabaseFile::OpenFormulaDatabase(db, dir.filePath("empty.db"), "", "2.35").outcome),
+        int(DatabaseFile::OpenResult::MissingFile));
     // Garbage bytes: the connection fails with SQLite's message.
     writeFile(dir.filePath("garbage.db"), QByteArray(4096, 'x'));
     auto garbage = DatabaseFile::OpenFormulaDatabase(db, dir.filePath("garbage.db"), "", "2.35");

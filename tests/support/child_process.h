@@ -22,9 +22,8 @@ namespace TestProcess {
 
 // Every entry of a folder but "." and "..", sorted.
 inline QStringList entries(const QString &folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                    QDir::NoDotAndDotDot,
-                                QDir::Name);
+  return QDir(folder).entryList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Waits up to a minute until some entry of the folder starts with `prefix`.

@@ -15,4 +15,6 @@ bool DesktopOpen::open(const QUrl &url) {
   return QDesktopServices::openUrl(url);
 }
 
-DesktopOpen::Handler DesktopOpen::setHandler(Handler h) { return std::exchange(handler(), std::move(h)); }
+DesktopOpen::Handler DesktopOpen::setHandler(Handler h) {
+  return std::exchange(handler(), std::move(h));
+}

@@ -37,9 +37,9 @@ TFormAbout::TFormAbout(QWidget *parent)
   LinkLabel1->setObjectName(QStringLiteral("LinkLabel1"));
   LinkLabel1->setAlignment(Qt::AlignCenter);
   const QUrl home = AboutLinks::homePageUrl();
-  LinkLabel1->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                          .arg(home.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                               home.host().toHtmlEscaped()));
+  LinkLabel1->setText(
+      QStringLiteral("<a href=\"%1\">%2</a>")
+          .arg(home.toString(QUrl::FullyEncoded).toHtmlEscaped(), home.host().toHtmlEscaped()));
   LinkLabel1->setTextFormat(Qt::RichText);
   LinkLabel1->setOpenExternalLinks(false);
   connect(LinkLabel1, &QLabel::linkActivated, this, &TFormAbout::LinkLabel1LinkClick);
@@ -67,7 +67,8 @@ void TFormAbout::ShowAbout(const QString &version, const QString &formulaCount,
   // Centred on the window that owns it.
   if (QWidget *owner = parentWidget()) {
     const QRect frame = owner->frameGeometry();
-    move(frame.left() + (frame.width() - width()) / 2, frame.top() + (frame.height() - height()) / 2);
+    move(frame.left() + (frame.width() - width()) / 2,
+         frame.top() + (frame.height() - height()) / 2);
   }
   exec();
 }
@@ -75,7 +76,8 @@ void TFormAbout::ShowAbout(const QString &version, const QString &formulaCount,
 void TFormAbout::LinkLabel1LinkClick(const QString &link) {
   const QUrl url(link);
   if (!AboutLinks::isConfigured(url)) {
-    QMessageBox::information(this, QStringLiteral("提示"), AboutLinks::notConfiguredText(QStringLiteral("官网")));
+    QMessageBox::information(this, QStringLiteral("提示"),
+                             AboutLinks::notConfiguredText(QStringLiteral("官网")));
     return;
   }
   DesktopOpen::open(url);

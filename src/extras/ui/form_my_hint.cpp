@@ -37,7 +37,8 @@ bool TFormMyHint::preparePicture(int tag, const QString &caption, QWidget *over)
   shown->show();
   if (over) {
     const QRect frame = over->frameGeometry();
-    move(frame.left() + (frame.width() - width()) / 2, frame.top() + (frame.height() - height()) / 2);
+    move(frame.left() + (frame.width() - width()) / 2,
+         frame.top() + (frame.height() - height()) / 2);
   }
   return true;
 }

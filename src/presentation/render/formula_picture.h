@@ -12,14 +12,14 @@
 // Where each text of the picture goes. Every width and height is a text measure in pixels of
 // the font in force; the divisions truncate toward zero.
 struct FormulaPictureLayout {
-  int numeratorWidth = 0;   // T, at 20 points
-  int baseWidth = 0;        // D1, at 20 points
-  int exponentWidth = 0;    // D2, at 16 points
-  int fractionWidth = 0;    // W = max(T, D1 + D2)
-  int leftWidth = 0;        // L: the left side followed by a blank
-  int rightWidth = 0;       // R: a blank followed by the unit
-  int width = 0;            // L + W + R + 8
-  int height = 0;           // numerator height + base height + 8
+  int numeratorWidth = 0;                        // T, at 20 points
+  int baseWidth = 0;                             // D1, at 20 points
+  int exponentWidth = 0;                         // D2, at 16 points
+  int fractionWidth = 0;                         // W = max(T, D1 + D2)
+  int leftWidth = 0;                             // L: the left side followed by a blank
+  int rightWidth = 0;                            // R: a blank followed by the unit
+  int width = 0;                                 // L + W + R + 8
+  int height = 0;                                // numerator height + base height + 8
   QPoint left, numerator, base, exponent, right; // top-left corner of each text
   QPoint ruleFrom, ruleTo;
 };

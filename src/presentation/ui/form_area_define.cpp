@@ -32,7 +32,9 @@ TFormAreaDefine::TFormAreaDefine(QWidget *host, QString exeFolder)
   resize(standardSize());
 }
 
-double TFormAreaDefine::scale() const { return logicalDpiX() / 96.0; }
+double TFormAreaDefine::scale() const {
+  return logicalDpiX() / 96.0;
+}
 
 QSize TFormAreaDefine::standardSize() const {
   return QSize(qRound(300 * scale()), qRound(350 * scale()));
@@ -83,8 +85,8 @@ void TFormAreaDefine::showScaled() {
   QSize target = m_picture.size();
   if (target.width() > room.width() || target.height() > room.height())
     target.scale(room, Qt::KeepAspectRatio);
-  Image_AreaDefine->setPixmap(QPixmap::fromImage(
-      m_picture.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  Image_AreaDefine->setPixmap(
+      QPixmap::fromImage(m_picture.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TFormAreaDefine::Image_AreaDefineDblClick() {

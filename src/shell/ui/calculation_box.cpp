@@ -484,16 +484,22 @@ void TCalculationBox::calculateWhileTyping(TNumericEdit *typed) {
   guarded([this] { calculate(); });
 }
 
-void TCalculationBox::hideBalloon() { BalloonHint1->hideHint(); }
+void TCalculationBox::hideBalloon() {
+  BalloonHint1->hideHint();
+}
 
-void TCalculationBox::clearMemo() { Memo_Result->clear(); }
+void TCalculationBox::clearMemo() {
+  Memo_Result->clear();
+}
 
 void TCalculationBox::clearResult() {
   hideBalloon();
   clearMemo();
 }
 
-QFont TCalculationBox::memoFont() const { return Memo_Result->font(); }
+QFont TCalculationBox::memoFont() const {
+  return Memo_Result->font();
+}
 
 bool TCalculationBox::showOutcome(const CalcOutcome &outcome) {
   m_quietEdit = nullptr;
@@ -548,20 +554,26 @@ int TCalculationBox::checkedTypeTag() const {
   return 0;
 }
 
-QString TCalculationBox::editText(CalcEdit field) const { return edit(field)->text(); }
+QString TCalculationBox::editText(CalcEdit field) const {
+  return edit(field)->text();
+}
 
 void TCalculationBox::setEditText(CalcEdit field, const QString &text) {
   edit(field)->setText(text);
 }
 
-bool TCalculationBox::calcByInner() const { return chk_CalcByInner->isChecked(); }
+bool TCalculationBox::calcByInner() const {
+  return chk_CalcByInner->isChecked();
+}
 
 void TCalculationBox::setCalcByInner(bool checked) {
   const QSignalBlocker blocker(chk_CalcByInner);
   chk_CalcByInner->setChecked(checked);
 }
 
-int TCalculationBox::pipeIndex() const { return cbb_Pipe->currentIndex(); }
+int TCalculationBox::pipeIndex() const {
+  return cbb_Pipe->currentIndex();
+}
 
 bool TCalculationBox::selectPipeIndex(int index) {
   if (index < 0 || index >= cbb_Pipe->count())

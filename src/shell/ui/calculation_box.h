@@ -97,8 +97,7 @@ private:
   void buildFields();
   void buildMaterial();
   void buildResult();
-  QToolButton *makeCaptionButton(const char *name, const QString &caption, int tag,
-                                 bool clickable);
+  QToolButton *makeCaptionButton(const char *name, const QString &caption, int tag, bool clickable);
   void guarded(const std::function<void()> &handler);
   // A keystroke in `typed` recalculates; an unfinished number there is no error yet.
   void calculateWhileTyping(TNumericEdit *typed);
@@ -113,9 +112,7 @@ private:
   void selectPipeByPosition(int index);
 
   TNumericEdit *edit(CalcEdit field) const { return m_edits[static_cast<std::size_t>(field)]; }
-  QToolButton *caption(CalcEdit field) const {
-    return m_captions[static_cast<std::size_t>(field)];
-  }
+  QToolButton *caption(CalcEdit field) const { return m_captions[static_cast<std::size_t>(field)]; }
 
   QVBoxLayout *m_layout = nullptr;
   QGridLayout *m_fieldGrid = nullptr;

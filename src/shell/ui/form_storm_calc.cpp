@@ -3,20 +3,20 @@
 #include "shell/ui/form_storm_calc.h"
 
 #include "build_settings.h"
+#include "catalogue/custom_formula_file.h"
 #include "common/app_error.h"
 #include "common/app_folders.h"
+#include "detail/ui/detail_calc_panel.h"
 #include "engine/calc_messages.h"
-#include "extras/ui/form_update.h"
-#include "extras/ui/intensity_window.h"
-#include "catalogue/custom_formula_file.h"
 #include "extras/ui/form_about.h"
 #include "extras/ui/form_my_hint.h"
+#include "extras/ui/form_update.h"
 #include "extras/ui/help_commands.h"
+#include "extras/ui/intensity_window.h"
 #include "presentation/render/font_measurer.h"
 #include "presentation/ui/form_area_define.h"
 #include "presentation/ui/formula_picture_dialog.h"
 #include "shell/app_startup.h"
-#include "detail/ui/detail_calc_panel.h"
 #include "shell/ui/calculation_box.h"
 #include "shell/ui/custom_formula_commands.h"
 #include "shell/ui/formula_box.h"
@@ -65,7 +65,9 @@ TFormStormCalc::~TFormStormCalc() {
   delete takeCentralWidget();
 }
 
-QString TFormStormCalc::applicationTitle() { return programTitle(); }
+QString TFormStormCalc::applicationTitle() {
+  return programTitle();
+}
 
 QString TFormStormCalc::windowCaption() {
   return QStringLiteral("霖算(") + QString::fromUtf8(BuildSettings::WebAddress) +
@@ -187,7 +189,8 @@ void TFormStormCalc::buildMenus() {
   // Pictures, the about box, the manual and the links.
   const auto onAction = [this](const char *name, auto handler) {
     for (QAction *action : findChildren<QAction *>(QString::fromLatin1(name)))
-      connect(action, &QAction::triggered, this, [this, handler] { runGuarded(this, [this, handler] { handler(this); }); });
+      connect(action, &QAction::triggered, this,
+              [this, handler] { runGuarded(this, [this, handler] { handler(this); }); });
   };
   for (const char *name : {"BMP1", "BMP2"})
     onAction(name, [](TFormStormCalc *w) { w->BMP1Click(1); });
@@ -200,23 +203,29 @@ void TFormStormCalc::buildMenus() {
   onAction("Menu_help1", [](TFormStormCalc *w) { w->Menu_help1Click(); });
   onAction("menuVisitCity", [](TFormStormCalc *w) { w->menuVisitCityClick(); });
   onAction("Menu_AddQQ", [](TFormStormCalc *w) { w->Menu_AddQQClick(); });
-  connect(visitWeb, &QAction::triggered, this, [this] { runGuarded(this, [this] { menu_VisitWebClick(); }); });
-  connect(this, &TFormStormCalc::areaDefineRequested, this, [this](const QString &province, const QString &city) {
-    runGuarded(this, [&] { ShowAreaPicture(province, city); });
-  });
-  connect(this, &TFormStormCalc::hintPictureRequested, this, [this](int tag) { btn_RepeatYearClick(tag); });
+  connect(visitWeb, &QAction::triggered, this,
+          [this] { runGuarded(this, [this] { menu_VisitWebClick(); }); });
+  connect(this, &TFormStormCalc::areaDefineRequested, this,
+          [this](const QString &province, const QString &city) {
+            runGuarded(this, [&] { ShowAreaPicture(province, city); });
+          });
+  connect(this, &TFormStormCalc::hintPictureRequested, this,
+          [this](int tag) { btn_RepeatYearClick(tag); });
 }
 
 void TFormStormCalc::BMP1Click(int tag) {
   const StormCalcState &state = m_session->state();
   const CityFormulaList &list = state.FormulaList;
-  const QString item = list.selected >= 0 && list.selected < list.entries.size() ? list.entries[list.selected].text : QString();
+  const QString item = list.selected >= 0 && list.selected < list.entries.size()
+                           ? list.entries[list.selected].text
+                           : QString();
   // A panel that shows a message instead of a formula has nothing to draw.
   if (!state.Panel.formulaVisible || state.Panel.texts.top.isEmpty()) {
     showErrorBox(this, Messages::ErrorPrefix + CalcMessages::NoFormula, Messages::ErrorTitle);
     return;
   }
-  FormulaPictureDialog::BMP1Click(this, tag, state.Panel.texts, state.AllData.Province, state.AllData.City, item);
+  FormulaPictureDialog::BMP1Click(this, tag, state.Panel.texts, state.AllData.Province,
+                                  state.AllData.City, item);
 }
 
 void TFormStormCalc::ShowAreaPicture(const QString &province, const QString &city) {
@@ -239,13 +248,22 @@ void TFormStormCalc::menu_ShowAreaDefineClick() {
 void TFormStormCalc::Menu_AboutClick() {
   if (!m_about)
     m_about = new TFormAbout(this);
-  m_about->ShowAbout(QString::fromUtf8(BuildSettings::ProgramVersion), FormulaCountText, DatabaseUpdateDate);
+  m_about->ShowAbout(QString::fromUtf8(BuildSettings::ProgramVersion), FormulaCountText,
+                     DatabaseUpdateDate);
 }
 
-void TFormStormCalc::Menu_help1Click() { HelpCommands::Menu_help1Click(ExeFolder); }
-void TFormStormCalc::menuVisitCityClick() { HelpCommands::menuVisitCityClick(this); }
-void TFormStormCalc::Menu_AddQQClick() { HelpCommands::Menu_AddQQClick(this); }
-void TFormStormCalc::menu_VisitWebClick() { HelpCommands::visitHomePage(this); }
+void TFormStormCalc::Menu_help1Click() {
+  HelpCommands::Menu_help1Click(ExeFolder);
+}
+void TFormStormCalc::menuVisitCityClick() {
+  HelpCommands::menuVisitCityClick(this);
+}
+void TFormStormCalc::Menu_AddQQClick() {
+  HelpCommands::Menu_AddQQClick(this);
+}
+void TFormStormCalc::menu_VisitWebClick() {
+  HelpCommands::visitHomePage(this);
+}
 
 void TFormStormCalc::btn_RepeatYearClick(int tag) {
   if (!m_hint)
@@ -265,15 +283,15 @@ void TFormStormCalc::Menu_UpdateClick() {
 
 void TFormStormCalc::connectBoxes() {
   // The outdoor chain calculates on the session with the window's inputs.
-  GroupBox2->detailPanel()->setHost(
-      {[this] { return m_session.get(); }, [this] { return readInputs(); },
-       [this](CalcEdit edit, const QString &text) {
-         CalcOutcome balloon;
-         balloon.status = CalcOutcome::Status::InputRejected;
-         balloon.balloonEdit = edit;
-         balloon.balloonText = text;
-         GroupBox2->showOutcome(balloon);
-       }});
+  GroupBox2->detailPanel()->setHost({[this] { return m_session.get(); },
+                                     [this] { return readInputs(); },
+                                     [this](CalcEdit edit, const QString &text) {
+                                       CalcOutcome balloon;
+                                       balloon.status = CalcOutcome::Status::InputRejected;
+                                       balloon.balloonEdit = edit;
+                                       balloon.balloonText = text;
+                                       GroupBox2->showOutcome(balloon);
+                                     }});
   GroupBox1->setHost({[this] { MyCalcFuncMain(); }, [this] { GroupBox2->clearMemo(); },
                       [this](const QStringList &years) { GroupBox2->showRepeatYearList(years); },
                       [this] { GroupBox2->hideRepeatYearList(); }});
@@ -491,19 +509,47 @@ void TFormStormCalc::showFileWarning(const QString &text) {
   showWarning(this, text, QStringLiteral("注意"));
 }
 
-CalcType TFormStormCalc::calcType() const { return GroupBox2->calcType(); }
-QString TFormStormCalc::currentProvince() const { return GroupBox1->currentProvince(); }
-QString TFormStormCalc::currentCity() const { return GroupBox1->currentCity(); }
-const PickerPairs &TFormStormCalc::provincePairs() const { return GroupBox1->provincePairs(); }
-const PickerPairs &TFormStormCalc::cityPairs() const { return GroupBox1->cityPairs(); }
+CalcType TFormStormCalc::calcType() const {
+  return GroupBox2->calcType();
+}
+QString TFormStormCalc::currentProvince() const {
+  return GroupBox1->currentProvince();
+}
+QString TFormStormCalc::currentCity() const {
+  return GroupBox1->currentCity();
+}
+const PickerPairs &TFormStormCalc::provincePairs() const {
+  return GroupBox1->provincePairs();
+}
+const PickerPairs &TFormStormCalc::cityPairs() const {
+  return GroupBox1->cityPairs();
+}
 
-void TFormStormCalc::RadioButton1Click(QRadioButton *sender) { GroupBox2->RadioButton1Click(sender); }
-void TFormStormCalc::cbb_PipeChange() { GroupBox2->cbb_PipeChange(); }
-void TFormStormCalc::cbb_ProvinceChange() { GroupBox1->cbb_ProvinceChange(); }
-void TFormStormCalc::cbb_CityChange() { GroupBox1->cbb_CityChange(); }
-void TFormStormCalc::chk_ShowMainFOnlyClick() { GroupBox1->chk_ShowMainFOnlyClick(); }
-void TFormStormCalc::ComboBoxFormulaInCityChange() { GroupBox1->ComboBoxFormulaInCityChange(); }
+void TFormStormCalc::RadioButton1Click(QRadioButton *sender) {
+  GroupBox2->RadioButton1Click(sender);
+}
+void TFormStormCalc::cbb_PipeChange() {
+  GroupBox2->cbb_PipeChange();
+}
+void TFormStormCalc::cbb_ProvinceChange() {
+  GroupBox1->cbb_ProvinceChange();
+}
+void TFormStormCalc::cbb_CityChange() {
+  GroupBox1->cbb_CityChange();
+}
+void TFormStormCalc::chk_ShowMainFOnlyClick() {
+  GroupBox1->chk_ShowMainFOnlyClick();
+}
+void TFormStormCalc::ComboBoxFormulaInCityChange() {
+  GroupBox1->ComboBoxFormulaInCityChange();
+}
 
-void TFormStormCalc::buttonAddClick(int tag) { m_customFormulas->buttonAddClick(tag); }
-void TFormStormCalc::LabelGoShareClick() { m_customFormulas->LabelGoShareClick(); }
-void TFormStormCalc::Menu_DelCurrentFormulaClick() { m_customFormulas->Menu_DelCurrentFormulaClick(); }
+void TFormStormCalc::buttonAddClick(int tag) {
+  m_customFormulas->buttonAddClick(tag);
+}
+void TFormStormCalc::LabelGoShareClick() {
+  m_customFormulas->LabelGoShareClick();
+}
+void TFormStormCalc::Menu_DelCurrentFormulaClick() {
+  m_customFormulas->Menu_DelCurrentFormulaClick();
+}

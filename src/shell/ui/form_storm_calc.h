@@ -57,8 +57,8 @@ public:
   struct StartupSources {
     std::optional<QByteArray> databaseBytes; // default: the packaged database (resource STORM)
     std::optional<QByteArray> password;      // default: the packaged raw key (resource STORM_KEY)
-    QString exeFolder;      // default: the folder of the executable (with a trailing "/")
-    QString settingsFolder; // default: the per-user settings folder (with a trailing "/")
+    QString exeFolder;       // default: the folder of the executable (with a trailing "/")
+    QString settingsFolder;  // default: the per-user settings folder (with a trailing "/")
     QString temporaryFolder; // default: the system's temporary folder
   };
 

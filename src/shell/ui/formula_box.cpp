@@ -1,9 +1,9 @@
 #include "shell/ui/formula_box.h"
 
-#include "common/ui/elided_label.h"
-#include "common/ui/wide_popup_combo.h"
 #include "catalogue/city_formula_list.h"
 #include "catalogue/ui/pinyin_picker.h"
+#include "common/ui/elided_label.h"
+#include "common/ui/wide_popup_combo.h"
 #include "presentation/ui/formula_panel.h"
 #include "session/calc_session.h"
 #include "shell/ui/live_commands.h"
@@ -35,7 +35,9 @@ TFormulaBox::TFormulaBox(QWidget *window, QMenu *panelMenu) : QGroupBox(window) 
   buildNotice(box);
 }
 
-void TFormulaBox::guarded(const std::function<void()> &handler) { runGuarded(window(), handler); }
+void TFormulaBox::guarded(const std::function<void()> &handler) {
+  runGuarded(window(), handler);
+}
 
 // Province and city, and the custom formula commands.
 void TFormulaBox::buildPickers(QVBoxLayout *box) {
@@ -77,8 +79,7 @@ void TFormulaBox::buildPickers(QVBoxLayout *box) {
   box->addLayout(pickers);
 
   connect(buttonAdd, &QPushButton::clicked, this, [this] { Q_EMIT formulaCommandRequested(1); });
-  connect(ButtonModify, &QPushButton::clicked, this,
-          [this] { Q_EMIT formulaCommandRequested(2); });
+  connect(ButtonModify, &QPushButton::clicked, this, [this] { Q_EMIT formulaCommandRequested(2); });
   connect(cbb_Province, &TPinyinPicker::changed, this,
           [this] { guarded([this] { cbb_ProvinceChange(); }); });
   connect(cbb_Province, &TPinyinPicker::aboutToDropDown, this, [this] { cbb_ProvinceDropDown(); });
@@ -266,8 +267,7 @@ void TFormulaBox::cityChangeSecondHalf() {
   m_listCity = CurrentCity;
   CityListOutcome outcome;
   try {
-    outcome =
-        m_session->listCity(CurrentProvince, CurrentCity, chk_ShowMainFOnly->isChecked());
+    outcome = m_session->listCity(CurrentProvince, CurrentCity, chk_ShowMainFOnly->isChecked());
   } catch (...) {
     // The drop-down must not keep entries whose records are gone.
     mirrorFormulaList();
@@ -437,11 +437,17 @@ bool TFormulaBox::selectFormulaWithId(const QString &id) {
   return false;
 }
 
-int TFormulaBox::selectedFormulaEntry() const { return ComboBoxFormulaInCity->currentIndex(); }
+int TFormulaBox::selectedFormulaEntry() const {
+  return ComboBoxFormulaInCity->currentIndex();
+}
 
-QString TFormulaBox::selectedFormulaText() const { return ComboBoxFormulaInCity->currentText(); }
+QString TFormulaBox::selectedFormulaText() const {
+  return ComboBoxFormulaInCity->currentText();
+}
 
-bool TFormulaBox::showMainFormulaOnly() const { return chk_ShowMainFOnly->isChecked(); }
+bool TFormulaBox::showMainFormulaOnly() const {
+  return chk_ShowMainFOnly->isChecked();
+}
 
 bool TFormulaBox::setShowMainFormulaOnly(bool checked) {
   if (chk_ShowMainFOnly->isChecked() == checked)

@@ -27,8 +27,8 @@ class TFormulaBox : public QGroupBox {
   Q_OBJECT
 public:
   struct Host {
-    std::function<void()> calculate;  // MyCalcFuncMain
-    std::function<void()> clearMemo;  // Memo_Result emptied (no province or city)
+    std::function<void()> calculate; // MyCalcFuncMain
+    std::function<void()> clearMemo; // Memo_Result emptied (no province or city)
     std::function<void(const QStringList &)> showRepeatYearList;
     std::function<void()> hideRepeatYearList;
   };

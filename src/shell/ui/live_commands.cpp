@@ -13,20 +13,46 @@ constexpr const char *LiveCommandNames[] = {
     "menu_ScrollCalcBookToBotoom", // scrolls the calculation text to its end
     "Menu_Exit",                   // closes the window
     // The formula picture, the area picture, about, help and the links.
-    "BMP1", "JPG1", "PNG1", "BMP2", "mniJPG2", "mniPNG2", "menu_ShowAreaDefine", "Menu_About",
-    "Menu_help1", "menuVisitCity", "Menu_AddQQ", "menu_VisitWeb",
+    "BMP1",
+    "JPG1",
+    "PNG1",
+    "BMP2",
+    "mniJPG2",
+    "mniPNG2",
+    "menu_ShowAreaDefine",
+    "Menu_About",
+    "Menu_help1",
+    "menuVisitCity",
+    "Menu_AddQQ",
+    "menu_VisitWeb",
     // The caption buttons with their hint pictures.
-    "btn_RepeatYear", "btn_StormTime", "btn_FlowK", "btn_FlowArea", "btn_RunoffCoefficient",
-    "btn_CalcAreaNum", "btn_HengGuanPoDu", "btn_XuanDiaoGuanPoDu", "btn_Pipe", "btn_BianPoXiShu",
+    "btn_RepeatYear",
+    "btn_StormTime",
+    "btn_FlowK",
+    "btn_FlowArea",
+    "btn_RunoffCoefficient",
+    "btn_CalcAreaNum",
+    "btn_HengGuanPoDu",
+    "btn_XuanDiaoGuanPoDu",
+    "btn_Pipe",
+    "btn_BianPoXiShu",
     // The program update.
     "Menu_Update",
     // The intensity table, the IDF curves and the design storm.
-    "mni_IntensityTable", "mni_IntensityTable1",
+    "mni_IntensityTable",
+    "mni_IntensityTable1",
     // The user's own formulas: add, modify, delete, share.
-    "buttonAdd", "ButtonModify", "Menu_AddNew", "menu_modify", "menu_Del", "Menu_DelCurrentFormula",
+    "buttonAdd",
+    "ButtonModify",
+    "Menu_AddNew",
+    "menu_modify",
+    "menu_Del",
+    "Menu_DelCurrentFormula",
     "LabelGoShare",
     // The rain-pipe tool, the ditch tool and the pipe parameter editor.
-    "N12", "N13", "menu_PipeInfo",
+    "N12",
+    "N13",
+    "menu_PipeInfo",
 };
 } // namespace
 

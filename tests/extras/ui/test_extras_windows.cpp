@@ -41,7 +41,8 @@ private Q_SLOTS:
     QCOMPARE(about.Label_Version->text(), QStringLiteral("版本：Ver2.35"));
     QCOMPARE(about.Label_FormulaNum->text(), QStringLiteral("公式总数：812"));
     QCOMPARE(about.Label_LastUpdateDate->text(), QStringLiteral("最后更新：2025/06/30"));
-    QVERIFY(about.LinkLabel1->text().contains(AboutLinks::homePageUrl().toString(QUrl::FullyEncoded)));
+    QVERIFY(
+        about.LinkLabel1->text().contains(AboutLinks::homePageUrl().toString(QUrl::FullyEncoded)));
     // ShowAbout is modal; 确定 closes it.
     QTimer::singleShot(0, &about, [&about] {
       about.findChild<QAbstractButton *>(QStringLiteral("ButtonOK"))->click();
@@ -80,8 +81,10 @@ private Q_SLOTS:
     QCOMPARE(hint.image(tag)->pixmap().size(), size);
     for (int other = 1; other <= TFormMyHint::PictureCount; ++other)
       QCOMPARE(hint.image(other)->isVisibleTo(&hint), other == tag);
-    QCOMPARE(hint.pos(), QPoint(owner.frameGeometry().left() + (owner.frameGeometry().width() - size.width()) / 2,
-                                owner.frameGeometry().top() + (owner.frameGeometry().height() - size.height()) / 2));
+    QCOMPARE(
+        hint.pos(),
+        QPoint(owner.frameGeometry().left() + (owner.frameGeometry().width() - size.width()) / 2,
+               owner.frameGeometry().top() + (owner.frameGeometry().height() - size.height()) / 2));
     // The picture is drawn: not a blank page.
     const QImage image = hint.image(tag)->pixmap().toImage();
     int dark = 0;

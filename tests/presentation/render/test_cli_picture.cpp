@@ -1,6 +1,6 @@
 // linsuan-cli picture writes the picture the window's 保存公式图片 draws for the same formula.
-#include "presentation/render/formula_picture.h"
 #include "engine/calc_fields.h"
+#include "presentation/render/formula_picture.h"
 #include "session/calc_session.h"
 
 #include "test_registry.h"
@@ -58,8 +58,10 @@ private Q_SLOTS:
     QTest::addColumn<QString>("province");
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("file");
-    QTest::newRow("北京 png") << QStringLiteral("北京") << QStringLiteral("北京") << QStringLiteral("b.png");
-    QTest::newRow("广州番禺区 bmp") << QStringLiteral("广东") << QStringLiteral("广州番禺区") << QStringLiteral("g.bmp");
+    QTest::newRow("北京 png") << QStringLiteral("北京") << QStringLiteral("北京")
+                              << QStringLiteral("b.png");
+    QTest::newRow("广州番禺区 bmp")
+        << QStringLiteral("广东") << QStringLiteral("广州番禺区") << QStringLiteral("g.bmp");
   }
   void sameAsTheWindowsPicture() {
     QFETCH(QString, province);
@@ -79,7 +81,8 @@ private Q_SLOTS:
   void refusals() {
     // No formula for an unknown city: exit 1 with the message, no file.
     const QString path = m_dir.filePath(QStringLiteral("none.png"));
-    const Run none = run({QStringLiteral("picture"), QStringLiteral("北京"), QStringLiteral("没有这个城市"), path});
+    const Run none = run(
+        {QStringLiteral("picture"), QStringLiteral("北京"), QStringLiteral("没有这个城市"), path});
     QCOMPARE(none.exitCode, 1);
     QVERIFY2(none.err.contains(QStringLiteral("出错：")), qPrintable(none.err));
     QVERIFY(!QFile::exists(path));

@@ -111,7 +111,8 @@ private Q_SLOTS:
 
   void unwritableFileIsAFailure() {
     QTemporaryDir dir;
-    const FormulaPanelTexts t = texts(QStringLiteral("1"), QStringLiteral("(t+1)"), QStringLiteral("1"));
+    const FormulaPanelTexts t =
+        texts(QStringLiteral("1"), QStringLiteral("(t+1)"), QStringLiteral("1"));
     QVERIFY(!SaveFormulaPicture(t, dir.filePath(QStringLiteral("no/such/folder/f.png"))));
   }
 

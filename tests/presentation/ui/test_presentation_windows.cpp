@@ -71,7 +71,8 @@ private Q_SLOTS:
     QVERIFY(form.ShowAreaPicture(QStringLiteral("广东"), QStringLiteral("深圳市")));
     QVERIFY(form.isVisible());
     // A file that is no picture is an error, and nothing is shown.
-    QVERIFY_THROWS_EXCEPTION(AppError, form.ShowAreaPicture(QStringLiteral("广东"), QStringLiteral("广州")));
+    QVERIFY_THROWS_EXCEPTION(AppError,
+                             form.ShowAreaPicture(QStringLiteral("广东"), QStringLiteral("广州")));
     QVERIFY(!form.isVisible());
   }
 
@@ -82,13 +83,13 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("format");
     const QStringList types = FormulaPictureDialog::fileTypes();
     QCOMPARE(types.size(), 3);
-    QTest::newRow("BMP proposed, PNG chosen") << QStringLiteral("暴雨强度公式(北京-北京-公式一).bmp")
-                                             << types[2] << QStringLiteral("暴雨强度公式(北京-北京-公式一).png")
-                                             << QByteArray("png");
+    QTest::newRow("BMP proposed, PNG chosen")
+        << QStringLiteral("暴雨强度公式(北京-北京-公式一).bmp") << types[2]
+        << QStringLiteral("暴雨强度公式(北京-北京-公式一).png") << QByteArray("png");
     QTest::newRow("JPG kept") << QStringLiteral("a.jpg") << types[1] << QStringLiteral("a.jpg")
                               << QByteArray("jpeg");
-    QTest::newRow("typed without extension, BMP") << QStringLiteral("b") << types[0]
-                                                  << QStringLiteral("b.bmp") << QByteArray("bmp");
+    QTest::newRow("typed without extension, BMP")
+        << QStringLiteral("b") << types[0] << QStringLiteral("b.bmp") << QByteArray("bmp");
   }
   void savedPictureTakesTheChosenType() {
     QFETCH(QString, name);
@@ -99,7 +100,8 @@ private Q_SLOTS:
     const FormulaPanelTexts texts{QStringLiteral("q="), QStringLiteral("2011(1+0.811lgP)"),
                                   QStringLiteral("(t+8)"), QStringLiteral("0.711"),
                                   QStringLiteral("(L/s.ha)")};
-    const QString path = FormulaPictureDialog::savePicture(nullptr, texts, m_dir.filePath(name), type);
+    const QString path =
+        FormulaPictureDialog::savePicture(nullptr, texts, m_dir.filePath(name), type);
     QCOMPARE(path, m_dir.filePath(written));
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);

@@ -38,8 +38,9 @@ TestCatalogue::Catalogue automaticCatalogue() {
     cat.autocity << TestCatalogue::AutoCity{city, Province, int(kind), id.toInt(), {}};
   }
   cat.storm << WindowTest::formula(u"301"_s, Province, u"查表市"_s, u"总公式"_s);
-  cat.autocity << TestCatalogue::AutoCity{u"插值市"_s, Province, int(AutoChoiceKind::Interpolated), 1, {}}
-               << TestCatalogue::AutoCity{u"查表市"_s, Province, int(AutoChoiceKind::TableLookup), 3, {}};
+  cat.autocity
+      << TestCatalogue::AutoCity{u"插值市"_s, Province, int(AutoChoiceKind::Interpolated), 1, {}}
+      << TestCatalogue::AutoCity{u"查表市"_s, Province, int(AutoChoiceKind::TableLookup), 3, {}};
   cat.substorm << SubStormRow{3, 2, 5, FormulaType::UnitMmMin, 2.5};
   return cat;
 }

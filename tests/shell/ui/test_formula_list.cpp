@@ -150,7 +150,8 @@ private Q_SLOTS:
     StormRow row = WindowTest::formula(u"1"_s, u"广东"_s, u"东莞"_s, u"分区"_s);
     row.n = u"0.7+0.01*lgP"_s;
     cat.storm << row << WindowTest::formula(u"2"_s, u"北京"_s, u"北京"_s, u"总公式"_s);
-    cat.autocity << TestCatalogue::AutoCity{u"东莞"_s, u"广东"_s, int(AutoChoiceKind::ByCondition), 1, {}};
+    cat.autocity << TestCatalogue::AutoCity{
+        u"东莞"_s, u"广东"_s, int(AutoChoiceKind::ByCondition), 1, {}};
     f = std::make_unique<Fixture>(cat);
     QVERIFY(f->start());
     clickMainFormulaOption();

@@ -451,8 +451,8 @@ private Q_SLOTS:
     QTest::addColumn<QString>("material"); // empty: the type's own choice
     QTest::addColumn<QStringList>("order");
 
-    const QStringList rows0to2 = {u"EditRepeatYear"_s, u"EditStormTime"_s,
-                                  u"EditFlowArea"_s,   u"EditRunoffCoefficient"_s,
+    const QStringList rows0to2 = {u"EditRepeatYear"_s,   u"EditStormTime"_s,
+                                  u"EditFlowArea"_s,     u"EditRunoffCoefficient"_s,
                                   u"EditHengGuanPoDu"_s, u"EditPipeNum"_s};
     QTest::newRow("type 1") << 1 << QString()
                             << rows0to2 + QStringList{u"cbb_Pipe"_s, u"chk_CalcByInner"_s,
@@ -461,9 +461,9 @@ private Q_SLOTS:
                             << rows0to2 + QStringList{u"cbb_Pipe"_s, u"chk_CalcByInner"_s,
                                                       u"EditFlowK"_s, u"EditXuanDiaoGuanPoDu"_s,
                                                       u"Memo_Result"_s};
-    QTest::newRow("type 3, pipe")
-        << 3 << QString()
-        << rows0to2 + QStringList{u"cbb_Pipe"_s, u"chk_CalcByInner"_s, u"Memo_Result"_s};
+    QTest::newRow("type 3, pipe") << 3 << QString()
+                                  << rows0to2 + QStringList{u"cbb_Pipe"_s, u"chk_CalcByInner"_s,
+                                                            u"Memo_Result"_s};
     QTest::newRow("type 3, rectangular ditch")
         << 3 << u"矩形明沟"_s
         << rows0to2 + QStringList{u"cbb_Pipe"_s, u"EditGouKuan"_s, u"EditGouCuCaoXiShu"_s,
@@ -478,12 +478,12 @@ private Q_SLOTS:
                                                  u"EditHengGuanPoDu"_s};
     QTest::newRow("type 4, rectangular ditch")
         << 4 << u"矩形暗沟"_s
-        << QStringList{u"EditRepeatYear"_s, u"EditStormTime"_s,      u"cbb_Pipe"_s,
+        << QStringList{u"EditRepeatYear"_s, u"EditStormTime"_s,     u"cbb_Pipe"_s,
                        u"EditGouKuan"_s,    u"EditGouCuCaoXiShu"_s, u"EditHengGuanPoDu"_s};
     QTest::newRow("type 4, trapezoidal ditch")
         << 4 << u"梯形明沟"_s
-        << QStringList{u"EditRepeatYear"_s,    u"EditStormTime"_s,   u"cbb_Pipe"_s,
-                       u"EditGouKuan"_s,       u"EditGouCuCaoXiShu"_s, u"EditHengGuanPoDu"_s,
+        << QStringList{u"EditRepeatYear"_s, u"EditStormTime"_s,     u"cbb_Pipe"_s,
+                       u"EditGouKuan"_s,    u"EditGouCuCaoXiShu"_s, u"EditHengGuanPoDu"_s,
                        u"EditBianPoXiShu"_s};
   }
 

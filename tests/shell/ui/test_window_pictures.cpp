@@ -53,9 +53,9 @@ private Q_SLOTS:
   }
 
   void commandsAreLive() {
-    for (const char *name : {"BMP1", "JPG1", "PNG1", "BMP2", "mniJPG2", "mniPNG2", "Menu_About",
-                             "Menu_help1", "menuVisitCity", "Menu_AddQQ", "menu_VisitWeb",
-                             "Menu_Exit", "menu_ShowAreaDefine"})
+    for (const char *name :
+         {"BMP1", "JPG1", "PNG1", "BMP2", "mniJPG2", "mniPNG2", "Menu_About", "Menu_help1",
+          "menuVisitCity", "Menu_AddQQ", "menu_VisitWeb", "Menu_Exit", "menu_ShowAreaDefine"})
       QVERIFY2(action(name)->isEnabled(), name);
   }
 
@@ -64,10 +64,11 @@ private Q_SLOTS:
     TFormAreaDefine *area = f->window->areaDefineForm();
     QVERIFY(area);
     QTRY_VERIFY(area->isVisible());
-    QCOMPARE(area->picturePath(),
-             f->folder() + QStringLiteral("/res/") + f->window->currentProvince() + u'-' +
-                 f->window->currentCity() + QStringLiteral(".png"));
-    QCOMPARE(area->pos(), QPoint(f->window->frameGeometry().right() + 1, f->window->frameGeometry().top()));
+    QCOMPARE(area->picturePath(), f->folder() + QStringLiteral("/res/") +
+                                      f->window->currentProvince() + u'-' +
+                                      f->window->currentCity() + QStringLiteral(".png"));
+    QCOMPARE(area->pos(),
+             QPoint(f->window->frameGeometry().right() + 1, f->window->frameGeometry().top()));
     // Unticked: the window goes; ticked again: the current city's picture at once.
     action("menu_ShowAreaDefine")->trigger();
     QVERIFY(!action("menu_ShowAreaDefine")->isChecked());
@@ -81,10 +82,10 @@ private Q_SLOTS:
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("return period") << QStringLiteral("btn_RepeatYear") << QStringLiteral("重现期P(年)")
-                                   << QSize(426, 309);
-    QTest::newRow("duration") << QStringLiteral("btn_StormTime") << QStringLiteral("降雨历时t(分钟)")
-                              << QSize(385, 231);
+    QTest::newRow("return period")
+        << QStringLiteral("btn_RepeatYear") << QStringLiteral("重现期P(年)") << QSize(426, 309);
+    QTest::newRow("duration") << QStringLiteral("btn_StormTime")
+                              << QStringLiteral("降雨历时t(分钟)") << QSize(385, 231);
   }
   void captionButtonsOpenTheirPicture() {
     QFETCH(QString, button);

@@ -24,9 +24,8 @@ public:
   ProgramFolders() {
     for (const char *sub : {"tmp", "config", "runtime"})
       QDir(m_dir.path()).mkdir(QLatin1String(sub));
-    QFile::setPermissions(m_dir.filePath("runtime"), QFileDevice::ReadOwner |
-                                                         QFileDevice::WriteOwner |
-                                                         QFileDevice::ExeOwner);
+    QFile::setPermissions(m_dir.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
   QString temporary() const { return m_dir.filePath("tmp"); }
   QString settingsFile() const {

@@ -138,12 +138,21 @@ inline TestCatalogue::Catalogue smallCatalogue() {
                        QStringLiteral("P5"), QStringLiteral("P=5.0"))
             << formula(QStringLiteral("12"), QStringLiteral("甘肃"), QStringLiteral("兰州"),
                        QStringLiteral("P10"), QStringLiteral("P=10"));
-  cat.autocity << TestCatalogue::AutoCity{QStringLiteral("深圳"), gd,
-                                          int(AutoChoiceKind::ByCondition), 1, {}}
-               << TestCatalogue::AutoCity{QStringLiteral("贵阳"), QStringLiteral("贵州"),
-                                          int(AutoChoiceKind::ByConditionOrNotice), 2, {}}
-               << TestCatalogue::AutoCity{QStringLiteral("兰州"), QStringLiteral("甘肃"),
-                                          int(AutoChoiceKind::ByListedReturnPeriod), 3, {}};
+  cat.autocity << TestCatalogue::AutoCity{QStringLiteral("深圳"),
+                                          gd,
+                                          int(AutoChoiceKind::ByCondition),
+                                          1,
+                                          {}}
+               << TestCatalogue::AutoCity{QStringLiteral("贵阳"),
+                                          QStringLiteral("贵州"),
+                                          int(AutoChoiceKind::ByConditionOrNotice),
+                                          2,
+                                          {}}
+               << TestCatalogue::AutoCity{QStringLiteral("兰州"),
+                                          QStringLiteral("甘肃"),
+                                          int(AutoChoiceKind::ByListedReturnPeriod),
+                                          3,
+                                          {}};
   return cat;
 }
 

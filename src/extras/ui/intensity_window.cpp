@@ -410,6 +410,9 @@ void TFormIntensity::drawHyetograph() {
   lower->append(0, 0);
   lower->append(s.duration, 0);
   auto *bars = new QAreaSeries(upper, lower);
+  // The area does not own its outlines; they go with it when the chart removes it.
+  upper->setParent(bars);
+  lower->setParent(bars);
   bars->setName(QStringLiteral("雨强"));
   bars->setColor(QColor(0x3a, 0x7b, 0xd5));
   bars->setBorderColor(QColor(0x1f, 0x4e, 0x8c));

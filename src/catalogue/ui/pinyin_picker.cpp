@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -31,6 +32,7 @@ TPinyinPicker::TPinyinPicker(QWidget *parent) : TWidePopupComboBox(parent) {
   });
   connect(lineEdit(), &QLineEdit::returnPressed, this, [this] { pickSingleMatch(); });
   view()->installEventFilter(this);
+  lineEdit()->installEventFilter(this);
 }
 
 int TPinyinPicker::selectedIndex() const {
@@ -79,6 +81,21 @@ void TPinyinPicker::setNamesKeepTyped(const QStringList &names) {
 void TPinyinPicker::selectSilently(int index) {
   const QSignalBlocker blocker(this);
   setCurrentIndex(index);
+}
+
+void TPinyinPicker::restoreChoice(const QStringList &names, const QString &name) {
+  hidePopup();
+  const int index = names.indexOf(name);
+  setNamesSelectFirst(names);
+  selectSilently(index);
+  if (index < 0) {
+    const QSignalBlocker blocker(this);
+    setEditText(QString());
+  }
+}
+
+bool TPinyinPicker::searching() const {
+  return selectedIndex() < 0;
 }
 
 bool TPinyinPicker::isDroppedDown() const {
@@ -135,12 +152,36 @@ void TPinyinPicker::updateHint() {
     setToolTip(hint);
 }
 
+void TPinyinPicker::focusOutEvent(QFocusEvent *event) {
+  TWidePopupComboBox::focusOutEvent(event);
+  leaveSearchOnFocusOut(event->reason());
+}
+
+void TPinyinPicker::leaveSearchOnFocusOut(Qt::FocusReason reason) {
+  // Opening the list or switching to another program keeps the search; the focus going to
+  // another control of the window ends it.
+  if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !isDroppedDown() &&
+      isVisible() && searching())
+    Q_EMIT searchAbandoned();
+}
+
 void TPinyinPicker::resizeEvent(QResizeEvent *event) {
   TWidePopupComboBox::resizeEvent(event);
   updateHint();
 }
 
 bool TPinyinPicker::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == lineEdit()) {
+    if (event->type() == QEvent::FocusOut) {
+      leaveSearchOnFocusOut(static_cast<QFocusEvent *>(event)->reason());
+    } else if (event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !isDroppedDown() &&
+               searching()) {
+      Q_EMIT searchAbandoned();
+      return true;
+    }
+    return TWidePopupComboBox::eventFilter(watched, event);
+  }
   // The dropped-down list takes the keyboard; keys that edit the text go back to the edit field
   // so that typing goes on narrowing the list. Arrows, Return and Escape stay with the list.
   if (watched == view() && event->type() == QEvent::KeyPress) {

@@ -86,6 +86,9 @@ void TFormulaBox::buildPickers(QVBoxLayout *box) {
   connect(cbb_City, &TPinyinPicker::changed, this,
           [this] { guarded([this] { cbb_CityChange(); }); });
   connect(cbb_City, &TPinyinPicker::aboutToDropDown, this, [this] { cbb_CityDropDown(); });
+  connect(cbb_Province, &TPinyinPicker::searchAbandoned, this,
+          [this] { provinceSearchAbandoned(); });
+  connect(cbb_City, &TPinyinPicker::searchAbandoned, this, [this] { citySearchAbandoned(); });
 }
 
 // The formula.
@@ -234,6 +237,20 @@ void TFormulaBox::cbb_CityDropDown() {
   cbb_City->setNamesSelectFirst(names);
   cbb_City->selectSilently(names.indexOf(selected));
   cbb_City->setEditText(text);
+}
+
+void TFormulaBox::provinceSearchAbandoned() {
+  // The cities listed, and the formulas with them, still belong to the province they were
+  // loaded for: that is the province in use again.
+  cbb_Province->restoreChoice(ProvincePairs.names(), m_cityListProvince);
+  CurrentProvince = ProvincePairs.containsName(m_cityListProvince) ? m_cityListProvince : QString();
+  const QString city = cbb_City->selectedText().trimmed();
+  CurrentCity = CityPairs.containsName(city) ? city : QString();
+}
+
+void TFormulaBox::citySearchAbandoned() {
+  // A city search never changed the city in use.
+  cbb_City->restoreChoice(CityPairs.names(), CurrentCity);
 }
 
 void TFormulaBox::cbb_CityChange() {

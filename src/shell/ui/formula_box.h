@@ -105,6 +105,9 @@ private:
   void LoadCityList(const QString &province);
   void cbb_ProvinceDropDown();
   void cbb_CityDropDown();
+  // A search abandoned in a picker: it shows the name in use again.
+  void provinceSearchAbandoned();
+  void citySearchAbandoned();
   void cityChangeSecondHalf();
   void chk_ShowMainFOnlyKeyDown();
 

@@ -81,6 +81,24 @@ class TestPickers : public QObject {
     Q_EMIT picker->activated(index);
   }
 
+  // How a search is left unfinished: Escape with the list closed, or the focus moving on.
+  enum class Leave { Escape, ClickElsewhere, Tab };
+  void leaveSearch(TPinyinPicker *picker, Leave how, QWidget *elsewhere) {
+    picker->hidePopup();
+    QVERIFY(picker->lineEdit()->hasFocus());
+    switch (how) {
+    case Leave::Escape:
+      QTest::keyClick(picker->lineEdit(), Qt::Key_Escape);
+      break;
+    case Leave::ClickElsewhere:
+      elsewhere->setFocus(Qt::MouseFocusReason);
+      break;
+    case Leave::Tab:
+      QTest::keyClick(picker->lineEdit(), Qt::Key_Tab);
+      break;
+    }
+  }
+
 private Q_SLOTS:
   void init() {
     f = std::make_unique<Fixture>();
@@ -271,6 +289,63 @@ private Q_SLOTS:
     province()->view()->setCurrentIndex(province()->view()->model()->index(2, 0));
     QTest::keyClick(province()->view(), Qt::Key_Return);
     QCOMPARE(f->window->currentProvince(), u"广西"_s);
+  }
+
+  void abandonedSearchGivesBackTheNameInUse_data() {
+    QTest::addColumn<bool>("inCity");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("typed");
+    const std::pair<const char *, Leave> ways[] = {
+        {"Escape", Leave::Escape}, {"click elsewhere", Leave::ClickElsewhere}, {"Tab", Leave::Tab}};
+    for (const auto &[name, how] : ways) {
+      QTest::addRow("province, %s", name) << false << int(how) << u"szss"_s;
+      QTest::addRow("province emptied, %s", name) << false << int(how) << QString();
+      QTest::addRow("city, %s", name) << true << int(how) << u"s"_s;
+    }
+  }
+
+  void abandonedSearchGivesBackTheNameInUse() {
+    QFETCH(bool, inCity);
+    QFETCH(int, how);
+    QFETCH(QString, typed);
+    f->window->activateWindow();
+    choose(province(), u"广东"_s);
+    choose(city(), u"广州"_s);
+    const QStringList cities = city()->items();
+    const QStringList formulasBefore = formulaItems();
+    const QString notice = f->find<QLabel>(u"Label_Notice"_s)->text();
+
+    TPinyinPicker *picker = inCity ? city() : province();
+    picker->lineEdit()->selectAll();
+    typeInto(picker, typed.isEmpty() ? u"g"_s : typed);
+    if (typed.isEmpty())
+      QTest::keyClick(picker->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(picker->selectedIndex(), -1);
+    leaveSearch(picker, Leave(how), f->find(u"EditFlowArea"_s));
+
+    QVERIFY(!picker->isDroppedDown());
+    QCOMPARE(province()->currentText(), u"广东"_s);
+    QCOMPARE(province()->selectedText(), u"广东"_s);
+    QCOMPARE(province()->items(), allProvinces());
+    QCOMPARE(city()->currentText(), u"广州"_s);
+    QCOMPARE(city()->selectedText(), u"广州"_s);
+    QCOMPARE(city()->items(), cities);
+    QCOMPARE(f->window->currentProvince(), u"广东"_s);
+    QCOMPARE(f->window->currentCity(), u"广州"_s);
+    QCOMPARE(formulaItems(), formulasBefore);
+    QCOMPARE(f->find<QLabel>(u"Label_Notice"_s)->text(), notice);
+  }
+
+  void escapeInTheOpenListKeepsTheSearch() {
+    f->window->activateWindow();
+    province()->lineEdit()->selectAll();
+    typeInto(province(), u"g"_s);
+    QVERIFY(province()->isDroppedDown());
+    QTest::keyClick(province()->view(), Qt::Key_Escape);
+    QVERIFY(!province()->isDroppedDown());
+    QCOMPARE(province()->currentText(), u"g"_s);
+    QCOMPARE(province()->items().size(), 4);
+    QCOMPARE(province()->selectedIndex(), -1);
   }
 
   void cityChosenWhileAProvinceSearchIsTyped() {

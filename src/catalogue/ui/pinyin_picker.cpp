@@ -75,7 +75,12 @@ void TPinyinPicker::setNamesKeepTyped(const QStringList &names) {
   }
   lineEdit()->deselect();
   lineEdit()->setCursorPosition(typed.size());
-  showPopup();
+  // A search that leaves nothing closes a list opened by an earlier letter: an empty frame
+  // would stay under the box.
+  if (names.isEmpty())
+    hidePopup();
+  else
+    showPopup();
 }
 
 void TPinyinPicker::selectSilently(int index) {

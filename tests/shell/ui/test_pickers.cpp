@@ -129,6 +129,8 @@ private Q_SLOTS:
     QTest::newRow("g") << u"g"_s << QStringList{u"甘肃"_s, u"广东"_s, u"广西"_s, u"贵州"_s};
     QTest::newRow("gs") << u"gs"_s << QStringList{u"甘肃"_s};
     QTest::newRow("nothing found") << u"x"_s << QStringList();
+    // The list was open with matches before the last letter left none.
+    QTest::newRow("nothing left") << u"gq"_s << QStringList();
   }
 
   void typingNarrowsTheProvinces() {

@@ -4,25 +4,17 @@
 #include "catalogue/formula_database.h"
 #include "common/number_format.h"
 #include "presentation/formula_text.h"
+#include "program_run.h"
 #include "session/calc_session.h"
 #include "test_registry.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
-namespace {
-
-struct Run {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-} // namespace
+using TestProcess::Run;
 
 class TestCli : public QObject {
   Q_OBJECT
@@ -34,12 +26,7 @@ class TestCli : public QObject {
   FormulaDatabase *m_db = nullptr;
 
   Run run(const QStringList &args, const QString &program = QString()) {
-    QProcess p;
-    p.start(program.isEmpty() ? m_program : program, args);
-    if (!p.waitForFinished(60000))
-      qFatal("linsuan-cli did not finish");
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return TestProcess::runProgram(program.isEmpty() ? m_program : program, args);
   }
 
   // The same calculation through the widget-free engine in this process.

@@ -1,26 +1,18 @@
 // The intensity window's table equals `linsuan-cli table` cell by cell, and `linsuan-cli storm`
 // prints the storm the core builds, with its errors and exit codes.
 #include "extras/design_storm.h"
+#include "program_run.h"
 #include "session/calc_session.h"
 #include "test_registry.h"
 #include "test_support.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-struct Run {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-} // namespace
+using TestProcess::Run;
 
 class TestCliStorm : public QObject {
   Q_OBJECT
@@ -29,14 +21,7 @@ class TestCliStorm : public QObject {
   QString m_program;
   std::unique_ptr<CalcSession> m_session; // the shipped catalogue, no custom files
 
-  Run run(const QStringList &args) {
-    QProcess p;
-    p.start(m_program, args);
-    if (!p.waitForFinished(60000))
-      qFatal("linsuan-cli did not finish");
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-  }
+  Run run(const QStringList &args) { return TestProcess::runProgram(m_program, args); }
 
 private Q_SLOTS:
   void initTestCase() {

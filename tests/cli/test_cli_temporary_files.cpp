@@ -2,6 +2,7 @@
 // of ours stays behind; a run that was killed outright leaves one that the next run clears; a
 // temporary folder that cannot take the file is reported with what failed, where and why.
 #include "child_process.h"
+#include "program_run.h"
 #include "test_registry.h"
 
 #include <QDir>
@@ -32,6 +33,12 @@ const QString OurPrefix = QStringLiteral("linsuan-db-");
 
 QHash<QString, QString> temporaryFolder(const QString &folder) {
   return {{QStringLiteral("TMPDIR"), folder}};
+}
+
+QProcessEnvironment withTemporaryFolder(const QString &folder) {
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("TMPDIR"), folder);
+  return environment;
 }
 
 } // namespace
@@ -160,13 +167,10 @@ private Q_SLOTS:
       QFile f(dir.filePath(name));
       QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    QProcess next;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), dir.path());
-    next.setProcessEnvironment(environment);
-    next.start(m_program, {QStringLiteral("provinces")});
-    QVERIFY(next.waitForFinished(60000));
-    QCOMPARE(next.exitCode(), 0);
+    QCOMPARE(TestProcess::runProgram(m_program, {QStringLiteral("provinces")},
+                                     withTemporaryFolder(dir.path()))
+                 .exitCode,
+             0);
     QCOMPARE(entries(dir.path()), foreign);
   }
 
@@ -196,14 +200,10 @@ private Q_SLOTS:
       custom.close();
       QVERIFY(custom.setPermissions(QFileDevice::Permissions()));
     }
-    QProcess p;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
-    p.setProcessEnvironment(environment);
-    p.start(program, args);
-    QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitCode(), 1);
-    QVERIFY(p.readAllStandardError().startsWith("出错："));
+    const TestProcess::Run r = TestProcess::runProgram(
+        program, args, withTemporaryFolder(dir.filePath(QStringLiteral("tmp"))));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.startsWith(u"出错："));
     QCOMPARE(entries(dir.filePath(QStringLiteral("tmp"))), QStringList());
   }
 
@@ -221,17 +221,13 @@ private Q_SLOTS:
     QFile file(dir.filePath("file"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     const QString target = dir.path() + u'/' + folder;
-    QProcess p;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), target);
-    p.setProcessEnvironment(environment);
-    p.start(m_program, {QStringLiteral("provinces")});
-    QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitCode(), 1);
+    const TestProcess::Run r = TestProcess::runProgram(m_program, {QStringLiteral("provinces")},
+                                                       withTemporaryFolder(target));
+    QCOMPARE(r.exitCode, 1);
     QCOMPARE(
-        QString::fromUtf8(p.readAllStandardError()),
+        r.err,
         QStringLiteral("出错：无法创建临时文件（%1）：%2\n").arg(target, qt_error_string(error)));
-    QVERIFY(p.readAllStandardOutput().isEmpty());
+    QVERIFY(r.out.isEmpty());
   }
 
   void fullTemporaryFolderIsReported() {

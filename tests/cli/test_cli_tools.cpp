@@ -5,10 +5,10 @@
 // The expected lines were worked out with these formulas outside the program (python3), for the
 // shipped materials HDPE排水管 (塑料管, n 0.011, inner dn110 101.4, dn125 115.2, dn160 147.6) and
 // 焊接钢管 (钢管, n 0.012, inner D108 100).
+#include "program_run.h"
 #include "test_registry.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,19 +18,8 @@ class TestCliTools : public QObject {
   QTemporaryDir m_dir;
   QString m_program;
 
-  struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-  };
-  Run run(const QStringList &args) {
-    QProcess p;
-    p.start(m_program, args);
-    if (!p.waitForFinished(60000))
-      qFatal("linsuan-cli did not finish");
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-  }
+  using Run = TestProcess::Run;
+  Run run(const QStringList &args) { return TestProcess::runProgram(m_program, args); }
 
 private Q_SLOTS:
   void initTestCase() {

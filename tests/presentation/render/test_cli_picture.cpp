@@ -3,11 +3,11 @@
 #include "presentation/render/formula_picture.h"
 #include "session/calc_session.h"
 
+#include "program_run.h"
 #include "test_registry.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,17 +18,8 @@ class TestCliPicture : public QObject {
   QString m_program;
   std::unique_ptr<CalcSession> m_session;
 
-  struct Run {
-    int exitCode = -1;
-    QString err;
-  };
-  Run run(const QStringList &args) {
-    QProcess p;
-    p.start(m_program, args);
-    if (!p.waitForFinished(60000))
-      qFatal("linsuan-cli did not finish");
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
-  }
+  using Run = TestProcess::Run;
+  Run run(const QStringList &args) { return TestProcess::runProgram(m_program, args); }
 
   // The panel texts the window shows for the city with its defaults.
   FormulaPanelTexts windowTexts(const QString &province, const QString &city) {

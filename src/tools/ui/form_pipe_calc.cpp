@@ -70,22 +70,11 @@ TFormPipeCalc::TFormPipeCalc(CalcSession &session, QWidget *parent)
   lbl_RealFlow->setTextInteractionFlags(Qt::TextSelectableByMouse);
   grid->addWidget(lbl_RealFlow, 6, 0, 1, 3);
 
-  auto *buttons = new QHBoxLayout;
-  auto *btn_Calc = new QPushButton(QStringLiteral("计  算"), this);
-  btn_Calc->setObjectName(QStringLiteral("btn_Calc"));
-  btn_Calc->setDefault(true);
-  auto *Button1 = new QPushButton(QStringLiteral("退  出"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  buttons->addStretch();
-  buttons->addWidget(btn_Calc);
-  buttons->addWidget(Button1);
-  grid->addLayout(buttons, 7, 0, 1, 3);
+  grid->addLayout(newToolCalcButtons(this, [this] { CalcPipe(); }), 7, 0, 1, 3);
 
   showError = [this](const QString &text) {
     QMessageBox::critical(this, QStringLiteral("出错"), text);
   };
-  connect(btn_Calc, &QPushButton::clicked, this, [this] { CalcPipe(); });
-  connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
   connect(rb_ByPoDu, &QRadioButton::clicked, this, [this] { rb_ByPoDuClick(); });
   connect(rb_ByDiameter, &QRadioButton::clicked, this, [this] { rb_ByPoDuClick(); });
   connect(cbb_Pipe, &QComboBox::currentIndexChanged, this, [this] { cbb_PipeChange(); });

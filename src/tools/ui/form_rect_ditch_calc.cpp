@@ -80,19 +80,8 @@ TFormRectDitchCalc::TFormRectDitchCalc(QWidget *parent) : QDialog(parent) {
   lbl_Result->setTextInteractionFlags(Qt::TextSelectableByMouse);
   grid->addWidget(lbl_Result, row++, 0, 1, 3);
 
-  auto *buttons = new QHBoxLayout;
-  auto *btn_Calc = new QPushButton(QStringLiteral("计  算"), this);
-  btn_Calc->setObjectName(QStringLiteral("btn_Calc"));
-  btn_Calc->setDefault(true);
-  auto *Button1 = new QPushButton(QStringLiteral("退  出"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  buttons->addStretch();
-  buttons->addWidget(btn_Calc);
-  buttons->addWidget(Button1);
-  grid->addLayout(buttons, row, 0, 1, 3);
+  grid->addLayout(newToolCalcButtons(this, [this] { CalcDitch(); }), row, 0, 1, 3);
 
-  connect(btn_Calc, &QPushButton::clicked, this, [this] { CalcDitch(); });
-  connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
   connect(rb_ByShuiShen, &QRadioButton::clicked, this, [this] { rb_ByShuiShenClick(); });
   connect(rb_ByLiuLiang, &QRadioButton::clicked, this, [this] { rb_ByShuiShenClick(); });
   connect(cbb_GouStyleList, &QComboBox::currentIndexChanged, this,

@@ -1,7 +1,10 @@
 #pragma once
 // Small pieces the tool windows share.
 #include <QString>
+#include <functional>
 
+class QDialog;
+class QHBoxLayout;
 class QLineEdit;
 class QToolButton;
 class QWidget;
@@ -10,3 +13,6 @@ class QWidget;
 QLineEdit *newToolNumberEdit(QWidget *parent, const char *name, const QString &text);
 // A flat caption button (the tools' captions have no click action).
 QToolButton *newToolCaption(QWidget *parent, const char *name, const QString &text);
+// The row at the foot of a calculating tool: 计算 (the default button, running `calculate`) and
+// 退出 (closing the dialog), to the right.
+QHBoxLayout *newToolCalcButtons(QDialog *dialog, std::function<void()> calculate);

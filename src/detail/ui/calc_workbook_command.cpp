@@ -14,11 +14,19 @@ TCalcWorkbookCommand::TCalcWorkbookCommand(QWidget *owner) : m_owner(owner) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
       folder = QDir::homePath();
+    // The filters show their names only; the dialog asks before an existing file is replaced.
     return QFileDialog::getSaveFileName(
         m_owner, QStringLiteral("输出结果"), QDir(folder).filePath(proposedName),
-        QStringLiteral("EXCEL表格文件（*.xlsx）(*.xlsx);;所有文件（*.*）(*)"));
+        QStringLiteral("EXCEL表格文件（*.xlsx）(*.xlsx);;所有文件（*.*）(*)"), nullptr,
+        QFileDialog::HideNameFilterDetails);
   };
-  openFile = [](const QString &file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+  openFile = [this](const QString &file) {
+    // The workbook is written either way; say where it is when no program opens it.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+      QMessageBox::information(m_owner, QStringLiteral("提示"),
+                               QStringLiteral("计算表已保存为“%1”，但没有程序可以打开它。")
+                                   .arg(QDir::toNativeSeparators(file)));
+  };
   showInfo = [this](const QString &text) {
     QMessageBox::information(m_owner, QStringLiteral("提示"), text);
   };

@@ -32,9 +32,9 @@ struct ButtonInfo {
   QString hint;
 };
 
-// Saving, loading and the workbook are not built yet: their buttons stay disabled.
+// Saving and loading are not built yet: their buttons stay disabled.
 bool buttonReady(int tag) {
-  return tag == 1 || tag == 4 || tag == 6;
+  return tag == 1 || tag == 4 || tag == 5 || tag == 6;
 }
 
 } // namespace
@@ -68,7 +68,7 @@ void TDetailCalcPanel::buildButtons() {
       {2, QStringLiteral("保存数据"), QString()},
       {3, QStringLiteral("载入数据"), QStringLiteral("载入保存的数据")},
       {4, QStringLiteral("初  算"), QStringLiteral("锁定坡度自动计算")},
-      {5, QStringLiteral("输出结果"), QString()},
+      {5, QStringLiteral("输出结果"), QStringLiteral("输入计算书到excel表格")},
       {6, QStringLiteral("复  算"), QStringLiteral("锁定管径、坡度自动计算")},
   };
   auto *row = new QHBoxLayout;
@@ -288,6 +288,8 @@ void TDetailCalcPanel::btn_XiangSuan1Click(int tag) {
     return;
   if (tag == 1)
     ShowAddSegmentDialog();
+  else if (tag == 5)
+    ExportCalcWorkbook();
   else
     CalcDetailNetwork(tag == 6);
 }
@@ -394,6 +396,32 @@ void TDetailCalcPanel::CalcDetailNetwork(bool recalc) {
     m_host.showInputBalloon(*out.balloonEdit, out.balloonText);
   if (!out.messageText.isEmpty())
     showError(out.messageText);
+}
+
+void TDetailCalcPanel::ExportCalcWorkbook() {
+  CalcWorkbookData data;
+  // The segment rows as the grid shows them; an empty table's one blank row is no segment.
+  const int segments = std::min(dataRows(), static_cast<int>(m_state.DetailCalcList.size()));
+  for (int row = 1; row <= segments; ++row) {
+    QStringList cells;
+    for (int c = 0; c < DetailGridColumns; ++c) {
+      const QTableWidgetItem *item = SG_DetailCalc->item(row - 1, c);
+      cells << (item ? item->text() : QString());
+    }
+    data.gridRows << cells;
+  }
+  if (const CalcSession *session = m_host.session ? m_host.session() : nullptr) {
+    data.returnPeriod = session->state().AllData.A_重现期;
+    if (const TFormulaObject *formula = session->state().CurrentFormula)
+      data.formulaText = formula->A_显示公式;
+  }
+  if (m_host.readInputs) {
+    const CalcInputs in = m_host.readInputs();
+    data.province = in.province;
+    data.city = in.city;
+    data.defaultMaterial = in.pipeMaterial;
+  }
+  m_workbook.run(data);
 }
 
 void TDetailCalcPanel::mni_MaxXiangSuanAreaClick() {

@@ -9,6 +9,7 @@
 // session the window gives. The panel never reaches into the window: what it needs from it (the
 // inputs, the balloon at an edit) comes through Host.
 #include "detail/detail_calc_data.h"
+#include "detail/ui/calc_workbook_command.h"
 #include "engine/storm_calc_state.h"
 
 #include <QPointer>
@@ -76,6 +77,9 @@ public:
   void btn_XiangSuan1Click(int tag);
   // 初算 (recalc false) or 复算 (true) on the session's AllData.A_是复算.
   void CalcDetailNetwork(bool recalc);
+  // 输出结果: the workbook of the rows the grid shows. Tests replace the command's dialogs.
+  void ExportCalcWorkbook();
+  TCalcWorkbookCommand &workbookCommand() { return m_workbook; }
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -97,6 +101,7 @@ private:
   QAction *mni_MaxXiangSuanArea = nullptr;
   QWidget *m_hostWindow = nullptr;       // TFormDetailCalc while the area is maximised
   QPointer<TFormAddDetailData> m_dialog; // at most one; it deletes itself when closed
+  TCalcWorkbookCommand m_workbook{this};
 
   TFormAddDetailData *newDialog();
 };

@@ -151,7 +151,7 @@ private Q_SLOTS:
     QVERIFY(!maximise->isChecked());
   }
 
-  // 初算 from its button fills the grid; saving, loading and the workbook stay disabled.
+  // 初算 from its button fills the grid; saving and loading stay disabled.
   void calculationButtonFillsTheGrid() {
     Fixture f;
     TDetailCalcPanel panel;
@@ -168,7 +168,7 @@ private Q_SLOTS:
     QCOMPARE(cell(panel, 1, 18), QStringLiteral("DN500"));
     QCOMPARE(cell(panel, 2, 10), QStringLiteral("1.0000"));
     QCOMPARE(cell(panel, 2, 16), QStringLiteral("407.07"));
-    for (const char *name : {"btn_XiangSuan2", "btn_XiangSuan3", "btn_XiangSuan5"})
+    for (const char *name : {"btn_XiangSuan2", "btn_XiangSuan3"})
       QVERIFY(!panel.findChild<QPushButton *>(QString::fromLatin1(name))->isEnabled());
 
     // A stop is shown, and the grid keeps the segment computed before it.

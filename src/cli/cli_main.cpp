@@ -8,6 +8,9 @@
 #include "common/app_folders.h"
 #include "common/number_format.h"
 #include "common/text_file.h"
+#include "detail/detail_data_file.h"
+#include "detail/detail_grid.h"
+#include "detail/detail_network.h"
 #include "engine/calc_fields.h"
 #include "engine/calc_messages.h"
 #include "extras/design_storm.h"
@@ -46,6 +49,7 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
                   [--k K] [--n N] [--slope PERMILLE] [--slope2 PERMILLE] [--material NAME] [--inner|--no-inner]
                   [--width B] [--roughness N] [--side-slope M]
   linsuan-cli picture PROVINCE CITY OUT.png|OUT.jpg|OUT.bmp [--formula K] [--main-only] [--P P] [--t T]
+  linsuan-cli network FILE [--initial] [--province PROVINCE --city CITY] [--main-only]
 
 命令 / Commands:
   provinces   列出省/直辖市 / list the provinces
@@ -65,6 +69,13 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
               / the calculation text (1 roof single outlet, 2 roof several outlets, 3 outdoor estimate)
   picture     公式图片，与窗口“保存公式图片”相同（--P、--t 用于自动选择公式的城市）
               / the formula picture the window saves (--P, --t choose the formula where the city chooses it)
+  network     室外详算：与窗口“载入数据”相同地读入数据文件（版本号1.00至1.30），复算（--initial 初算），
+              输出计算表格（表头和每个管段一行，24列，以制表符分隔，与窗口表格所示相同）和两项合计；
+              文件未给出可用的省、市时（版本号1.10及以前）用 --province、--city 给出
+              / the outdoor chain of a data file, loaded as the window loads it, re-calculated (--initial:
+              initial calculation); prints the grid (header, one row per segment, 24 tab-separated cells
+              as the window shows them) and the two totals; --province, --city give the place where
+              the file names none the catalogue lists
 
 省、市可写全名、名称开头或拼音首字母（广州中、gzzx）；不唯一时列出可选名称。
 PROVINCE and CITY take the full name, its start or its pinyin initials (广州中, gzzx); a name that
@@ -93,7 +104,7 @@ fits several lists them.
 
 const char *usageLine = "用法 / usage: linsuan-cli "
                         "provinces|catalogue|cities|formulas|intensity|table|storm|calc|picture|"
-                        "pipe|ditch ... (linsuan-cli --help)";
+                        "pipe|ditch|network ... (linsuan-cli --help)";
 
 void out(const QString &text) {
   const QByteArray bytes = text.toUtf8();
@@ -565,6 +576,90 @@ int commandDitch(CliSession &, const Parsed &p) {
   return 0;
 }
 
+// The grid of the outdoor chain as the window shows it: the header row, then columns 0 to 23 of
+// every segment, tab-separated.
+QStringList networkGrid(const DetailCalcState &detail, bool calcByInner) {
+  QStringList rows{DetailGridHeaders(detail.HasBranchArea()).join(u'\t')};
+  for (int k = 0; k < static_cast<int>(detail.DetailCalcList.size()); ++k)
+    rows << SegmentName(k) + u'\t' +
+                DetailGridRowTexts(detail.DetailCalcList[size_t(k)], calcByInner).join(u'\t');
+  return rows;
+}
+
+// A place name of --province or --city, resolved as the other commands resolve theirs.
+QString resolvedPlace(const QStringList &names, const QString &typed, const QString &province) {
+  const NameResolution r = ResolveName(names, typed);
+  if (r.found())
+    return r.name;
+  throw InputError{Messages::ErrorPrefix +
+                   (province.isEmpty() ? UnresolvedProvinceText(typed, r.candidates)
+                                       : UnresolvedCityText(province, typed, r.candidates))};
+}
+
+// The chain of a data file, loaded as the window's 载入数据 loads it into a window at its first
+// start (at the place of --province and --city, if given), then 复算 or 初算 on the session.
+int commandNetwork(CliSession &session, const Parsed &p) {
+  const bool hasProvince = p.values.contains(QStringLiteral("--province"));
+  if (hasProvince != p.values.contains(QStringLiteral("--city")))
+    throw UsageError{
+        QStringLiteral("--province 与 --city 须一起给出 / give --province with --city")};
+  const DetailFileLoad load = ReadDetailDataFile(p.positional[1]);
+  switch (load.status) {
+  case DetailFileLoad::Status::NotDataFile:
+    throw InputError{DetailFileMessages::NotDataFile};
+  case DetailFileLoad::Status::UnknownVersion:
+    throw InputError{DetailFileMessages::UnknownVersion};
+  case DetailFileLoad::Status::Failed:
+    throw InputError{Messages::ErrorPrefix + load.errorText};
+  case DetailFileLoad::Status::Loaded:
+    break;
+  }
+
+  DetailFilePlace place;
+  if (hasProvince) {
+    place.province = resolvedPlace(session.provinces(), p.values[QStringLiteral("--province")], {});
+    place.city = resolvedPlace(session.cities(place.province), p.values[QStringLiteral("--city")],
+                               place.province);
+  }
+  place =
+      ChooseDetailFilePlace(load, place, session.provinces(), [&session](const QString &province) {
+        return session.cities(province);
+      });
+  if (place.province.isEmpty() || place.city.isEmpty())
+    throw InputError{
+        Messages::ErrorPrefix +
+        QStringLiteral("数据文件没有给出程序中有的省、市，请用 --province 和 --city 给出"
+                       " / the file names no listed place: give --province and --city")};
+  session.listCity(place.province, place.city, p.flags.contains(QStringLiteral("--main-only")));
+  if (!session.warning().isEmpty())
+    err(session.warning() + u'\n');
+
+  CalcInputs in = windowInputs(session, CalcType::OutdoorDetail, QString());
+  ApplyDetailFileInputs(load, session.pipeNames(CalcType::OutdoorDetail), in);
+  in.province = place.province;
+  in.city = place.city;
+  in.showMainFOnly = session.mainOnly();
+
+  DetailCalcState detail;
+  detail.DetailCalcList = load.segments;
+  // The grid as the load showed it stays when the calculation ends in an error.
+  QStringList grid = networkGrid(detail, in.calcByInner);
+  session.state().AllData.A_是复算 = !p.flags.contains(QStringLiteral("--initial"));
+  const DetailNetworkOutcome outcome = CalcDetailNetwork(session.session(), detail, in);
+  if (outcome.refreshGrid)
+    grid = networkGrid(detail, in.calcByInner);
+  out(grid.join(u'\n') + u'\n');
+  out(QStringLiteral("管(沟)总长(不含支管)\t") + detail.TotalPipeLength + u'\n');
+  out(QStringLiteral("总汇水面积\t") + detail.TotalAreaNum + u'\n');
+  // Whatever else is made of the calculated chain goes here, after the grid and before its stop
+  // is reported.
+  if (outcome.balloonEdit)
+    throw InputError{outcome.balloonText};
+  if (!outcome.messageText.isEmpty())
+    throw InputError{outcome.messageText};
+  return 0;
+}
+
 // Every command with its options; calc takes one option per input field.
 QList<Command> commands() {
   QStringList fieldOptions;
@@ -607,6 +702,11 @@ QList<Command> commands() {
         "--flow-unit"},
        {},
        commandDitch},
+      {QStringLiteral("network"),
+       2,
+       {"--province", "--city"},
+       {"--initial", "--main-only"},
+       commandNetwork},
   };
 }
 
@@ -646,7 +746,9 @@ int main(int argc, char *argv[]) {
     CliSession session(AppFolders::exeFolder());
     if (const QString warning = session.customFormulaWarning(); !warning.isEmpty())
       err(warning + u'\n');
-    resolveNames(session, p);
+    // A data file names its place itself.
+    if (command->name != QLatin1String("network"))
+      resolveNames(session, p);
     return command->run(session, p);
   } catch (const UsageError &e) {
     err(e.message + u'\n' + QString::fromUtf8(usageLine) + u'\n');

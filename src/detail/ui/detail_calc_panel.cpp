@@ -1,6 +1,7 @@
 #include "detail/ui/detail_calc_panel.h"
 
 #include "common/app_error.h"
+#include "common/app_folders.h"
 #include "detail/detail_grid.h"
 #include "detail/detail_network.h"
 #include "detail/ui/add_detail_data.h"
@@ -9,7 +10,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,10 +37,8 @@ struct ButtonInfo {
   QString hint;
 };
 
-// Saving and loading are not built yet: their buttons stay disabled.
-bool buttonReady(int tag) {
-  return tag == 1 || tag == 4 || tag == 5 || tag == 6;
-}
+const QString InformationTitle = QStringLiteral("提示");
+const QString QuestionTitle = QStringLiteral("询问");
 
 } // namespace
 
@@ -50,6 +53,26 @@ TDetailCalcPanel::TDetailCalcPanel(QWidget *parent) : QWidget(parent) {
     QMessageBox box(QMessageBox::Critical, Messages::ErrorTitle, text, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.exec();
+  };
+  showInformation = [this](const QString &text, const QString &title) {
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, this);
+    box.exec();
+  };
+  askQuestion = [this](const QString &text, const QString &title) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    this);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+  };
+  // The file must exist to be opened; the save dialog asks before replacing one.
+  askSaveFileName = [this](const QString &proposedPath) {
+    return QFileDialog::getSaveFileName(
+        this, QString(), proposedPath,
+        QStringLiteral("文本文件（*.txt）(*.txt);;文本文件（*.*）(*)"));
+  };
+  askOpenFileName = [this](const QString &folder) {
+    return QFileDialog::getOpenFileName(
+        this, QString(), folder, QStringLiteral("文本文件（*.txt）(*.txt);;  所有文件（*.*）(*)"));
   };
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -77,7 +100,6 @@ void TDetailCalcPanel::buildButtons() {
     button->setObjectName(QStringLiteral("btn_XiangSuan%1").arg(b.tag));
     button->setToolTip(b.hint);
     button->setProperty("tag", b.tag);
-    button->setEnabled(buttonReady(b.tag));
     connect(button, &QPushButton::clicked, this, [this, tag = b.tag] { btn_XiangSuan1Click(tag); });
     row->addWidget(button);
   }
@@ -284,10 +306,12 @@ void TDetailCalcPanel::ClearAllData() {
 }
 
 void TDetailCalcPanel::btn_XiangSuan1Click(int tag) {
-  if (!buttonReady(tag))
-    return;
   if (tag == 1)
     ShowAddSegmentDialog();
+  else if (tag == 2)
+    SaveDetailData();
+  else if (tag == 3)
+    LoadDetailData();
   else if (tag == 5)
     ExportCalcWorkbook();
   else
@@ -467,4 +491,95 @@ void TDetailCalcPanel::mni_MaxXiangSuanAreaClick() {
   mni_MaxXiangSuanArea->setChecked(false);
   m_hostWindow = nullptr;
   delete window;
+}
+
+QString TDetailCalcPanel::dataFolder() const {
+  if (!m_dataFolder.isEmpty() && QFileInfo(m_dataFolder).isDir())
+    return m_dataFolder;
+  CalcSession *session = m_host.session ? m_host.session() : nullptr;
+  return session ? session->userFilesFolder() : QDir::homePath();
+}
+
+void TDetailCalcPanel::SaveDetailData() {
+  if (m_state.DetailCalcList.empty()) {
+    showInformation(DetailFileMessages::NothingToSave, InformationTitle);
+    return;
+  }
+  const QString proposed =
+      QDir(dataFolder()).filePath(DefaultDetailDataFileName(QDate::currentDate()));
+  const QString chosen = askSaveFileName(proposed);
+  if (chosen.trimmed().isEmpty())
+    return;
+  const QString path = WithTxtExtension(chosen);
+  // The dialog asked about the name it was given; another existing file is not replaced unasked.
+  if (path != chosen && QFileInfo::exists(path) &&
+      !askQuestion(
+          QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(path)),
+          QuestionTitle))
+    return;
+  m_dataFolder = QFileInfo(path).absolutePath();
+  const CalcInputs in = m_host.readInputs ? m_host.readInputs() : CalcInputs{};
+  DetailFileSettings settings;
+  settings.province = in.province;
+  settings.city = in.city;
+  settings.repeatYear = in.EditRepeatYear;
+  settings.stormTime = in.EditStormTime;
+  settings.pipeMaterial = in.pipeMaterial;
+  settings.calcByInner = in.calcByInner;
+  settings.defaultSlope = in.EditHengGuanPoDu;
+  try {
+    WriteDetailDataFile(path, settings, m_state.DetailCalcList);
+  } catch (const std::exception &e) {
+    showError(Messages::ErrorPrefix + errorMessage(e));
+  }
+}
+
+void TDetailCalcPanel::LoadDetailData() {
+  if (!m_state.DetailCalcList.empty() &&
+      !askQuestion(DetailFileMessages::ConfirmLoad, QuestionTitle))
+    return;
+  const QString path = askOpenFileName(dataFolder());
+  if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
+    return;
+  m_dataFolder = QFileInfo(path).absolutePath();
+  DetailFileLoad load;
+  try {
+    load = ReadDetailDataFile(path);
+  } catch (const std::exception &e) {
+    showError(Messages::ErrorPrefix + errorMessage(e));
+    return;
+  }
+  switch (load.status) {
+  case DetailFileLoad::Status::NotDataFile:
+    showError(DetailFileMessages::NotDataFile);
+    return;
+  case DetailFileLoad::Status::UnknownVersion:
+    // Nothing of this program's versions to read: the table stays as it is.
+    showError(DetailFileMessages::UnknownVersion);
+    return;
+  case DetailFileLoad::Status::Loaded:
+  case DetailFileLoad::Status::Failed:
+    break;
+  }
+
+  SG_DetailCalc->clearContents();
+  SG_DetailCalc->setRowCount(1);
+  m_state.clearAll();
+  if (applyFileSettings)
+    applyFileSettings(load);
+  m_state.DetailCalcList = std::move(load.segments);
+  if (m_state.DetailCalcList.empty()) {
+    // An empty table keeps its one blank row.
+    RefreshStringGridHeader(false, false);
+    showTotals();
+  } else {
+    RefreshDetailGridRows(1, static_cast<int>(m_state.DetailCalcList.size()));
+  }
+  if (load.status == DetailFileLoad::Status::Failed) {
+    // What was read before the error stays; it is not calculated.
+    showError(Messages::ErrorPrefix + load.errorText);
+    return;
+  }
+  CalcDetailNetwork(true);
+  showInformation(DetailFileMessages::Loaded, InformationTitle);
 }

@@ -9,6 +9,7 @@
 // session the window gives. The panel never reaches into the window: what it needs from it (the
 // inputs, the balloon at an edit) comes through Host.
 #include "detail/detail_calc_data.h"
+#include "detail/detail_data_file.h"
 #include "detail/ui/calc_workbook_command.h"
 #include "engine/storm_calc_state.h"
 
@@ -42,6 +43,16 @@ public:
   // and errors: (text). Tests replace both.
   std::function<bool(const QString &text, const QString &title)> confirm;
   std::function<void(const QString &text)> showError;
+  // 载入数据 puts a file's settings into the main window as the user would choose them: province
+  // and city (only where the pickers list them), the three edits, the default material and
+  // 按内径计算, each as far as the file was read. The window sets it.
+  std::function<void(const DetailFileLoad &load)> applyFileSettings;
+  // The data file's dialogs and boxes; tests replace them. The save dialog gets the proposed
+  // path and the open dialog the folder; both give the chosen path, or empty for cancel.
+  std::function<QString(const QString &proposedPath)> askSaveFileName;
+  std::function<QString(const QString &folder)> askOpenFileName;
+  std::function<void(const QString &text, const QString &title)> showInformation;
+  std::function<bool(const QString &text, const QString &title)> askQuestion;
 
   DetailCalcState &detailState() { return m_state; }
   QTableWidget *grid() const { return SG_DetailCalc; }
@@ -77,6 +88,10 @@ public:
   void btn_XiangSuan1Click(int tag);
   // 初算 (recalc false) or 复算 (true) on the session's AllData.A_是复算.
   void CalcDetailNetwork(bool recalc);
+  // 保存数据 and 载入数据: the chain and the main-window settings to and from a data file
+  // (detail/detail_data_file.h). A load ends with 复算.
+  void SaveDetailData();
+  void LoadDetailData();
   // 输出结果: the workbook of the rows the grid shows. Tests replace the command's dialogs.
   void ExportCalcWorkbook();
   TCalcWorkbookCommand &workbookCommand() { return m_workbook; }
@@ -102,6 +117,9 @@ private:
   QWidget *m_hostWindow = nullptr;       // TFormDetailCalc while the area is maximised
   QPointer<TFormAddDetailData> m_dialog; // at most one; it deletes itself when closed
   TCalcWorkbookCommand m_workbook{this};
+  QString m_dataFolder; // where the last data file was saved or loaded
+
+  QString dataFolder() const;
 
   TFormAddDetailData *newDialog();
 };

@@ -6,6 +6,7 @@
 #include "catalogue/custom_formula_file.h"
 #include "common/app_error.h"
 #include "common/app_folders.h"
+#include "detail/detail_data_file.h"
 #include "detail/ui/detail_calc_panel.h"
 #include "engine/calc_messages.h"
 #include "extras/ui/form_about.h"
@@ -24,6 +25,7 @@
 #include "shell/ui/message_boxes.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMenuBar>
 #include <QScreen>
@@ -292,6 +294,9 @@ void TFormStormCalc::connectBoxes() {
                                        balloon.balloonText = text;
                                        GroupBox2->showOutcome(balloon);
                                      }});
+  GroupBox2->detailPanel()->applyFileSettings = [this](const DetailFileLoad &load) {
+    applyDetailFileSettings(load);
+  };
   GroupBox1->setHost({[this] { MyCalcFuncMain(); }, [this] { GroupBox2->clearMemo(); },
                       [this](const QStringList &years) { GroupBox2->showRepeatYearList(years); },
                       [this] { GroupBox2->hideRepeatYearList(); }});
@@ -523,6 +528,33 @@ const PickerPairs &TFormStormCalc::provincePairs() const {
 }
 const PickerPairs &TFormStormCalc::cityPairs() const {
   return GroupBox1->cityPairs();
+}
+
+void TFormStormCalc::applyDetailFileSettings(const DetailFileLoad &load) {
+  // The place as the user would pick it: a province change lists its cities and selects the
+  // first, then the file's city where that list holds it. Names the pickers lack change nothing.
+  if (load.province)
+    GroupBox1->selectProvinceNamed(*load.province);
+  if (load.city)
+    GroupBox1->selectCityNamed(*load.city);
+  const CalcInputs before = readInputs();
+  CalcInputs in = before;
+  const auto *pipes = GroupBox2->findChild<QComboBox *>(QStringLiteral("cbb_Pipe"));
+  QStringList materials;
+  for (int i = 0; pipes && i < pipes->count(); ++i)
+    materials << pipes->itemText(i);
+  ApplyDetailFileInputs(load, materials, in);
+  GroupBox2->setEditText(CalcEdit::EditRepeatYear, in.EditRepeatYear);
+  GroupBox2->selectRepeatYearItem(in.EditRepeatYear);
+  GroupBox2->setEditText(CalcEdit::EditStormTime, in.EditStormTime);
+  if (in.pipeMaterial != before.pipeMaterial &&
+      GroupBox2->selectPipeIndex(static_cast<int>(materials.indexOf(in.pipeMaterial))))
+    cbb_PipeChange();
+  if (in.calcByInner != before.calcByInner) {
+    GroupBox2->setCalcByInner(in.calcByInner);
+    cbb_PipeChange();
+  }
+  GroupBox2->setEditText(CalcEdit::EditHengGuanPoDu, in.EditHengGuanPoDu);
 }
 
 void TFormStormCalc::RadioButton1Click(QRadioButton *sender) {

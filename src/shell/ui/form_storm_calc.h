@@ -40,6 +40,7 @@
 #include <memory>
 #include <optional>
 
+struct DetailFileLoad;
 class QAction;
 class QMenu;
 class QRadioButton;
@@ -166,6 +167,8 @@ private:
   void showFileWarning(const QString &text);
 
   CalcInputs readInputs() const;
+  // 载入数据: the settings of a data file put into both boxes.
+  void applyDetailFileSettings(const DetailFileLoad &load);
 
   // Files and folders (fixed by FormCreate).
   QString SettingsFileName;

@@ -168,8 +168,8 @@ private Q_SLOTS:
     QCOMPARE(cell(panel, 1, 18), QStringLiteral("DN500"));
     QCOMPARE(cell(panel, 2, 10), QStringLiteral("1.0000"));
     QCOMPARE(cell(panel, 2, 16), QStringLiteral("407.07"));
-    for (const char *name : {"btn_XiangSuan2", "btn_XiangSuan3"})
-      QVERIFY(!panel.findChild<QPushButton *>(QString::fromLatin1(name))->isEnabled());
+    for (const char *name : {"btn_XiangSuan2", "btn_XiangSuan3", "btn_XiangSuan5"})
+      QVERIFY(panel.findChild<QPushButton *>(QString::fromLatin1(name))->isEnabled());
 
     // A stop is shown, and the grid keeps the segment computed before it.
     panel.detailState().DetailCalcList[1].D_管道材质 = QStringLiteral("梯形明沟");

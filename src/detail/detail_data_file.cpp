@@ -1,0 +1,453 @@
+#include "detail/detail_data_file.h"
+
+#include "build_settings.h"
+#include "common/app_error.h"
+#include "common/number_format.h"
+#include "common/text_file.h"
+#include "detail/detail_grid.h"
+#include "hydraulics/ditch_hydraulics.h"
+
+#include <QHash>
+#include <variant>
+
+namespace {
+
+const QString Marker = QStringLiteral("室外详细计算文件");
+const QString VersionWord = QStringLiteral("版本号");
+const QStringList KnownVersions = {QStringLiteral("1.00"), QStringLiteral("1.10"),
+                                   QStringLiteral("1.20"), QStringLiteral("1.30")};
+
+namespace Name {
+const QString Province = QStringLiteral("省");
+const QString City = QStringLiteral("市");
+const QString RepeatYear = QStringLiteral("重现期");
+const QString StormTime = QStringLiteral("地面集水时间t1");
+const QString PipeMaterial = QStringLiteral("默认管道材质");
+const QString CalcByInner = QStringLiteral("按内径计算");
+const QString DefaultSlope = QStringLiteral("默认坡度");
+const QString SegmentCount = QStringLiteral("管段数");
+} // namespace Name
+
+// One field of the record text, in the file's order, with the name its errors use.
+struct RecordField {
+  std::variant<double TDetailCalcData::*, QString TDetailCalcData::*> member;
+  const char16_t *label;
+};
+
+const RecordField RecordFields[DetailRecordFields] = {
+    {&TDetailCalcData::D_管段长度_m, u"管段长度"},
+    {&TDetailCalcData::D_本段汇水面积_ha, u"本段汇水面积"},
+    {&TDetailCalcData::D_转输汇水面积_ha, u"转输汇水面积"},
+    {&TDetailCalcData::D_重现期_y, u"重现期"},
+    {&TDetailCalcData::D_汇流时间_min, u"降雨历时"},
+    {&TDetailCalcData::D_管内时间_min, u"管内时间"},
+    {&TDetailCalcData::D_暴雨强度_lsha, u"暴雨强度"},
+    {&TDetailCalcData::D_本段径流系数, u"本段径流系数"},
+    {&TDetailCalcData::D_综合径流系数, u"平均径流系数"},
+    {&TDetailCalcData::D_单位流量lsha, u"单位流量"},
+    {&TDetailCalcData::D_附加流量_ls, u"附加流量"},
+    {&TDetailCalcData::D_设计流量_ls, u"设计流量"},
+    {&TDetailCalcData::D_管道材质, u"管道材质"},
+    {&TDetailCalcData::D_粗糙系数, u"粗糙系数"},
+    {&TDetailCalcData::D_沟底宽_m, u"沟底宽"},
+    {&TDetailCalcData::D_沟深度_m, u"沟深度"},
+    {&TDetailCalcData::D_沟边坡系数, u"边坡系数"},
+    {&TDetailCalcData::D_管径前缀, u"管径前缀"},
+    {&TDetailCalcData::D_管径mm, u"管径"},
+    {&TDetailCalcData::D_内径mm, u"内径"},
+    {&TDetailCalcData::D_坡度千分之, u"坡度"},
+    {&TDetailCalcData::D_流速_ms, u"流速"},
+    {&TDetailCalcData::D_排水能力_ls, u"排水能力"},
+    {&TDetailCalcData::D_管道坡降_m, u"管道坡降"},
+    {&TDetailCalcData::D_支管汇水面积_ha, u"支管汇水面积"},
+    {&TDetailCalcData::D_支管径流系数, u"支管径流系数"},
+    {&TDetailCalcData::D_支管设计流量_ls, u"支管设计流量"},
+    {&TDetailCalcData::D_支管降雨历时_min, u"支管降雨历时"},
+};
+
+// Splits at every `delimiter` and nowhere else; a field that begins with a double quote runs to
+// its closing quote (a doubled quote inside stands for one), and what follows that quote before
+// the next delimiter is a field of its own. An empty text has no fields; a delimiter at the end
+// leaves an empty last field.
+QStringList splitDelimited(const QString &text, QChar delimiter) {
+  QStringList fields;
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  while (i < n) {
+    QString field;
+    if (text[i] == u'"') {
+      ++i;
+      while (i < n) {
+        if (text[i] == u'"') {
+          if (i + 1 < n && text[i + 1] == u'"') {
+            field += u'"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += text[i++];
+      }
+    } else {
+      const qsizetype end = text.indexOf(delimiter, i);
+      const qsizetype stop = end < 0 ? n : end;
+      field = text.mid(i, stop - i);
+      i = stop;
+    }
+    fields.append(field);
+    if (i < n && text[i] == delimiter) {
+      ++i;
+      if (i == n)
+        fields.append(QString());
+    }
+  }
+  return fields;
+}
+
+// A text field as the reader takes it back whole.
+QString recordText(const QString &text) {
+  if (!text.contains(u'|') && !text.startsWith(u'"'))
+    return text;
+  return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+double fieldNumber(const QString &text, const QString &label) {
+  double value = 0;
+  if (!parseNumber(text, value))
+    throw AppError(QStringLiteral("%1“%2”不是有效的数值").arg(label, quotedExcerpt(text, 40)));
+  return value;
+}
+
+// The lines found by their name (the text before the first "="), compared without regard to
+// letter case; the first line of a name counts.
+class NamedLines {
+public:
+  explicit NamedLines(const QStringList &lines) {
+    for (int i = 0; i < lines.size(); ++i) {
+      const qsizetype eq = lines[i].indexOf(u'=');
+      if (eq < 0)
+        continue;
+      const QString key = lines[i].left(eq).toCaseFolded();
+      if (!m_index.contains(key))
+        m_index.insert(key, i);
+    }
+  }
+  // The line index of `name`, or -1.
+  int find(const QString &name) const { return m_index.value(name.toCaseFolded(), -1); }
+
+private:
+  QHash<QString, int> m_index;
+};
+
+QString valueOf(const QString &line) {
+  return line.mid(line.indexOf(u'=') + 1);
+}
+
+// Where a read is in the file, for its error texts. Lines of a file that was upgraded from the
+// column layout are built in memory; their numbers mean nothing to the user.
+struct Reader {
+  QStringList &lines;
+  bool realLineNumbers = true;
+
+  QString where(int index) const {
+    return realLineNumbers && index >= 0 ? QStringLiteral("数据文件第%1行：").arg(index + 1)
+                                         : QStringLiteral("数据文件中");
+  }
+  [[noreturn]] void fail(int index, const QString &what) const {
+    throw AppError(where(index) + what);
+  }
+  // The value of the named line, or empty when there is none.
+  QString value(const NamedLines &named, const QString &name) const {
+    const int i = named.find(name);
+    return i < 0 ? QString() : valueOf(lines[i]);
+  }
+  int requireLine(const NamedLines &named, const QString &name) const {
+    const int i = named.find(name);
+    if (i < 0)
+      throw AppError(QStringLiteral("数据文件中没有“%1=”一行").arg(name));
+    return i;
+  }
+  double number(const NamedLines &named, const QString &name) const {
+    const int i = requireLine(named, name);
+    const QString text = valueOf(lines[i]);
+    double v = 0;
+    if (!parseNumber(text, v))
+      fail(i, QStringLiteral("%1“%2”不是有效的数值").arg(name, quotedExcerpt(text, 40)));
+    return v;
+  }
+  bool boolean(const NamedLines &named, const QString &name) const {
+    const int i = requireLine(named, name);
+    const QString text = valueOf(lines[i]);
+    double v = 0;
+    if (parseNumber(text, v))
+      return v != 0;
+    const QString word = text.trimmed();
+    if (word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+      return true;
+    if (word.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+      return false;
+    fail(i, QStringLiteral("%1“%2”不是有效的逻辑值").arg(name, quotedExcerpt(text, 40)));
+  }
+  int count(const NamedLines &named) const {
+    const int i = requireLine(named, Name::SegmentCount);
+    const QString text = valueOf(lines[i]);
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < 0)
+      fail(i,
+           QStringLiteral("%1“%2”不是有效的整数").arg(Name::SegmentCount, quotedExcerpt(text, 40)));
+    return n;
+  }
+};
+
+// 1.00 → 1.10: the additional-flow column, all zeros, goes in as line 13.
+void upgradeFrom100(QStringList &lines) {
+  if (lines.size() < 20)
+    throw AppError(QStringLiteral("数据文件只有%1行，版本号1.00的文件应有20行").arg(lines.size()));
+  const qsizetype entries = splitDelimited(lines[2], u',').size();
+  QStringList column{QStringLiteral("附加流量L/s")};
+  for (qsizetype k = 1; k < entries; ++k)
+    column << QStringLiteral("0");
+  lines.insert(12, column.join(u','));
+  lines[0].replace(VersionWord + QStringLiteral("1.00"), VersionWord + QStringLiteral("1.10"));
+}
+
+// A cell of the column layout: it held the grid's text, which is empty for a zero.
+QString cellNumber(const QString &cell) {
+  return cell.trimmed().isEmpty() ? QStringLiteral("0") : cell;
+}
+
+// 1.10 → 1.20: the 19 column lines become the settings and one record per segment.
+void upgradeFrom110(QStringList &lines, bool from100) {
+  if (lines.size() < 21)
+    throw AppError(
+        from100 ? QStringLiteral("数据文件只有%1行，版本号1.00的文件应有20行").arg(lines.size() - 1)
+                : QStringLiteral("数据文件只有%1行，版本号1.10的文件应有21行").arg(lines.size()));
+  std::vector<QStringList> columns;
+  columns.reserve(19);
+  for (int line = 2; line < 21; ++line)
+    columns.push_back(splitDelimited(lines[line], u','));
+  const qsizetype n = columns[0].size() - 1;
+  // The file's own line number of a column, for the messages.
+  const auto fileLine = [from100](int column) {
+    const int line = column + 3;
+    return from100 && line > 13 ? line - 1 : line;
+  };
+  for (int c = 0; c < 19; ++c) {
+    // The additional-flow column of a 1.00 file was made to fit.
+    if (columns[c].size() - 1 < std::max<qsizetype>(n, 1))
+      throw AppError(QStringLiteral("数据文件第%1行只有%2个数据，少于%3个")
+                         .arg(fileLine(c))
+                         .arg(std::max<qsizetype>(columns[c].size() - 1, 0))
+                         .arg(std::max<qsizetype>(n, 1)));
+  }
+  const auto entry = [&columns](int line, qsizetype k) { return columns[line - 3][k]; };
+
+  QStringList rebuilt;
+  QString header = lines[0];
+  header.replace(VersionWord + QStringLiteral("1.10"), VersionWord + QStringLiteral("1.20"));
+  rebuilt << header << Name::Province + u'=' << Name::City + u'='
+          << Name::RepeatYear + u'=' + cellNumber(entry(6, 1))
+          << Name::StormTime + u'=' + cellNumber(entry(7, 1)) << Name::PipeMaterial + u'='
+          << Name::CalcByInner + QStringLiteral("=-1")
+          << Name::DefaultSlope + u'=' + cellNumber(entry(18, 1))
+          << Name::SegmentCount + u'=' + QString::number(n);
+  for (qsizetype k = 1; k <= n; ++k) {
+    QStringList f;
+    for (int line = 3; line <= 14; ++line)
+      f << cellNumber(entry(line, k));
+    const QString material = entry(15, k);
+    const QString diameter = entry(16, k);
+    const QString inner = entry(17, k);
+    if (IsDitch(material)) {
+      const qsizetype at = material.indexOf(QStringLiteral(" n="));
+      f << (at < 0 ? material : material.left(at));
+      // The roughness runs to the next blank: a trapezoid's cell goes on with " m=".
+      f << ExtractBetween(material, QStringLiteral("n="), QStringLiteral(" "));
+      f << cellNumber(diameter);
+      if (inner.trimmed().isEmpty()) {
+        f << QStringLiteral("0");
+      } else {
+        const qsizetype times = inner.indexOf(QChar(0x00D7));
+        f << (times < 0 ? inner : inner.mid(times + 1));
+      }
+      f << (IsTrapezoidDitch(material)
+                ? ExtractBetween(material, QStringLiteral("m="), QStringLiteral(" "))
+                : QStringLiteral("0"));
+      f << QString() << QStringLiteral("0") << QStringLiteral("0");
+    } else {
+      f << material << QStringLiteral("0") << QStringLiteral("0") << QStringLiteral("0")
+        << QStringLiteral("0");
+      // DN300 is the prefix DN and the diameter 300.
+      QString prefix, digits;
+      for (const QChar c : diameter)
+        ((c >= u'0' && c <= u'9') || c == u'.' ? digits : prefix) += c;
+      f << prefix << cellNumber(digits) << cellNumber(inner);
+    }
+    for (int line = 18; line <= 21; ++line)
+      f << cellNumber(entry(line, k));
+    rebuilt << QString::number(k) + u'=' + f.join(u'|');
+  }
+  lines = rebuilt;
+}
+
+} // namespace
+
+QString DetailDataToText(const TDetailCalcData &data) {
+  QStringList fields;
+  fields.reserve(DetailRecordFields);
+  for (const RecordField &f : RecordFields) {
+    if (const auto *number = std::get_if<double TDetailCalcData::*>(&f.member))
+      fields << formatGeneral(data.**number);
+    else
+      fields << recordText(data.*std::get<QString TDetailCalcData::*>(f.member));
+  }
+  return fields.join(u'|');
+}
+
+void DetailDataFromText(TDetailCalcData &data, const QString &text) {
+  const QStringList fields = splitDelimited(text, u'|');
+  for (int i = 0; i < DetailRecordFields; ++i) {
+    if (i >= fields.size())
+      throw AppError(
+          QStringLiteral("数据只有%1个，应有%2个").arg(fields.size()).arg(DetailRecordFields));
+    const RecordField &f = RecordFields[i];
+    if (const auto *number = std::get_if<double TDetailCalcData::*>(&f.member))
+      data.**number = fieldNumber(fields[i], QString::fromUtf16(f.label));
+    else
+      data.*std::get<QString TDetailCalcData::*>(f.member) = fields[i];
+  }
+}
+
+QStringList DetailDataLines(const DetailFileSettings &s,
+                            const std::vector<TDetailCalcData> &segments) {
+  QStringList lines;
+  lines.reserve(static_cast<qsizetype>(segments.size()) + 9);
+  lines << Marker + QStringLiteral("，") + VersionWord + QStringLiteral("1.30，") +
+               QString::fromUtf8(BuildSettings::WebAddress);
+  lines << Name::Province + u'=' + s.province << Name::City + u'=' + s.city
+        << Name::RepeatYear + u'=' + s.repeatYear << Name::StormTime + u'=' + s.stormTime
+        << Name::PipeMaterial + u'=' + s.pipeMaterial
+        << Name::CalcByInner + (s.calcByInner ? QStringLiteral("=-1") : QStringLiteral("=0"))
+        << Name::DefaultSlope + u'=' + s.defaultSlope
+        << Name::SegmentCount + u'=' + QString::number(segments.size());
+  int k = 0;
+  for (const TDetailCalcData &d : segments)
+    lines << QString::number(++k) + u'=' + DetailDataToText(d);
+  return lines;
+}
+
+void WriteDetailDataFile(const QString &path, const DetailFileSettings &settings,
+                         const std::vector<TDetailCalcData> &segments) {
+  writeTextFile(path, DetailDataLines(settings, segments), TextEncoding::Gb18030, false);
+}
+
+DetailFileLoad ReadDetailDataLines(QStringList lines) {
+  DetailFileLoad load;
+  if (lines.isEmpty() || !lines[0].contains(Marker))
+    return load;
+  for (const QString &v : KnownVersions)
+    if (lines[0].contains(VersionWord + v)) {
+      load.version = v;
+      break;
+    }
+  if (load.version.isEmpty()) {
+    load.status = DetailFileLoad::Status::UnknownVersion;
+    return load;
+  }
+  load.status = DetailFileLoad::Status::Failed;
+  Reader r{lines};
+  try {
+    const bool from100 = lines[0].contains(VersionWord + QStringLiteral("1.00"));
+    if (from100)
+      upgradeFrom100(lines);
+    if (lines[0].contains(VersionWord + QStringLiteral("1.10"))) {
+      upgradeFrom110(lines, from100);
+      r.realLineNumbers = false;
+    }
+    const NamedLines named(lines);
+    if (lines[0].contains(VersionWord + QStringLiteral("1.20"))) {
+      const int n = r.count(named);
+      for (int k = 1; k <= n; ++k) {
+        const int i = named.find(QString::number(k));
+        if (i < 0)
+          break; // reported where the records are read
+        const qsizetype fields = splitDelimited(valueOf(lines[i]), u'|').size();
+        if (fields < 24)
+          r.fail(i, QStringLiteral("管段%1的数据只有%2个，应有24个").arg(k).arg(fields));
+        lines[i] += QStringLiteral("|0|0|0|0");
+      }
+      lines[0].replace(VersionWord + QStringLiteral("1.20"), VersionWord + QStringLiteral("1.30"));
+    }
+    if (lines[0].contains(VersionWord + QStringLiteral("1.30"))) {
+      load.province = r.value(named, Name::Province);
+      load.city = r.value(named, Name::City);
+      load.repeatYear = FormatSignificant(2, 2, r.number(named, Name::RepeatYear));
+      load.stormTime = FormatSignificant(2, 2, r.number(named, Name::StormTime));
+      load.pipeMaterial = r.value(named, Name::PipeMaterial);
+      load.calcByInner = r.boolean(named, Name::CalcByInner);
+      load.defaultSlope = FormatSignificant(3, 2, r.number(named, Name::DefaultSlope));
+      const int n = r.count(named);
+      for (int k = 1; k <= n; ++k) {
+        const QString name = QString::number(k);
+        const int i = named.find(name);
+        if (i < 0)
+          throw AppError(QStringLiteral("数据文件中没有管段%1的数据（“%1=”一行）").arg(k));
+        TDetailCalcData data;
+        InitDetailCalcData(data);
+        try {
+          DetailDataFromText(data, valueOf(lines[i]));
+        } catch (const AppError &e) {
+          r.fail(i, QStringLiteral("管段%1的").arg(k) + e.message());
+        }
+        load.segments.push_back(std::move(data));
+      }
+    }
+    load.status = DetailFileLoad::Status::Loaded;
+  } catch (const AppError &e) {
+    load.errorText = e.message();
+  }
+  return load;
+}
+
+DetailFileLoad ReadDetailDataFile(const QString &path) {
+  return ReadDetailDataLines(splitLines(readTextFile(path).text));
+}
+
+QString DefaultDetailDataFileName(const QDate &date) {
+  return QStringLiteral("室外详算数据") + date.toString(QStringLiteral("yyyyMMdd")) +
+         QStringLiteral(".txt");
+}
+
+QString WithTxtExtension(const QString &path) {
+  const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+  const qsizetype dot = path.lastIndexOf(u'.');
+  return (dot > slash ? path.left(dot) : path) + QStringLiteral(".txt");
+}
+
+void ApplyDetailFileInputs(const DetailFileLoad &load, const QStringList &materials,
+                           CalcInputs &inputs) {
+  if (load.repeatYear)
+    inputs.EditRepeatYear = *load.repeatYear;
+  if (load.stormTime)
+    inputs.EditStormTime = *load.stormTime;
+  if (load.pipeMaterial && materials.contains(*load.pipeMaterial))
+    inputs.pipeMaterial = *load.pipeMaterial;
+  if (load.calcByInner)
+    inputs.calcByInner = *load.calcByInner;
+  if (load.defaultSlope)
+    inputs.EditHengGuanPoDu = *load.defaultSlope;
+}
+
+DetailFilePlace ChooseDetailFilePlace(const DetailFileLoad &load, DetailFilePlace current,
+                                      const QStringList &provinces,
+                                      const std::function<QStringList(const QString &)> &cities) {
+  if (load.province && provinces.contains(*load.province)) {
+    current.province = *load.province;
+    current.city = cities(current.province).value(0);
+  }
+  if (load.city && !current.province.isEmpty() && cities(current.province).contains(*load.city))
+    current.city = *load.city;
+  return current;
+}

@@ -1,0 +1,235 @@
+// linsuan-cli network: a data file of the outdoor chain loaded as the window loads it, 复算 or
+// 初算 on the shipped catalogue, the grid and the totals printed; files it cannot use fail.
+#include "common/number_format.h"
+#include "test_registry.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+namespace {
+
+struct Run {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+QByteArray gbk(const QStringList &lines) {
+  QStringEncoder encoder("GBK");
+  const QByteArray bytes = encoder.encode(lines.join(QStringLiteral("\r\n")) + "\r\n");
+  if (encoder.hasError())
+    qFatal("fixture text outside GBK");
+  return bytes;
+}
+
+// 重庆 江北区: q = 1111(1 + 0.945 lg P)/(t + 9.713)^0.561 L/(s·ha).
+double jiangbeiQ(double P, double t) {
+  return 1111 * (1 + 0.945 * std::log10(P)) / std::pow(t + 9.713, 0.561);
+}
+
+// Two sized concrete pipes and an open rectangular ditch with its depth, t1 = 12 min.
+QStringList file130() {
+  return {QStringLiteral("室外详细计算文件，版本号1.30，"),
+          QStringLiteral("省=重庆"),
+          QStringLiteral("市=江北区"),
+          QStringLiteral("重现期=3"),
+          QStringLiteral("地面集水时间t1=12"),
+          QStringLiteral("默认管道材质=钢筋混凝土管"),
+          QStringLiteral("按内径计算=0"),
+          QStringLiteral("默认坡度=3"),
+          QStringLiteral("管段数=3"),
+          QStringLiteral(
+              "1=50|0.5|0|3|0|0|0|0.6|0|0|0|0|钢筋混凝土管|0|0|0|0|d|400|400|3|0|0|0|0|0|0|0"),
+          QStringLiteral(
+              "2=60|0.7|0|3|0|0|0|0.6|0|0|2|0|钢筋混凝土管|0|0|0|0|d|500|500|0|0|0|0|0|0|0|0"),
+          QStringLiteral(
+              "3=80|0.8|0|3|0|0|0|0.6|0|0|0|0|矩形明沟|0.015|1.2|0.5|0||0|0|2|0|0|0|0|0|0|0")};
+}
+
+// The first two segments in the column layout of 1.10, which names no place.
+QStringList file110() {
+  return {QStringLiteral("室外详细计算文件，版本号1.10，"),
+          QStringLiteral("管段编号,1-2,2-3"),
+          QStringLiteral("管段长度m,50.00,60.00"),
+          QStringLiteral("汇水面积ha,0.5000,0.7000"),
+          QStringLiteral("转输面积ha,,0.5000"),
+          QStringLiteral("重现期Y,3.0,3.0"),
+          QStringLiteral("降雨历时min,12.00,13.00"),
+          QStringLiteral("管内时间min,1.00,1.00"),
+          QStringLiteral("暴雨强度L/s.ha,,"),
+          QStringLiteral("径流系数,0.600,0.600"),
+          QStringLiteral("平均径流系数,,"),
+          QStringLiteral("单位流量(L/s)/ha,,"),
+          QStringLiteral("附加流量L/s,0.00,2.00"),
+          QStringLiteral("设计流量L/s,,"),
+          QStringLiteral("管(沟)材质,钢筋混凝土管,钢筋混凝土管"),
+          QStringLiteral("管径|沟底宽(m),d400,d500"),
+          QStringLiteral("内径mm|沟W×H(m),400,500"),
+          QStringLiteral("坡度‰,3.00,3.00"),
+          QStringLiteral("流速m/s,,"),
+          QStringLiteral("排水能力L/s,,"),
+          QStringLiteral("管道坡降m,,")};
+}
+
+} // namespace
+
+class TestCliNetwork : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_dir;
+  QString m_program;
+
+  Run run(const QStringList &args) {
+    QProcess p;
+    p.start(m_program, args);
+    if (!p.waitForFinished(60000))
+      qFatal("linsuan-cli did not finish");
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+  }
+
+  QString fixture(const QString &name, const QByteArray &bytes) {
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+      qFatal("fixture not written");
+    return path;
+  }
+
+  static QList<QStringList> rows(const QString &out) {
+    QList<QStringList> r;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
+      r << line.split(u'\t');
+    return r;
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    // A copy beside which no custom files lie, so the shipped catalogue alone counts.
+    m_program = m_dir.filePath(QStringLiteral("linsuan-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(LINSUAN_CLI_PATH), m_program));
+    QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  }
+
+  // 复算 of a 1.30 file: the place, t1 and 按内径计算 come from the file; each segment keeps its
+  // diameter or depth; the rain flow of each segment uses its own duration.
+  void recalculatesA130File() {
+    const Run r = run({"network", fixture(QStringLiteral("net130.txt"), gbk(file130()))});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.err, QString());
+    const QList<QStringList> g = rows(r.out);
+    QCOMPARE(g.size(), 6);
+    QCOMPARE(g[0].size(), 24);
+    QCOMPARE(g[0][0], QStringLiteral("管段编号"));
+    QCOMPARE(g[0][19], QStringLiteral("内径mm|沟W×H(m)"));
+    for (int k = 1; k <= 3; ++k)
+      QCOMPARE(g[k].size(), 24);
+    QCOMPARE(g[1][0], QStringLiteral("1-2"));
+    QCOMPARE(g[3][0], QStringLiteral("3-4"));
+    QCOMPARE(g[1][4], QStringLiteral("12.00"));
+    QCOMPARE(g[1][12], FormatSignificant(3, 2, jiangbeiQ(3, 12)));
+    QCOMPARE(g[1][18], QStringLiteral("d400"));
+    QCOMPARE(g[1][19], QStringLiteral("400"));
+    QCOMPARE(g[2][20], QStringLiteral("3.00")); // the file's default slope for a slope of 0
+    QCOMPARE(g[2][15], QStringLiteral("2.00"));
+    QCOMPARE(g[3][17], QStringLiteral("矩形明沟 n=0.015"));
+    QCOMPARE(g[3][19], QStringLiteral("1.20×0.50"));
+    // Segment 2 starts when the water of segment 1 arrives: t1 + L1 / V1.
+    const double v1 = g[1][21].toDouble();
+    QVERIFY(v1 > 0);
+    QVERIFY(std::fabs(g[2][4].toDouble() - (12 + 50 / v1 / 60)) < 0.02);
+    for (int k = 1; k <= 3; ++k)
+      QVERIFY(!g[k][22].isEmpty());
+    QCOMPARE(g[4], (QStringList{QStringLiteral("管(沟)总长(不含支管)"), QStringLiteral("190.00")}));
+    QCOMPARE(g[5], (QStringList{QStringLiteral("总汇水面积"), QStringLiteral("2.0000")}));
+  }
+
+  // A 1.10 file names no place: it comes from --province and --city (pinyin initials work);
+  // its diameters stay, 按内径计算 is on.
+  void loadsA110FileAtTheGivenPlace() {
+    const QString path = fixture(QStringLiteral("net110.txt"), gbk(file110()));
+    const Run missing = run({"network", path});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.err.contains(QStringLiteral("--province")), qPrintable(missing.err));
+    QCOMPARE(missing.out, QString());
+
+    const Run r = run({"network", path, "--province", "cq", "--city", QStringLiteral("江北区")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QList<QStringList> g = rows(r.out);
+    QCOMPARE(g.size(), 5);
+    QCOMPARE(g[1][4], QStringLiteral("12.00"));
+    QCOMPARE(g[1][12], FormatSignificant(3, 2, jiangbeiQ(3, 12)));
+    QCOMPARE(g[1][18], QStringLiteral("d400"));
+    QCOMPARE(g[2][18], QStringLiteral("d500"));
+    QCOMPARE(g[2][15], QStringLiteral("2.00"));
+    QCOMPARE(g[3][1], QStringLiteral("110.00"));
+
+    // The same network from the 1.30 file gives the same first two rows.
+    QStringList lines = file130();
+    lines[8] = QStringLiteral("管段数=2");
+    lines[6] = QStringLiteral("按内径计算=-1");
+    const Run same = run({"network", fixture(QStringLiteral("two130.txt"), gbk(lines))});
+    QCOMPARE(same.exitCode, 0);
+    QCOMPARE(rows(same.out).mid(1, 2), g.mid(1, 2));
+  }
+
+  // 复算 of segments never sized stops at the first with the program's message, after the grid;
+  // 初算 of the same file chooses the diameters.
+  void stopsAfterTheGridAndInitialSizes() {
+    QStringList lines = file130();
+    lines[8] = QStringLiteral("管段数=2");
+    lines[9].replace(QStringLiteral("|d|400|400|"), QStringLiteral("||0|0|"));
+    const QString path = fixture(QStringLiteral("unsized.txt"), gbk(lines));
+    const Run r = run({"network", path});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.trimmed(), QStringLiteral("管段\"1-2\"流量超出了所选管材的管径上限，\r\n"
+                                             "请增加坡度或者更换管材！"));
+    QCOMPARE(rows(r.out).size(), 5);
+    QCOMPARE(rows(r.out)[1][18], QString());
+
+    const Run initial = run({"network", path, "--initial"});
+    QVERIFY2(initial.exitCode == 0, qPrintable(initial.err));
+    QVERIFY(rows(initial.out)[1][18].startsWith(u'd'));
+  }
+
+  // Files that cannot be used: their message on standard error, exit 1, no grid.
+  void unusableFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("foreign") << gbk({QStringLiteral("管段数=1")})
+                             << QStringLiteral("该文件不是室外详细计算数据文件！！");
+    QTest::newRow("unknown version") << gbk({QStringLiteral("室外详细计算文件，版本号9.99")})
+                                     << QStringLiteral("版本号无法识别");
+    QStringList bad = file130();
+    bad[10].replace(QStringLiteral("|0.7|"), QStringLiteral("|0,7|"));
+    QTest::newRow("field no number")
+        << gbk(bad)
+        << QStringLiteral("出错：数据文件第11行：管段2的本段汇水面积“0,7”不是有效的数值");
+    QTest::newRow("utf-16 without mark")
+        << QByteArray("\x01\x00\x02\x00=\x00", 6) << QStringLiteral("UTF-16");
+  }
+  void unusableFiles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const Run r = run({"network", fixture(QStringLiteral("unusable.txt"), bytes)});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    const Run missing = run({"network", m_dir.filePath(QStringLiteral("no-such-file.txt"))});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY(missing.err.startsWith(QStringLiteral("出错：")));
+  }
+
+  void usage() {
+    QCOMPARE(run({"network"}).exitCode, 2);
+    QCOMPARE(run({"network", "a.txt", "--province", "cq"}).exitCode, 2);
+    QVERIFY(run({"--help"}).out.contains(QStringLiteral("linsuan-cli network FILE")));
+  }
+};
+
+LINSUAN_TEST(TestCliNetwork)
+#include "test_cli_network.moc"

@@ -116,6 +116,8 @@ $own"
 # The manual page names every command and the version option.
 page=$(gzip -dc "$prefix/$mandir/man1/linsuan-cli.1.gz")
 grep -q '^\.TH LINSUAN-CLI "1"' <<<"$page" || fail "manual page without its title line"
+# The help's Chinese texts came through (a C locale would have turned them into "?").
+grep -q '用法 / Usage' <<<"$page" || fail "manual page without the Chinese texts of the help"
 for word in provinces cities formulas intensity table storm calc picture pipe ditch version; do
   grep -q -- "$word" <<<"$page" || fail "manual page does not mention $word"
 done

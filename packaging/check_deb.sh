@@ -41,6 +41,9 @@ for f in "${expected[@]}"; do
   grep -qxF -- "$f" <<<"$files" || fail "the package lacks $f"
 done
 echo "the package holds ${#expected[@]} expected files"
+page=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/linsuan-cli.1.gz | gzip -dc)
+grep -q '用法 / Usage' <<<"$page" || fail "the manual page lost the Chinese texts of the help"
+
 
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
   echo "SKIPPED installing the package: needs root and apt-get"

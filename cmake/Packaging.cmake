@@ -19,7 +19,6 @@ rain-water pipe chain segment by segment, and draws intensity tables, curves and
 \n\
 The package holds the window (linsuan) and the command-line program (linsuan-cli).")
 set(CPACK_PACKAGE_CONTACT "${LINSUAN_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

@@ -1,18 +1,44 @@
 // Program entry of 霖算: the application object, its title, the main window, the message loop.
 #include "build_settings.h"
+#include "shell/program_version.h"
 #include "shell/qt_translation.h"
 #include "shell/ui/form_storm_calc.h"
 #include "shell/ui/hint_reshow.h"
 #include "shell/ui/termination_signals.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// The application icon in the sizes drawn at build time, so it needs no icon theme.
+QIcon applicationIcon() {
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/%1x%1/apps/linsuan.png").arg(size), QSize(size, size));
+  return icon;
+}
+} // namespace
 
 int main(int argc, char *argv[]) {
+  // Answered before the application object exists: it needs no display, and there may be none.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      const QByteArray text = ProgramVersion::versionText(QStringLiteral("linsuan")).toUtf8();
+      std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+      return 0;
+    }
+  }
+
   QApplication app(argc, argv);
   // The application title ("霖算 " + web address) captions the plain message boxes; it is not
   // set as the display name, which the platform would append to the window's own caption.
   QApplication::setApplicationName(QStringLiteral("霖算"));
   QApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::ProgramVersion));
+  QApplication::setWindowIcon(applicationIcon());
+  // Lets the desktop match the window to its menu entry (and so to the entry's icon).
+  QGuiApplication::setDesktopFileName(QStringLiteral("linsuan"));
   // Qt's standard buttons and menus in Chinese; without the translation files they stay English.
   QtTranslation::installChinese();
 

@@ -17,6 +17,7 @@
 #include "hydraulics/ditch_hydraulics.h"
 #include "presentation/formula_text.h"
 #include "presentation/render/formula_picture.h"
+#include "shell/program_version.h"
 #include "tools/ditch_tool.h"
 #include "tools/pipe_tool.h"
 
@@ -50,6 +51,7 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
                   [--width B] [--roughness N] [--side-slope M]
   linsuan-cli picture PROVINCE CITY OUT.png|OUT.jpg|OUT.bmp [--formula K] [--main-only] [--P P] [--t T]
   linsuan-cli network FILE [--initial] [--province PROVINCE --city CITY] [--main-only]
+  linsuan-cli --version | --help
 
 命令 / Commands:
   provinces   列出省/直辖市 / list the provinces
@@ -89,6 +91,8 @@ fits several lists them.
   --slope --slope2              排出管(或管道、沟渠)坡度、悬吊管坡度(‰)
   --material --inner --no-inner 管道材质、按内径计算(默认)/不按内径
   --width --roughness --side-slope  沟渠底宽(m)、粗糙系数、边坡系数
+  --help, -h    本说明 / this help
+  --version     程序与公式数据库的版本 / the program's and the formula database's versions
 
 小工具 / Tools (与窗口中的雨水管、沟渠计算相同 / as the tool windows compute):
   linsuan-cli pipe --material NAME --flow Q [--flow-unit L/s|m3/s|m3/h] (--slope PERMILLE | --diameter DN)
@@ -731,6 +735,10 @@ int main(int argc, char *argv[]) {
   }
   if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
     out(QString::fromUtf8(helpText));
+    return 0;
+  }
+  if (args.contains(QStringLiteral("--version"))) {
+    out(ProgramVersion::versionText(QStringLiteral("linsuan-cli")));
     return 0;
   }
   const QList<Command> table = commands();

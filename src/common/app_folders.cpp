@@ -19,6 +19,21 @@ QString exeFolder() {
   return withSlash(QCoreApplication::applicationDirPath());
 }
 
+QString installedDataFolder(const QString &exeFolder) {
+  if (exeFolder.isEmpty())
+    return {};
+  const QDir bin(exeFolder);
+  if (bin.dirName() != QLatin1String("bin"))
+    return {};
+  const QString data = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("../share/linsuan")));
+  return QFileInfo(data).isDir() ? withSlash(data) : QString();
+}
+
+QString dataFolder(const QString &exeFolder) {
+  const QString installed = installedDataFolder(exeFolder);
+  return installed.isEmpty() ? withSlash(exeFolder) : installed;
+}
+
 QString ensureSettingsFolder() {
   const QString base =
       withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
@@ -28,6 +43,8 @@ QString ensureSettingsFolder() {
 }
 
 QString userFilesFolder(const QString &exeFolder) {
+  if (!installedDataFolder(exeFolder).isEmpty())
+    return ensureSettingsFolder();
   const QString folder = withSlash(exeFolder);
   const QFileInfo info(folder);
   if (info.isDir() && info.isWritable())

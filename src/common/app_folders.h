@@ -3,8 +3,17 @@
 #include <QString>
 
 namespace AppFolders {
-// Folder of the executable (ExeFolder), always ending with "/". The pictures lie there.
+// Folder of the executable (ExeFolder), always ending with "/".
 QString exeFolder();
+
+// The data folder of an installed program: <prefix>/share/linsuan/ beside the <prefix>/bin/ that
+// holds the executable, always ending with "/". Empty when there is none: the program runs from
+// its build folder or from a folder of its own, as it has always been unpacked.
+QString installedDataFolder(const QString &exeFolder);
+
+// Where the program's own files on disk lie (the area pictures in "res/", the manual): the
+// installed data folder, else the executable's folder.
+QString dataFolder(const QString &exeFolder);
 
 // The per-user settings folder: the roaming application-data folder + "orbileaf/Nimbolex/",
 // created with its parents when missing; always ending with "/".
@@ -12,8 +21,9 @@ QString ensureSettingsFolder();
 
 // The one folder of the user's own files (custom formulas, custom pipes), always ending with "/":
 // the executable's folder where it can be written (a program unpacked into a folder of the
-// user's, as it has always been), else the per-user settings folder (an installed program, whose
-// folder belongs to the system). Every reader and writer of those files, the window and
-// linsuan-cli alike, goes through this, so both see the same files.
+// user's, as it has always been), else the per-user settings folder. An installed program writes
+// nothing beside its executable, even where that folder could be written (a prefix in the user's
+// home): its user files always go to the per-user settings folder. Every reader and writer of those
+// files, the window and linsuan-cli alike, goes through this, so both see the same files.
 QString userFilesFolder(const QString &exeFolder);
 } // namespace AppFolders

@@ -40,6 +40,35 @@ private Q_SLOTS:
                                         QFileDevice::ExeOwner);
     }
   }
+
+  // An installed program (<prefix>/bin beside <prefix>/share/linsuan) reads its data from the
+  // share folder and writes its user files to the per-user folder, even where bin/ is writable.
+  // A bin/ without the share folder (the build tree) and any other folder keep the old rules.
+  void installedLayout() {
+    QTemporaryDir prefix;
+    const QString settings = AppFolders::ensureSettingsFolder();
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+
+    QCOMPARE(AppFolders::installedDataFolder(bin), QString());
+    QCOMPARE(AppFolders::dataFolder(bin), bin + u'/');
+    QCOMPARE(AppFolders::userFilesFolder(bin), bin + u'/');
+
+    const QString share = prefix.filePath(QStringLiteral("share/linsuan"));
+    QVERIFY(QDir().mkpath(share));
+    for (const QString &exe : {bin, bin + u'/'}) {
+      QCOMPARE(AppFolders::installedDataFolder(exe), share + u'/');
+      QCOMPARE(AppFolders::dataFolder(exe), share + u'/');
+      QCOMPARE(AppFolders::userFilesFolder(exe), settings);
+    }
+
+    // Only a folder named bin is an installed program's: an unpacked folder beside a share/
+    // of someone else's stays as it was.
+    const QString own = prefix.filePath(QStringLiteral("linsuan"));
+    QVERIFY(QDir().mkpath(own));
+    QCOMPARE(AppFolders::installedDataFolder(own), QString());
+    QCOMPARE(AppFolders::userFilesFolder(own), own + u'/');
+  }
 };
 
 LINSUAN_TEST(TestAppFolders)

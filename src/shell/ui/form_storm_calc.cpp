@@ -232,7 +232,7 @@ void TFormStormCalc::BMP1Click(int tag) {
 
 void TFormStormCalc::ShowAreaPicture(const QString &province, const QString &city) {
   if (!m_areaDefine) {
-    m_areaDefine = new TFormAreaDefine(this, ExeFolder);
+    m_areaDefine = new TFormAreaDefine(this, AppFolders::dataFolder(ExeFolder));
     setAreaDefineWindow(m_areaDefine);
   }
   m_areaDefine->ShowAreaPicture(province, city);
@@ -255,7 +255,7 @@ void TFormStormCalc::Menu_AboutClick() {
 }
 
 void TFormStormCalc::Menu_help1Click() {
-  HelpCommands::Menu_help1Click(ExeFolder);
+  HelpCommands::Menu_help1Click(AppFolders::dataFolder(ExeFolder));
 }
 void TFormStormCalc::menuVisitCityClick() {
   HelpCommands::menuVisitCityClick(this);
@@ -335,10 +335,16 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
   if (!ExeFolder.endsWith(u'/'))
     ExeFolder += u'/';
 
-  try {
-    AppStartup::finishStagedPictureUpdate(ExeFolder);
-  } catch (...) {
-    // A staged picture update that cannot be finished is tried again at the next start.
+  // An installed program belongs to the system's package manager, which updates it; it writes
+  // nothing beside its executable, so it neither finishes staged pictures nor updates itself.
+  if (AppFolders::installedDataFolder(ExeFolder).isEmpty()) {
+    try {
+      AppStartup::finishStagedPictureUpdate(ExeFolder);
+    } catch (...) {
+      // A staged picture update that cannot be finished is tried again at the next start.
+    }
+  } else if (auto *update = findChild<QAction *>(QStringLiteral("Menu_Update"))) {
+    LiveCommands::setEnabled(update, false);
   }
 
   // The session writes the temporary database; when it cannot, opening the database reports

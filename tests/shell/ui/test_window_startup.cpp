@@ -5,6 +5,7 @@
 #include "test_registry.h"
 #include "window_fixture.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -263,6 +264,50 @@ private Q_SLOTS:
     QCOMPARE(watchdog.answered[0].text, expected.arg(target));
     QCOMPARE(watchdog.answered[0].icon, QMessageBox::Critical);
     QVERIFY(!window.isVisible());
+    QVERIFY(watchdog.unexpected.isEmpty());
+  }
+
+  // An installed program (bin/ beside share/linsuan/) belongs to the package manager: it does
+  // not update itself and leaves its folder as it is; run from a folder of its own it finishes a
+  // staged picture update and offers the update as before.
+  void installedProgramLeavesItsFolderAlone_data() {
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("installed") << true;
+    QTest::newRow("own folder") << false;
+  }
+  void installedProgramLeavesItsFolderAlone() {
+    QFETCH(bool, installed);
+    QTemporaryDir dir;
+    const QString dbPath = dir.filePath(u"catalogue.db"_s);
+    TestCatalogue::writeDatabase(dbPath, WindowTest::smallCatalogue());
+    QFile db(dbPath);
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    const QString bin = dir.filePath(u"bin/"_s);
+    if (installed)
+      QVERIFY(QDir().mkpath(dir.filePath(u"share/linsuan/res"_s)));
+    const QString staged = bin + u"update/res/安徽.png"_s;
+    QVERIFY(QDir().mkpath(QFileInfo(staged).path()));
+    QFile picture(staged);
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.close();
+
+    TFormStormCalc::StartupSources sources;
+    sources.databaseBytes = db.readAll();
+    sources.password = QByteArray();
+    sources.exeFolder = bin;
+    sources.settingsFolder = dir.filePath(u"settings/"_s);
+    WindowTest::ModalWatchdog watchdog;
+    auto window = std::make_unique<TFormStormCalc>(sources);
+    window->show();
+    QTRY_VERIFY(window->isStartupFinished());
+    auto *update = window->findChild<QAction *>(u"Menu_Update"_s);
+    QVERIFY(update);
+    QCOMPARE(update->isEnabled(), !installed);
+    window.reset();
+
+    QCOMPARE(QFileInfo::exists(staged), installed);
+    QCOMPARE(QFileInfo::exists(bin + u"res/安徽.png"_s), !installed);
+    QVERIFY(QFileInfo::exists(dir.filePath(u"settings/options.ini"_s)));
     QVERIFY(watchdog.unexpected.isEmpty());
   }
 

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Checks the Debian package: its fields, its dependencies computed from the libraries, and its
+# file list (programs, menu entry, icon sizes, metadata, manual page, completion). As root on a
+# Debian system it also installs the package with apt-get, runs the installed programs, removes
+# the package again and checks that nothing of it is left.
+#   check_deb.sh PACKAGE.deb
+set -euo pipefail
+deb=$1
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+[ -f "$deb" ] || fail "no package at $deb"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = linsuan ] || fail "package name: $(field Package)"
+for name in Version Maintainer Description Section Architecture; do
+  [ -n "$(field "$name")" ] || fail "the package has no $name field"
+done
+depends=$(field Depends)
+# Computed from the libraries the programs link, not written by hand.
+for library in libqt6core6 libqt6widgets6 libqt6gui6 libsqlcipher libzip libsodium libc6; do
+  grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+echo "Depends: $depends"
+
+files=$(dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|')
+expected=(
+  /usr/bin/linsuan /usr/bin/linsuan-cli
+  /usr/share/linsuan/res/
+  /usr/share/applications/linsuan.desktop
+  /usr/share/icons/hicolor/scalable/apps/linsuan.svg
+  /usr/share/metainfo/io.github.linsuan.linsuan.metainfo.xml
+  /usr/share/man/man1/linsuan-cli.1.gz
+  /usr/share/bash-completion/completions/linsuan-cli
+)
+for size in 16 24 32 48 64 128 256; do
+  expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/linsuan.png")
+done
+for f in "${expected[@]}"; do
+  grep -qxF -- "$f" <<<"$files" || fail "the package lacks $f"
+done
+echo "the package holds ${#expected[@]} expected files"
+page=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/linsuan-cli.1.gz | gzip -dc)
+grep -q '用法 / Usage' <<<"$page" || fail "the manual page lost the Chinese texts of the help"
+
+
+if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
+  echo "SKIPPED installing the package: needs root and apt-get"
+  exit 0
+fi
+if dpkg-query -W -f='${Status}' linsuan 2>/dev/null | grep -q 'install ok installed'; then
+  fail "linsuan is installed already; remove it first"
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y -qq "$(realpath "$deb")" >/dev/null || fail "apt-get install"
+trap 'apt-get remove -y -qq linsuan >/dev/null 2>&1 || true' EXIT
+installed=$(dpkg -L linsuan)
+for f in "${expected[@]}"; do
+  grep -qxF -- "${f%/}" <<<"$installed" || fail "dpkg -L linsuan lacks $f"
+done
+home=$(mktemp -d)
+trap 'apt-get remove -y -qq linsuan >/dev/null 2>&1 || true; rm -rf "$home"' EXIT
+HOME=$home linsuan-cli --version
+HOME=$home linsuan-cli intensity 北京 北京 --P 5 --t 5 | grep -q '^q	' || fail "installed linsuan-cli"
+env -u DISPLAY -u QT_QPA_PLATFORM HOME="$home" linsuan --version | grep -q '^linsuan ' ||
+  fail "installed linsuan --version"
+
+apt-get remove -y -qq linsuan >/dev/null || fail "apt-get remove"
+trap 'rm -rf "$home"' EXIT
+dpkg-query -W -f='${Status}' linsuan 2>/dev/null | grep -q 'install ok installed' &&
+  fail "still installed after apt-get remove"
+for f in "${expected[@]}"; do
+  [ ! -e "$f" ] || fail "left after removal: $f"
+done
+[ ! -e /usr/share/linsuan ] || fail "left after removal: /usr/share/linsuan"
+echo "installed with apt-get, ran, removed without leftovers: passed"

@@ -8,6 +8,7 @@
 #include "common/app_folders.h"
 #include "common/number_format.h"
 #include "common/text_file.h"
+#include "detail/calc_workbook.h"
 #include "detail/detail_data_file.h"
 #include "detail/detail_grid.h"
 #include "detail/detail_network.h"
@@ -50,7 +51,7 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
                   [--k K] [--n N] [--slope PERMILLE] [--slope2 PERMILLE] [--material NAME] [--inner|--no-inner]
                   [--width B] [--roughness N] [--side-slope M]
   linsuan-cli picture PROVINCE CITY OUT.png|OUT.jpg|OUT.bmp [--formula K] [--main-only] [--P P] [--t T]
-  linsuan-cli network FILE [--initial] [--province PROVINCE --city CITY] [--main-only]
+  linsuan-cli network FILE [--initial] [--province PROVINCE --city CITY] [--main-only] [--export OUT.xlsx]
   linsuan-cli --version | --help
 
 命令 / Commands:
@@ -73,11 +74,13 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
               / the formula picture the window saves (--P, --t choose the formula where the city chooses it)
   network     室外详算：与窗口“载入数据”相同地读入数据文件（版本号1.00至1.30），复算（--initial 初算），
               输出计算表格（表头和每个管段一行，24列，以制表符分隔，与窗口表格所示相同）和两项合计；
-              文件未给出可用的省、市时（版本号1.10及以前）用 --province、--city 给出
+              文件未给出可用的省、市时（版本号1.10及以前）用 --province、--city 给出；
+              --export 另存计算书（与窗口“输出结果”相同的 .xlsx 表格）
               / the outdoor chain of a data file, loaded as the window loads it, re-calculated (--initial:
               initial calculation); prints the grid (header, one row per segment, 24 tab-separated cells
               as the window shows them) and the two totals; --province, --city give the place where
-              the file names none the catalogue lists
+              the file names none the catalogue lists; --export also writes the calculation workbook
+              (the .xlsx the window's 输出结果 writes)
 
 省、市可写全名、名称开头或拼音首字母（广州中、gzzx）；不唯一时列出可选名称。
 PROVINCE and CITY take the full name, its start or its pinyin initials (广州中, gzzx); a name that
@@ -590,6 +593,24 @@ QStringList networkGrid(const DetailCalcState &detail, bool calcByInner) {
   return rows;
 }
 
+// --export: the calculated chain's workbook, as the window's 输出结果 writes it.
+void exportNetworkWorkbook(CliSession &session, const DetailCalcState &detail, const CalcInputs &in,
+                           const QString &chosen) {
+  CalcWorkbookData data;
+  data.gridRows = CalcWorkbookGridRows(detail, in.calcByInner);
+  data.returnPeriod = session.state().AllData.A_重现期;
+  if (const TFormulaObject *formula = session.state().CurrentFormula)
+    data.formulaText = formula->A_显示公式;
+  data.province = in.province;
+  data.city = in.city;
+  data.defaultMaterial = in.pipeMaterial;
+  QString message = CheckCalcWorkbookRows(data.gridRows);
+  if (message.isEmpty())
+    message = ExportCalcWorkbook(data, CalcWorkbookTargetName(chosen));
+  if (!message.isEmpty())
+    throw InputError{Messages::ErrorPrefix + message};
+}
+
 // A place name of --province or --city, resolved as the other commands resolve theirs.
 QString resolvedPlace(const QStringList &names, const QString &typed, const QString &province) {
   const NameResolution r = ResolveName(names, typed);
@@ -655,12 +676,17 @@ int commandNetwork(CliSession &session, const Parsed &p) {
   out(grid.join(u'\n') + u'\n');
   out(QStringLiteral("管(沟)总长(不含支管)\t") + detail.TotalPipeLength + u'\n');
   out(QStringLiteral("总汇水面积\t") + detail.TotalAreaNum + u'\n');
-  // Whatever else is made of the calculated chain goes here, after the grid and before its stop
-  // is reported.
   if (outcome.balloonEdit)
     throw InputError{outcome.balloonText};
-  if (!outcome.messageText.isEmpty())
+  if (!outcome.messageText.isEmpty()) {
+    // A chain that stopped part-way has rows that belong to no calculation: no workbook of it.
+    if (p.values.contains(QStringLiteral("--export")))
+      err(QStringLiteral(
+          "计算未完成，未输出计算书 / the calculation stopped: no workbook written\n"));
     throw InputError{outcome.messageText};
+  }
+  if (p.values.contains(QStringLiteral("--export")))
+    exportNetworkWorkbook(session, detail, in, p.values[QStringLiteral("--export")]);
   return 0;
 }
 
@@ -708,7 +734,7 @@ QList<Command> commands() {
        commandDitch},
       {QStringLiteral("network"),
        2,
-       {"--province", "--city"},
+       {"--province", "--city", "--export"},
        {"--initial", "--main-only"},
        commandNetwork},
   };

@@ -1,22 +1,21 @@
 // linsuan-cli network: a data file of the outdoor chain loaded as the window loads it, 复算 or
 // 初算 on the shipped catalogue, the grid and the totals printed; files it cannot use fail.
 #include "common/number_format.h"
+#include "program_run.h"
 #include "test_registry.h"
+#include "zip_entries.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-struct Run {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
+using TestProcess::Run;
 
 QByteArray gbk(const QStringList &lines) {
   QStringEncoder encoder("GBK");
@@ -83,14 +82,7 @@ class TestCliNetwork : public QObject {
   QTemporaryDir m_dir;
   QString m_program;
 
-  Run run(const QStringList &args) {
-    QProcess p;
-    p.start(m_program, args);
-    if (!p.waitForFinished(60000))
-      qFatal("linsuan-cli did not finish");
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-  }
+  Run run(const QStringList &args) { return TestProcess::runProgram(m_program, args); }
 
   QString fixture(const QString &name, const QByteArray &bytes) {
     const QString path = m_dir.filePath(name);
@@ -194,6 +186,37 @@ private Q_SLOTS:
     const Run initial = run({"network", path, "--initial"});
     QVERIFY2(initial.exitCode == 0, qPrintable(initial.err));
     QVERIFY(rows(initial.out)[1][18].startsWith(u'd'));
+  }
+
+  // --export writes the workbook of the calculated chain (".xlsx" added): its string table holds
+  // three strings a segment, its rows follow the grid; a chain that stopped writes none.
+  void exportsTheWorkbook() {
+    const QString path = fixture(QStringLiteral("export130.txt"), gbk(file130()));
+    const QString target = m_dir.filePath(QStringLiteral("江北"));
+    const Run r = run({"network", path, "--export", target});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(rows(r.out), rows(run({"network", path}).out));
+    QString error;
+    const QMap<QString, QByteArray> parts = TestZip::readZip(target + u".xlsx"_s, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString strings = QString::fromUtf8(parts.value(u"xl/sharedStrings.xml"_s));
+    QVERIFY2(strings.contains(u"count=\"40\" uniqueCount=\"40\""_s), qPrintable(strings.left(300)));
+    QVERIFY(strings.contains(u"矩形明沟 n=0.015"_s));
+    QVERIFY(strings.contains(u"重庆-江北区"_s));
+    const QString sheet = QString::fromUtf8(parts.value(u"xl/worksheets/sheet1.xml"_s));
+    QVERIFY(sheet.contains(u"<row r=\"16\""_s));
+    QVERIFY(!sheet.contains(u"<row r=\"17\""_s));
+    // Column B of row 14 is segment 1's length as the grid shows it.
+    QVERIFY(sheet.contains(u"<c r=\"B14\" s=\"11\"><v>"_s + rows(r.out)[1][1] + u"</v>"_s));
+
+    QStringList lines = file130();
+    lines[9].replace(QStringLiteral("|d|400|400|"), QStringLiteral("||0|0|"));
+    const QString stopped = m_dir.filePath(QStringLiteral("stopped.xlsx"));
+    const Run s =
+        run({"network", fixture(QStringLiteral("stop.txt"), gbk(lines)), "--export", stopped});
+    QCOMPARE(s.exitCode, 1);
+    QVERIFY2(s.err.contains(QStringLiteral("未输出计算书")), qPrintable(s.err));
+    QVERIFY(!QFile::exists(stopped));
   }
 
   // Files that cannot be used: their message on standard error, exit 1, no grid.

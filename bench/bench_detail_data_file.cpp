@@ -1,11 +1,13 @@
 // The chain's data file with 1000 segments on the shipped catalogue: reading it (decoding, the
-// named lines, 28 fields a record), 复算 of what was read, both as 载入数据 runs them, and
-// writing it.
+// named lines, 28 fields a record), 复算 of what was read, both as 载入数据 runs them, writing
+// it, and the whole way from the file to the calculation workbook.
+#include "detail/calc_workbook.h"
 #include "detail/detail_data_file.h"
 #include "detail/detail_network.h"
 #include "engine/calc_fields.h"
 #include "session/calc_session.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -127,9 +129,40 @@ void BM_SaveDataFile(benchmark::State &state) {
     WriteDetailDataFile(out, s, l.segments);
 }
 
+// The whole way from a data file to its workbook: 载入数据 (read + 复算), then 输出结果 from the
+// grid texts.
+void BM_LoadRecalculateAndExport(benchmark::State &state) {
+  Fixture &f = fixture();
+  if (!f.ready) {
+    state.SkipWithError("the chain could not be calculated");
+    return;
+  }
+  const QString target = f.dir.filePath(QStringLiteral("chain.xlsx"));
+  for (auto _ : state) {
+    DetailCalcState chain;
+    chain.DetailCalcList = load(state).segments;
+    f.session->state().AllData.A_是复算 = true;
+    const DetailNetworkOutcome out = CalcDetailNetwork(*f.session, chain, f.inputs);
+    if (out.status != DetailNetworkOutcome::Status::Finished)
+      state.SkipWithError(qPrintable(out.messageText));
+    CalcWorkbookData data;
+    data.gridRows = CalcWorkbookGridRows(chain, f.inputs.calcByInner);
+    data.returnPeriod = f.session->state().AllData.A_重现期;
+    data.province = f.inputs.province;
+    data.city = f.inputs.city;
+    data.defaultMaterial = f.inputs.pipeMaterial;
+    // A new file each time: replacing one would fill the user's recycle bin.
+    QFile::remove(target);
+    const QString error = ExportCalcWorkbook(data, target);
+    if (!error.isEmpty())
+      state.SkipWithError(qPrintable(error));
+  }
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndRecalculate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDataFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRecalculateAndExport)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

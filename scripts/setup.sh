@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev llvm clang-format
   fonts-noto-cjk xvfb xauth
   libreoffice-calc-nogui
+  poppler-utils
 )
 
 missing=()

@@ -14,6 +14,8 @@
 #include "hydraulics/ditch_hydraulics.h"
 #include "presentation/formula_text.h"
 #include "presentation/render/formula_picture.h"
+#include "sheets/calc_sheet.h"
+#include "sheets/render/calc_sheet_pdf.h"
 #include "tools/ditch_tool.h"
 #include "tools/pipe_tool.h"
 
@@ -45,6 +47,7 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
   linsuan-cli calc PROVINCE CITY --type 1|2|3 [--formula K] [--main-only] [--P P] [--t T] [--F AREA_M2] [--psi PSI]
                   [--k K] [--n N] [--slope PERMILLE] [--slope2 PERMILLE] [--material NAME] [--inner|--no-inner]
                   [--width B] [--roughness N] [--side-slope M]
+                  [--pdf OUT.pdf [--project NAME] [--designer NAME]]
   linsuan-cli picture PROVINCE CITY OUT.png|OUT.jpg|OUT.bmp [--formula K] [--main-only] [--P P] [--t T]
 
 命令 / Commands:
@@ -78,6 +81,9 @@ fits several lists them.
   --slope --slope2              排出管(或管道、沟渠)坡度、悬吊管坡度(‰)
   --material --inner --no-inner 管道材质、按内径计算(默认)/不按内径
   --width --roughness --side-slope  沟渠底宽(m)、粗糙系数、边坡系数
+  --pdf OUT.pdf                 calc 另将计算书(含图签、公式及出处、页码)写成 PDF
+                                / calc also writes the calculation sheet (title block, formula, pages) as PDF
+  --project --designer          PDF 图签中的工程名称、设计人 / project name and designer in the title block
 
 小工具 / Tools (与窗口中的雨水管、沟渠计算相同 / as the tool windows compute):
   linsuan-cli pipe --material NAME --flow Q [--flow-unit L/s|m3/s|m3/h] (--slope PERMILLE | --diameter DN)
@@ -387,6 +393,13 @@ int commandCalc(CliSession &session, const Parsed &p) {
       in.*field.text = p.values[option];
   if (p.flags.contains(QStringLiteral("--no-inner")))
     in.calcByInner = false;
+  const QString pdfPath = p.values.value(QStringLiteral("--pdf"));
+  if (pdfPath.isEmpty() && (p.values.contains(QStringLiteral("--project")) ||
+                            p.values.contains(QStringLiteral("--designer"))))
+    throw UsageError{QStringLiteral(
+        "--project、--designer 须与 --pdf 一起使用 / --project and --designer need --pdf")};
+  if (p.values.contains(QStringLiteral("--pdf")) && pdfPath.trimmed().isEmpty())
+    throw UsageError{QStringLiteral("缺少 --pdf 的文件名 / --pdf needs a file name")};
   const CalcOutcome outcome = session.run(in, true);
   if (outcome.status == CalcOutcome::Status::InputRejected)
     throw InputError{outcome.balloonText};
@@ -403,6 +416,16 @@ int commandCalc(CliSession &session, const Parsed &p) {
   // A run that found no formula is no success, though nothing failed in it.
   if (!outcome.intensityComputed)
     throw InputError{Messages::ErrorPrefix + CalcMessages::NoFormula};
+  if (!pdfPath.isEmpty()) {
+    TitleBlock title;
+    title.project = p.values.value(QStringLiteral("--project"));
+    title.designer = p.values.value(QStringLiteral("--designer"));
+    title.date = TodayText();
+    // The text was aligned in terminal columns: the sheet sets it in the monospaced face.
+    WriteCalcSheetPdf(pdfPath, TextCalcSheet(title, TextSheetHeading(type),
+                                             SheetFormulaLines(session.state(), false),
+                                             outcome.memoText, true));
+  }
   return 0;
 }
 
@@ -592,7 +615,8 @@ QList<Command> commands() {
        commandStorm},
       {QStringLiteral("calc"),
        3,
-       QStringList{"--type", "--formula", "--material"} + fieldOptions,
+       QStringList{"--type", "--formula", "--material", "--pdf", "--project", "--designer"} +
+           fieldOptions,
        {"--main-only", "--inner", "--no-inner"},
        commandCalc},
       {QStringLiteral("picture"), 4, {"--formula", "--P", "--t"}, {"--main-only"}, commandPicture},
@@ -615,9 +639,19 @@ QList<Command> commands() {
 int main(int argc, char *argv[]) {
   // Before anything creates the temporary database.
   removeTemporaryFilesOnTerminationSignals();
-  // Only the picture command measures and draws text, which needs fonts (no screen).
+  // Only the picture and the PDF of calc measure and draw text, which needs fonts (no screen).
+  const auto drawsText = [argc, argv] {
+    if (argc < 2)
+      return false;
+    if (std::strcmp(argv[1], "picture") == 0)
+      return true;
+    const std::span<char *> words(argv, std::size_t(argc));
+    return std::strcmp(argv[1], "calc") == 0 &&
+           std::any_of(words.begin(), words.end(),
+                       [](const char *word) { return std::strcmp(word, "--pdf") == 0; });
+  };
   std::unique_ptr<QCoreApplication> app;
-  if (argc > 1 && std::strcmp(argv[1], "picture") == 0) {
+  if (drawsText()) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       qputenv("QT_QPA_PLATFORM", "offscreen");
     app = std::make_unique<QGuiApplication>(argc, argv);

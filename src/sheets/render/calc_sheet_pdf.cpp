@@ -271,22 +271,11 @@ private:
         m_columns[std::size_t(c)] = std::max(m_columns[std::size_t(c)], w);
       }
     }
-    // A header may take two lines, but no less than its longest run of Latin letters and digits.
+    // A header may take two lines of about equal width.
     for (qsizetype c = 0; c < columns; ++c) {
       const QString &header = m_sheet.headers[c];
-      qreal run = 0;
-      QString word;
-      for (QChar ch : header + QChar(0x3000)) {
-        if (ch.unicode() < 0x2E80 && !ch.isSpace()) {
-          word += ch;
-        } else {
-          run = std::max(run, fm.horizontalAdvance(word));
-          word.clear();
-        }
-      }
-      const qreal full = fm.horizontalAdvance(header);
-      const qreal twoLines = std::max(full / 2 + fm.averageCharWidth(), run);
-      m_columns[std::size_t(c)] = std::max(m_columns[std::size_t(c)], std::min(full, twoLines));
+      m_columns[std::size_t(c)] =
+          std::max(m_columns[std::size_t(c)], balancedSplit(header, fm).second);
     }
     for (qreal &w : m_columns)
       w += 2 * m_pad;
@@ -316,13 +305,14 @@ private:
 
     const QFontMetricsF fm(m_table, &m_device);
     m_rowHeight = fm.height() + 2 * m_pad;
-    m_headerHeight = 0;
+    m_headerLines.clear();
+    qsizetype lines = 1;
     for (qsizetype c = 0; c < m_sheet.headers.size(); ++c) {
-      const QRectF box = fm.boundingRect(QRectF(0, 0, m_columns[std::size_t(c)] - 2 * m_pad, 1e6),
-                                         headerFlags(), m_sheet.headers[c]);
-      m_headerHeight = std::max(m_headerHeight, box.height());
+      m_headerLines.push_back(
+          headerLines(m_sheet.headers[c], fm, m_columns[std::size_t(c)] - 2 * m_pad));
+      lines = std::max(lines, m_headerLines.back().size());
     }
-    m_headerHeight += 2 * m_pad;
+    m_headerHeight = qreal(lines) * fm.height() + 2 * m_pad;
 
     // Rows to pages; the totals need one row's height and a gap below the last row.
     m_tablePages.clear();
@@ -340,11 +330,46 @@ private:
     // The totals on the last page, or on a page of their own after it.
     const qsizetype lastCount = m_tablePages.back().second;
     const qreal end = bodyTop(page - 1) + m_headerHeight + qreal(lastCount) * m_rowHeight;
-    if (end + 1.5 * m_rowHeight > m_bodyBottom)
+    if (end + 0.5 * m_rowHeight + QFontMetricsF(m_formula, &m_device).height() > m_bodyBottom)
       m_tablePages.push_back({rows, 0});
   }
 
-  static int headerFlags() { return Qt::AlignCenter | Qt::TextWordWrap; }
+  // Where a header breaks into two lines of about equal width, and the wider line's width; no
+  // break inside a run of Latin letters, digits and signs. (0, full width) when there is none.
+  static std::pair<qsizetype, qreal> balancedSplit(const QString &header, const QFontMetricsF &fm) {
+    const auto latin = [](QChar ch) { return ch.unicode() < 0x2E80 && !ch.isSpace(); };
+    std::pair<qsizetype, qreal> best{0, fm.horizontalAdvance(header)};
+    for (qsizetype i = 1; i < header.size(); ++i) {
+      if (latin(header[i - 1]) && latin(header[i]))
+        continue;
+      const qreal w =
+          std::max(fm.horizontalAdvance(header.left(i)), fm.horizontalAdvance(header.mid(i)));
+      if (w < best.second)
+        best = {i, w};
+    }
+    return best;
+  }
+
+  // A header on one line when it fits, else on two of about equal width, broken between
+  // characters but never inside a run of Latin letters, digits and signs ("L/s", "(m)"); a
+  // column too narrow even for that wraps wherever it must.
+  static QStringList headerLines(const QString &header, const QFontMetricsF &fm, qreal width) {
+    if (fm.horizontalAdvance(header) <= width)
+      return {header};
+    const auto [best, bestWidth] = balancedSplit(header, fm);
+    if (best > 0 && bestWidth <= width)
+      return {header.left(best), header.mid(best)};
+    QStringList wrapped;
+    QString line;
+    for (QChar ch : header) {
+      if (!line.isEmpty() && fm.horizontalAdvance(line + ch) > width) {
+        wrapped << line;
+        line.clear();
+      }
+      line += ch;
+    }
+    return wrapped << line;
+  }
 
   void paintTablePage(QPainter &p, int page) {
     if (page >= int(m_tablePages.size()))
@@ -365,7 +390,14 @@ private:
         const QRectF box(x, y, w, m_headerHeight);
         p.fillRect(box, QColor(235, 235, 235));
         p.drawRect(box);
-        p.drawText(box.adjusted(m_pad, m_pad, -m_pad, -m_pad), headerFlags(), m_sheet.headers[c]);
+        const QStringList &lines = m_headerLines[std::size_t(c)];
+        const qreal lineHeight = fm.height();
+        qreal lineTop = y + (m_headerHeight - qreal(lines.size()) * lineHeight) / 2;
+        for (const QString &line : lines) {
+          p.drawText(QPointF(x + (w - fm.horizontalAdvance(line)) / 2, lineTop + fm.ascent()),
+                     line);
+          lineTop += lineHeight;
+        }
         x += w;
       }
       y += m_headerHeight;
@@ -393,8 +425,9 @@ private:
       y += m_rowHeight;
     }
     if (page == int(m_tablePages.size()) - 1) {
-      y += 0.5 * m_rowHeight;
-      p.drawText(QPointF(0, y + ascent), m_sheet.totals.join(QStringLiteral("        ")));
+      p.setFont(m_formula);
+      y += 0.5 * m_rowHeight + QFontMetricsF(m_formula, &m_device).ascent();
+      p.drawText(QPointF(0, y), m_sheet.totals.join(QStringLiteral("        ")));
     }
   }
 
@@ -417,6 +450,7 @@ private:
   qreal m_pad = 0;
   qreal m_rowHeight = 0;
   qreal m_headerHeight = 0;
+  std::vector<QStringList> m_headerLines;
   std::vector<qreal> m_columns;
   std::vector<std::vector<qreal>> m_cellAdvance;
   std::vector<std::pair<qsizetype, qsizetype>> m_tablePages;

@@ -7,6 +7,7 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -109,6 +110,25 @@ private Q_SLOTS:
     QCOMPARE(offered[1].checker, sample().checker);
     // Set by hand to another day: kept.
     QCOMPARE(offered[1].date, sample().date);
+  }
+
+  // The title block dialog itself: today's date offered, the typed fields on the sheet.
+  void titleBlockDialog() {
+    QString offeredDate;
+    f->watchdog.expectDialog(QStringLiteral("TitleBlockDialog"), [&offeredDate](QDialog *d) {
+      offeredDate = d->findChild<QLineEdit *>(QStringLiteral("edt_Date"))->text();
+      d->findChild<QLineEdit *>(QStringLiteral("edt_Project"))
+          ->setText(QStringLiteral(" 西区排水 "));
+      d->findChild<QLineEdit *>(QStringLiteral("edt_Checker"))->setText(QStringLiteral("赵工"));
+      d->accept();
+    });
+    const QString path = f->folder() + QStringLiteral("/dialog.pdf");
+    commands()->askPdfPath = [&path](const QString &) { return path; };
+    action("mni_CalcSheetPdf")->trigger();
+    QCOMPARE(offeredDate, TodayText());
+    const QString text = pdfText(path);
+    QVERIFY2(text.contains(QStringLiteral("工程名称 西区排水")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("赵工")), qPrintable(text));
   }
 
   // Printing paints the same sheet on the printer the dialog set up (here a PDF printer).

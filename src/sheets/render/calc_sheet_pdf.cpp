@@ -24,6 +24,7 @@ const QString MonoFamily = QStringLiteral("Noto Sans Mono CJK SC");
 // Sizes in points.
 constexpr qreal HeadingSize = 15;
 constexpr qreal TitleSize = 9.5;
+constexpr qreal MinTitleSize = 6;
 constexpr qreal FormulaSize = 9.5;
 constexpr qreal TextSize = 10;
 constexpr qreal FooterSize = 9;
@@ -174,9 +175,14 @@ private:
         const qreal w = cell.share * m_width;
         const QRectF box(x, y, w, m_titleRow);
         p.drawRect(box);
-        p.setFont(cell.label ? m_titleLabel : m_title);
-        const QFontMetricsF fm(p.font(), &m_device);
         const QRectF inner = box.adjusted(1.5 * m_mm, 0, -1.5 * m_mm, 0);
+        // A long name takes a smaller type rather than losing its end; only past that is it cut.
+        QFont font = cell.label ? m_titleLabel : m_title;
+        while (font.pointSizeF() > MinTitleSize &&
+               QFontMetricsF(font, &m_device).horizontalAdvance(cell.text) > inner.width())
+          font.setPointSizeF(font.pointSizeF() - 0.5);
+        p.setFont(font);
+        const QFontMetricsF fm(font, &m_device);
         p.drawText(inner, (cell.label ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
                    fm.elidedText(cell.text, Qt::ElideRight, inner.width()));
         x += w;

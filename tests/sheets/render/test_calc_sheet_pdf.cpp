@@ -225,6 +225,23 @@ private Q_SLOTS:
         QVERIFY2(words.contains(cell), qPrintable(cell));
   }
 
+  // A long project name takes a smaller type in its cell instead of losing its end.
+  void longTitleFieldsAreNotCut() {
+    requireTools();
+    TitleBlock title = sampleTitle();
+    title.project = QStringLiteral(
+        "滨江新区市政道路工程（一期）雨水管网及泵站配套工程施工图设计（含海绵城市专项）");
+    title.checker = QStringLiteral("李工（注册公用设备工程师）");
+    const CalcSheet sheet =
+        TextCalcSheet(title, SheetTexts::TextHeading, {}, QStringLiteral("Q=1L/s\r\n"), false);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("title.pdf"));
+    WriteCalcSheetPdf(pdf, sheet);
+    const QString text = withoutBlanks(pageText(pdf, 1, true));
+    QVERIFY2(text.contains(withoutBlanks(title.project)), qPrintable(text));
+    QVERIFY2(text.contains(withoutBlanks(title.checker)), qPrintable(text));
+  }
+
   // 页 and 雨 share their glyphs with radicals; the text must come back as the ideographs.
   void ideographsExtractAsThemselves() {
     requireTools();

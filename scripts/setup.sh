@@ -15,6 +15,7 @@ packages=(
   fonts-noto-cjk xvfb xauth
   libreoffice-calc-nogui
   dpkg-dev file help2man desktop-file-utils appstream bash-completion
+  poppler-utils
 )
 
 missing=()

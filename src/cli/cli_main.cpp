@@ -18,6 +18,8 @@
 #include "hydraulics/ditch_hydraulics.h"
 #include "presentation/formula_text.h"
 #include "presentation/render/formula_picture.h"
+#include "sheets/calc_sheet.h"
+#include "sheets/render/calc_sheet_pdf.h"
 #include "shell/program_version.h"
 #include "tools/ditch_tool.h"
 #include "tools/pipe_tool.h"
@@ -50,8 +52,10 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
   linsuan-cli calc PROVINCE CITY --type 1|2|3 [--formula K] [--main-only] [--P P] [--t T] [--F AREA_M2] [--psi PSI]
                   [--k K] [--n N] [--slope PERMILLE] [--slope2 PERMILLE] [--material NAME] [--inner|--no-inner]
                   [--width B] [--roughness N] [--side-slope M]
+                  [--pdf OUT.pdf [--project NAME] [--designer NAME]]
   linsuan-cli picture PROVINCE CITY OUT.png|OUT.jpg|OUT.bmp [--formula K] [--main-only] [--P P] [--t T]
   linsuan-cli network FILE [--initial] [--province PROVINCE --city CITY] [--main-only] [--export OUT.xlsx]
+                  [--pdf OUT.pdf [--project NAME] [--designer NAME]]
   linsuan-cli --version | --help
 
 命令 / Commands:
@@ -94,6 +98,9 @@ fits several lists them.
   --slope --slope2              排出管(或管道、沟渠)坡度、悬吊管坡度(‰)
   --material --inner --no-inner 管道材质、按内径计算(默认)/不按内径
   --width --roughness --side-slope  沟渠底宽(m)、粗糙系数、边坡系数
+  --pdf OUT.pdf                 calc、network 另将计算书(含图签、公式及出处、页码)写成 PDF
+                                / calc, network also write the calculation sheet (title block, formula, pages) as PDF
+  --project --designer          PDF 图签中的工程名称、设计人 / project name and designer in the title block
   --help, -h    本说明 / this help
   --version     程序与公式数据库的版本 / the program's and the formula database's versions
 
@@ -387,6 +394,27 @@ int commandTable(CliSession &session, const Parsed &p) {
   return 0;
 }
 
+// The file of --pdf; --project and --designer only go with it.
+QString checkedPdfPath(const Parsed &p) {
+  const QString pdfPath = p.values.value(QStringLiteral("--pdf"));
+  if (pdfPath.isEmpty() && (p.values.contains(QStringLiteral("--project")) ||
+                            p.values.contains(QStringLiteral("--designer"))))
+    throw UsageError{QStringLiteral(
+        "--project、--designer 须与 --pdf 一起使用 / --project and --designer need --pdf")};
+  if (p.values.contains(QStringLiteral("--pdf")) && pdfPath.trimmed().isEmpty())
+    throw UsageError{QStringLiteral("缺少 --pdf 的文件名 / --pdf needs a file name")};
+  return pdfPath;
+}
+
+// The title block of a sheet the command line writes, dated today.
+TitleBlock pdfTitle(const Parsed &p) {
+  TitleBlock title;
+  title.project = p.values.value(QStringLiteral("--project"));
+  title.designer = p.values.value(QStringLiteral("--designer"));
+  title.date = TodayText();
+  return title;
+}
+
 int commandCalc(CliSession &session, const Parsed &p) {
   const int typeNumber = optionalInt(p, QStringLiteral("--type"), 0);
   if (typeNumber < 1 || typeNumber > 3)
@@ -405,6 +433,7 @@ int commandCalc(CliSession &session, const Parsed &p) {
       in.*field.text = p.values[option];
   if (p.flags.contains(QStringLiteral("--no-inner")))
     in.calcByInner = false;
+  const QString pdfPath = checkedPdfPath(p);
   const CalcOutcome outcome = session.run(in, true);
   if (outcome.status == CalcOutcome::Status::InputRejected)
     throw InputError{outcome.balloonText};
@@ -421,6 +450,12 @@ int commandCalc(CliSession &session, const Parsed &p) {
   // A run that found no formula is no success, though nothing failed in it.
   if (!outcome.intensityComputed)
     throw InputError{Messages::ErrorPrefix + CalcMessages::NoFormula};
+  if (!pdfPath.isEmpty()) {
+    // The text was aligned in terminal columns: the sheet sets it in the monospaced face.
+    WriteCalcSheetPdf(pdfPath, TextCalcSheet(pdfTitle(p), TextSheetHeading(type),
+                                             SheetFormulaLines(session.state(), false),
+                                             outcome.memoText, true));
+  }
   return 0;
 }
 
@@ -628,6 +663,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
   if (hasProvince != p.values.contains(QStringLiteral("--city")))
     throw UsageError{
         QStringLiteral("--province 与 --city 须一起给出 / give --province with --city")};
+  const QString pdfPath = checkedPdfPath(p);
   const DetailFileLoad load = ReadDetailDataFile(p.positional[1]);
   switch (load.status) {
   case DetailFileLoad::Status::NotDataFile:
@@ -680,13 +716,14 @@ int commandNetwork(CliSession &session, const Parsed &p) {
     throw InputError{outcome.balloonText};
   if (!outcome.messageText.isEmpty()) {
     // A chain that stopped part-way has rows that belong to no calculation: no workbook of it.
-    if (p.values.contains(QStringLiteral("--export")))
-      err(QStringLiteral(
-          "计算未完成，未输出计算书 / the calculation stopped: no workbook written\n"));
+    if (p.values.contains(QStringLiteral("--export")) || !pdfPath.isEmpty())
+      err(QStringLiteral("计算未完成，未输出计算书 / the calculation stopped: nothing written\n"));
     throw InputError{outcome.messageText};
   }
   if (p.values.contains(QStringLiteral("--export")))
     exportNetworkWorkbook(session, detail, in, p.values[QStringLiteral("--export")]);
+  if (!pdfPath.isEmpty())
+    WriteChainSheetPdf(pdfPath, pdfTitle(p), session.state(), detail, in.calcByInner);
   return 0;
 }
 
@@ -717,7 +754,8 @@ QList<Command> commands() {
        commandStorm},
       {QStringLiteral("calc"),
        3,
-       QStringList{"--type", "--formula", "--material"} + fieldOptions,
+       QStringList{"--type", "--formula", "--material", "--pdf", "--project", "--designer"} +
+           fieldOptions,
        {"--main-only", "--inner", "--no-inner"},
        commandCalc},
       {QStringLiteral("picture"), 4, {"--formula", "--P", "--t"}, {"--main-only"}, commandPicture},
@@ -734,7 +772,7 @@ QList<Command> commands() {
        commandDitch},
       {QStringLiteral("network"),
        2,
-       {"--province", "--city", "--export"},
+       {"--province", "--city", "--export", "--pdf", "--project", "--designer"},
        {"--initial", "--main-only"},
        commandNetwork},
   };
@@ -745,9 +783,20 @@ QList<Command> commands() {
 int main(int argc, char *argv[]) {
   // Before anything creates the temporary database.
   removeTemporaryFilesOnTerminationSignals();
-  // Only the picture command measures and draws text, which needs fonts (no screen).
+  // Only the picture and the PDFs of calc and network measure and draw text, which needs fonts (no
+  // screen).
+  const auto drawsText = [argc, argv] {
+    if (argc < 2)
+      return false;
+    if (std::strcmp(argv[1], "picture") == 0)
+      return true;
+    const std::span<char *> words(argv, std::size_t(argc));
+    return (std::strcmp(argv[1], "calc") == 0 || std::strcmp(argv[1], "network") == 0) &&
+           std::any_of(words.begin(), words.end(),
+                       [](const char *word) { return std::strcmp(word, "--pdf") == 0; });
+  };
   std::unique_ptr<QCoreApplication> app;
-  if (argc > 1 && std::strcmp(argv[1], "picture") == 0) {
+  if (drawsText()) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       qputenv("QT_QPA_PLATFORM", "offscreen");
     app = std::make_unique<QGuiApplication>(argc, argv);

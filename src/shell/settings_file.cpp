@@ -165,3 +165,31 @@ void WriteSettingsFile(const QString &path, const StoredSettings &s) {
     ini.setInteger(LastData, CalcType, s.calcType);
   writeFileAtomically(path, ini.save());
 }
+
+TitleBlock ReadTitleBlock(const QString &path, const QString &today) {
+  using namespace TitleBlockKeys;
+  SettingsIni ini;
+  ini.load(path);
+  TitleBlock block;
+  block.project = ini.text(Section, Project, QString());
+  block.subItem = ini.text(Section, SubItem, QString());
+  block.designer = ini.text(Section, Designer, QString());
+  block.checker = ini.text(Section, Checker, QString());
+  const QString date = ini.text(Section, Date, QString());
+  const QString confirmedOn = ini.text(Section, DateConfirmedOn, QString());
+  block.date = date.trimmed().isEmpty() || date == confirmedOn ? today : date;
+  return block;
+}
+
+void WriteTitleBlock(const QString &path, const TitleBlock &block, const QString &today) {
+  using namespace TitleBlockKeys;
+  SettingsIni ini;
+  ini.load(path);
+  ini.setText(Section, Project, block.project);
+  ini.setText(Section, SubItem, block.subItem);
+  ini.setText(Section, Designer, block.designer);
+  ini.setText(Section, Checker, block.checker);
+  ini.setText(Section, Date, block.date);
+  ini.setText(Section, DateConfirmedOn, today);
+  writeFileAtomically(path, ini.save());
+}

@@ -12,6 +12,8 @@
 // Writing keeps what else the file holds (other keys, comments) and the order in which keys were
 // first written; a new file gets the order of SaveSettings. The file is written whole and
 // atomically.
+#include "sheets/title_block.h"
+
 #include <QString>
 
 namespace SettingsKeys {
@@ -72,3 +74,25 @@ StoredSettings ReadSettingsFile(const QString &path);
 // Writes `settings` in the order of SaveSettings (see above), keeping whatever else an existing
 // readable file holds. Throws AppError naming the file when it cannot be written.
 void WriteSettingsFile(const QString &path, const StoredSettings &settings);
+
+// The title block of the calculation sheets, in a section of its own (TITLEBLOCK) that the
+// window writes when the user confirms the title block dialog, so nothing typed there is lost.
+namespace TitleBlockKeys {
+inline const QString Section = QStringLiteral("TITLEBLOCK");
+inline const QString Project = QStringLiteral("工程名称");
+inline const QString SubItem = QStringLiteral("子项");
+inline const QString Designer = QStringLiteral("设计");
+inline const QString Checker = QStringLiteral("校对");
+inline const QString Date = QStringLiteral("日期");
+// The day the date was confirmed: a date that was that very day follows the calendar.
+inline const QString DateConfirmedOn = QStringLiteral("日期填写日");
+} // namespace TitleBlockKeys
+
+// The title block stored in `path`, the date as the dialog should offer it on `today`: a date
+// the user set to another day stays; one left at the day it was confirmed on, or none, is
+// `today`. A missing or unreadable file gives empty names.
+TitleBlock ReadTitleBlock(const QString &path, const QString &today);
+
+// Stores the title block confirmed on `today`, keeping whatever else the file holds. Throws
+// AppError naming the file when it cannot be written.
+void WriteTitleBlock(const QString &path, const TitleBlock &block, const QString &today);

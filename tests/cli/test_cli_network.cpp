@@ -6,6 +6,8 @@
 #include "zip_entries.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -216,6 +218,34 @@ private Q_SLOTS:
         run({"network", fixture(QStringLiteral("stop.txt"), gbk(lines)), "--export", stopped});
     QCOMPARE(s.exitCode, 1);
     QVERIFY2(s.err.contains(QStringLiteral("未输出计算书")), qPrintable(s.err));
+    QVERIFY(!QFile::exists(stopped));
+  }
+
+  // --pdf writes the chain's sheet: the title block given, the header and every segment, the
+  // totals and the page number; a chain that stopped writes none.
+  void writesTheSheet() {
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (pdftotext.isEmpty())
+      QSKIP("pdftotext (poppler-utils) is not installed: scripts/setup.sh installs it");
+    const QString path = fixture(QStringLiteral("sheet130.txt"), gbk(file130()));
+    const QString pdf = m_dir.filePath(QStringLiteral("江北.pdf"));
+    const Run r = run({"network", path, "--pdf", pdf, "--project", u"滨江新区道路工程"_s});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QProcess text;
+    text.start(pdftotext, {u"-layout"_s, pdf, u"-"_s});
+    QVERIFY(text.waitForFinished(60000));
+    const QString sheet = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &expected :
+         {u"滨江新区道路工程"_s, u"室外雨水管渠水力计算表"_s, u"1-2"_s, u"2-3"_s, u"3-4"_s,
+          u"矩形明沟"_s, u"第 1 页 共 1 页"_s, u"190.00"_s})
+      QVERIFY2(sheet.contains(expected), qPrintable(expected + u'\n' + sheet));
+
+    QStringList lines = file130();
+    lines[9].replace(QStringLiteral("|d|400|400|"), QStringLiteral("||0|0|"));
+    const QString stopped = m_dir.filePath(QStringLiteral("stopped.pdf"));
+    const Run s =
+        run({"network", fixture(QStringLiteral("stop.txt"), gbk(lines)), "--pdf", stopped});
+    QCOMPARE(s.exitCode, 1);
     QVERIFY(!QFile::exists(stopped));
   }
 

@@ -14,14 +14,17 @@ struct Run {
   QString err;
 };
 
-// Extra environment variables are added to the test's own environment. A program that does not
-// finish within a minute ends the test program: nothing after it could be trusted.
+// Extra environment variables are added to the test's own environment, and those named in
+// `unset` taken out of it. A program that does not finish within a minute ends the test
+// program: nothing after it could be trusted.
 inline Run runProgram(const QString &program, const QStringList &args,
-                      const QProcessEnvironment &extra = {}) {
+                      const QProcessEnvironment &extra = {}, const QStringList &unset = {}) {
   QProcess p;
-  if (!extra.isEmpty()) {
+  if (!extra.isEmpty() || !unset.isEmpty()) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(extra);
+    for (const QString &name : unset)
+      environment.remove(name);
     p.setProcessEnvironment(environment);
   }
   p.start(program, args);

@@ -501,6 +501,10 @@ QFont TCalculationBox::memoFont() const {
   return Memo_Result->font();
 }
 
+QString TCalculationBox::memoText() const {
+  return Memo_Result->toPlainText();
+}
+
 bool TCalculationBox::showOutcome(const CalcOutcome &outcome) {
   m_quietEdit = nullptr;
   switch (outcome.status) {

@@ -66,6 +66,8 @@ public:
   void clearMemo();
   // The font the calculation text is shown in, for measuring its aligned columns.
   QFont memoFont() const;
+  // The calculation text as Memo_Result shows it.
+  QString memoText() const;
   // After a run: the balloon at the refused edit, or the memo text (scrolled to its end when
   // asked). True when the window must still show the run's message, if any.
   bool showOutcome(const CalcOutcome &outcome);

@@ -17,7 +17,9 @@
 #include "presentation/render/font_measurer.h"
 #include "presentation/ui/form_area_define.h"
 #include "presentation/ui/formula_picture_dialog.h"
+#include "sheets/ui/calc_sheet_commands.h"
 #include "shell/app_startup.h"
+#include "shell/settings_file.h"
 #include "shell/ui/calculation_box.h"
 #include "shell/ui/custom_formula_commands.h"
 #include "shell/ui/formula_box.h"
@@ -128,6 +130,21 @@ void TFormStormCalc::buildMenus() {
   menu_ScrollCalcBookToBotoom->setCheckable(true);
   menu_PipeInfo = addItem(file, "menu_PipeInfo", QStringLiteral("编辑管道参数"));
   connect(menu_PipeInfo, &QAction::triggered, this, [this] { menu_PipeInfoClick(); });
+  // The calculation sheet of what the window shows: the text, or the chain's table.
+  file->addSeparator();
+  m_calcSheets = new TCalcSheetCommands(this);
+  m_calcSheets->setHost(
+      {[this] { return m_session.get(); }, [this] { return GroupBox2->calcType(); },
+       [this] { return GroupBox2->memoText(); },
+       [this]() -> const DetailCalcState * { return &GroupBox2->detailPanel()->detailState(); },
+       [this] { return GroupBox2->calcByInner(); },
+       [this] { return ReadTitleBlock(SettingsFileName, TodayText()); },
+       [this](const TitleBlock &block) { WriteTitleBlock(SettingsFileName, block, TodayText()); },
+       [this](const QString &text) { showErrorBox(this, text, Messages::ErrorTitle); }});
+  connect(addItem(file, "mni_CalcSheetPdf", QStringLiteral("输出计算书(PDF)…")),
+          &QAction::triggered, this, [this] { m_calcSheets->mni_CalcSheetPdfClick(); });
+  connect(addItem(file, "mni_PrintCalcSheet", QStringLiteral("打印计算书…")), &QAction::triggered,
+          this, [this] { m_calcSheets->mni_PrintCalcSheetClick(); });
   file->addSeparator();
   Menu_Exit = addItem(file, "Menu_Exit", QStringLiteral("退出"));
   connect(Menu_Exit, &QAction::triggered, this, &QWidget::close);

@@ -47,6 +47,7 @@ class QRadioButton;
 class TCalculationBox;
 class TFormAbout;
 class TFormMyHint;
+class TCalcSheetCommands;
 class TCustomFormulaCommands;
 class TFormulaBox;
 
@@ -126,6 +127,8 @@ public:
   void LabelGoShareClick();
   void Menu_DelCurrentFormulaClick();
   TCustomFormulaCommands *customFormulaCommands() const { return m_customFormulas; }
+  // 文件 → 输出计算书(PDF)… and 打印计算书… (TCalcSheetCommands).
+  TCalcSheetCommands *calcSheetCommands() const { return m_calcSheets; }
 
   // options.ini: written once at shutdown (only after it was read at start, so a start that
   // failed leaves the user's file alone), read once at the end of start-up.
@@ -190,6 +193,7 @@ private:
   TFormAbout *m_about = nullptr;
   TFormMyHint *m_hint = nullptr;
   TCustomFormulaCommands *m_customFormulas = nullptr;
+  TCalcSheetCommands *m_calcSheets = nullptr;
 
   // Menus.
   QAction *menu_ShowAreaDefine = nullptr;

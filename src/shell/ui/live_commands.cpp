@@ -53,6 +53,9 @@ constexpr const char *LiveCommandNames[] = {
     "N12",
     "N13",
     "menu_PipeInfo",
+    // The calculation sheet as PDF and on the printer.
+    "mni_CalcSheetPdf",
+    "mni_PrintCalcSheet",
 };
 } // namespace
 

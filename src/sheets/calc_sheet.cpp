@@ -1,0 +1,117 @@
+#include "sheets/calc_sheet.h"
+
+#include "common/app_error.h"
+#include "common/text_file.h"
+#include "detail/detail_grid.h"
+
+#include <QDate>
+
+QString TodayText() {
+  return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+QString SheetPageNumber(int page, int pageCount) {
+  return QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pageCount);
+}
+
+QStringList SheetFormulaLines(const StormCalcState &state, bool automaticChoice) {
+  QStringList lines;
+  const TAllData &d = state.AllData;
+  if (!d.Province.isEmpty() || !d.City.isEmpty())
+    lines << QStringLiteral("城市：") + (d.Province + QLatin1Char(' ') + d.City).trimmed();
+  const TFormulaObject *f = state.CurrentFormula;
+  if (automaticChoice) {
+    lines << QStringLiteral("暴雨强度公式：本市按重现期P和降雨历时t自动选用公式");
+    if (f && !f->A_source.trimmed().isEmpty())
+      lines << QStringLiteral("公式出处：") + f->A_source;
+    return lines;
+  }
+  if (!f || f->A_显示公式.trimmed().isEmpty())
+    return lines;
+  lines << QStringLiteral("暴雨强度公式：") + f->A_显示公式;
+  if (!f->A_source.trimmed().isEmpty())
+    lines << QStringLiteral("公式出处：") + f->A_source;
+  if (!f->A_Area.trimmed().isEmpty())
+    lines << QStringLiteral("适用地区：") + f->A_Area;
+  if (!f->A_condition.trimmed().isEmpty())
+    lines << QStringLiteral("适用条件：") + f->A_condition;
+  return lines;
+}
+
+bool FormulaChosenAutomatically(const StormCalcState &state) {
+  return state.FormulaList.autoCity.has_value() && !state.FormulaList.dropDownEnabled;
+}
+
+QString TextSheetHeading(CalcType type) {
+  QString name;
+  switch (type) {
+  case CalcType::RoofSingle:
+    name = QStringLiteral("屋面单斗重力流");
+    break;
+  case CalcType::RoofMulti:
+    name = QStringLiteral("屋面多斗重力流");
+    break;
+  case CalcType::OutdoorEstimate:
+    name = QStringLiteral("室外估算");
+    break;
+  case CalcType::OutdoorDetail:
+    return SheetTexts::ChainHeading;
+  }
+  return SheetTexts::TextHeading + QStringLiteral("（") + name + QStringLiteral("）");
+}
+
+CalcSheet TextCalcSheet(const TitleBlock &title, const QString &heading,
+                        const QStringList &formulaLines, const QString &calcText,
+                        bool monospaceText) {
+  if (calcText.trimmed().isEmpty())
+    throw AppError(SheetTexts::NothingToPrint);
+  CalcSheet sheet;
+  sheet.kind = CalcSheet::Kind::Text;
+  sheet.title = title;
+  sheet.heading = heading;
+  sheet.formulaLines = formulaLines;
+  sheet.textLines = splitLines(calcText);
+  // The text ends with a line end; the empty line after it is no line of the sheet.
+  while (!sheet.textLines.isEmpty() && sheet.textLines.constLast().trimmed().isEmpty())
+    sheet.textLines.removeLast();
+  sheet.monospaceText = monospaceText;
+  return sheet;
+}
+
+CalcSheet ChainCalcSheet(const TitleBlock &title, const QStringList &formulaLines,
+                         const DetailCalcState &chain, bool calcByInner) {
+  if (chain.DetailCalcList.empty())
+    throw AppError(SheetTexts::NoSegments);
+  CalcSheet sheet;
+  sheet.kind = CalcSheet::Kind::ChainTable;
+  sheet.title = title;
+  sheet.heading = SheetTexts::ChainHeading;
+  sheet.formulaLines = formulaLines;
+
+  const bool branches = chain.HasBranchArea();
+  const auto shown = [branches](int column) {
+    if (column == DetailColumn::BranchDuration)
+      return false;
+    return branches || column < DetailColumn::BranchArea || column > DetailColumn::BranchFlow;
+  };
+  const QStringList headers = DetailGridHeaders(branches);
+  for (int c = 0; c < DetailGridColumns; ++c)
+    if (shown(c))
+      sheet.headers << headers[c];
+
+  sheet.rows.reserve(static_cast<qsizetype>(chain.DetailCalcList.size()));
+  for (std::size_t i = 0; i < chain.DetailCalcList.size(); ++i) {
+    const QStringList cells = DetailGridRowTexts(chain.DetailCalcList[i], calcByInner);
+    QStringList row;
+    row.reserve(sheet.headers.size());
+    row << SegmentName(static_cast<int>(i));
+    for (int c = 1; c < DetailGridColumns; ++c)
+      if (shown(c))
+        row << cells[c - 1];
+    sheet.rows << row;
+  }
+  sheet.totals << QStringLiteral("管(沟)总长(不含支管)：") + chain.TotalPipeLength +
+                      QStringLiteral(" m")
+               << QStringLiteral("总汇水面积：") + chain.TotalAreaNum + QStringLiteral(" ha");
+  return sheet;
+}

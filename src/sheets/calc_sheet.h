@@ -1,0 +1,65 @@
+#pragma once
+// The calculation sheet (计算书) as the designer hands it over, without painting: the title block,
+// the formula the numbers come from with its source, and either the calculation text of the
+// first three calculation types or the outdoor chain's table.
+//
+// Map:
+//  - TitleBlock (sheets/title_block.h): the five fields of the title block; the window
+//    remembers them in options.ini.
+//  - CalcSheet: everything one sheet shows, built by TextCalcSheet or ChainCalcSheet;
+//    sheets/render/calc_sheet_pdf.h lays it out on A4 pages (PDF file or printer).
+//  - SheetFormulaLines: the formula block from the session's calculation state.
+#include "detail/detail_calc_data.h"
+#include "engine/storm_calc_state.h"
+#include "sheets/title_block.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The date a new title block shows: today as the program writes dates ("yyyy/MM/dd").
+QString TodayText();
+
+// "第 x 页 共 y 页"
+QString SheetPageNumber(int page, int pageCount);
+
+struct CalcSheet {
+  enum class Kind { Text, ChainTable };
+  Kind kind = Kind::Text;
+  TitleBlock title;
+  QString heading;          // centred above the title block
+  QStringList formulaLines; // the formula block, on the first page
+  // Text: the lines of the calculation text. Their aligned columns were padded to widths in
+  // one font or another: monospaceText says they were counted in terminal columns (a CJK
+  // character two, anything else one), so they line up only in a monospaced face.
+  QStringList textLines;
+  bool monospaceText = false;
+  // Chain table: the header row, then one row of cells per segment, and the two totals below.
+  QStringList headers;
+  QList<QStringList> rows;
+  QStringList totals;
+};
+
+// The formula block: the city, and the formula the last run evaluated with its source, area and
+// conditions. automaticChoice: the city picks its formula by P and t, so a chain's segments may
+// each use another one; the block then says so instead of naming the last segment's formula.
+QStringList SheetFormulaLines(const StormCalcState &state, bool automaticChoice);
+
+// The city picks its formula by P and t (its drop-down is locked), so the segments of a chain
+// may each use another formula.
+bool FormulaChosenAutomatically(const StormCalcState &state);
+
+// "雨水计算书（屋面单斗重力流）" and so on, for the first three calculation types.
+QString TextSheetHeading(CalcType type);
+
+// A sheet of the calculation text (types 1 to 3) as it stands. Throws AppError when the text is
+// empty.
+CalcSheet TextCalcSheet(const TitleBlock &title, const QString &heading,
+                        const QStringList &formulaLines, const QString &calcText,
+                        bool monospaceText);
+
+// A sheet of the outdoor chain: the grid's columns as the window shows them (the branch columns
+// only when some segment has a branch; the branch duration never), its texts, and the totals.
+// calcByInner is the window's 按内径计算. Throws AppError for an empty chain.
+CalcSheet ChainCalcSheet(const TitleBlock &title, const QStringList &formulaLines,
+                         const DetailCalcState &chain, bool calcByInner);

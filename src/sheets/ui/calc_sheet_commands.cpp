@@ -1,0 +1,160 @@
+#include "sheets/ui/calc_sheet_commands.h"
+
+#include "common/app_error.h"
+#include "session/calc_session.h"
+#include "sheets/render/calc_sheet_pdf.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+TTitleBlockDialog::TTitleBlockDialog(QWidget *parent, const TitleBlock &block) : QDialog(parent) {
+  setObjectName(QStringLiteral("TitleBlockDialog"));
+  setWindowTitle(QStringLiteral("计算书图签"));
+  auto *form = new QFormLayout(this);
+  const auto addEdit = [this, form](const char *name, const QString &label, const QString &text) {
+    auto *edit = new QLineEdit(text, this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMinimumWidth(260);
+    form->addRow(label + QStringLiteral("："), edit);
+    return edit;
+  };
+  edt_Project = addEdit("edt_Project", SheetTexts::Project, block.project);
+  edt_SubItem = addEdit("edt_SubItem", SheetTexts::SubItem, block.subItem);
+  edt_Designer = addEdit("edt_Designer", SheetTexts::Designer, block.designer);
+  edt_Checker = addEdit("edt_Checker", SheetTexts::Checker, block.checker);
+  edt_Date = addEdit("edt_Date", SheetTexts::Date, block.date);
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  form->addRow(buttons);
+}
+
+TitleBlock TTitleBlockDialog::titleBlock() const {
+  return {edt_Project->text().trimmed(), edt_SubItem->text().trimmed(),
+          edt_Designer->text().trimmed(), edt_Checker->text().trimmed(),
+          edt_Date->text().trimmed()};
+}
+
+TCalcSheetCommands::TCalcSheetCommands(QWidget *window) : QObject(window), m_window(window) {
+  askTitleBlock = [this](const TitleBlock &block) -> std::optional<TitleBlock> {
+    TTitleBlockDialog dialog(m_window, block);
+    if (dialog.exec() != QDialog::Accepted)
+      return std::nullopt;
+    return dialog.titleBlock();
+  };
+  askPdfPath = [this](const QString &suggested) {
+    return QFileDialog::getSaveFileName(m_window, QStringLiteral("输出计算书(PDF)"), suggested,
+                                        QStringLiteral("PDF 文件 (*.pdf)"));
+  };
+  askPrinter = [this](QPrinter &printer) {
+    QPrintDialog dialog(&printer, m_window);
+    dialog.setWindowTitle(QStringLiteral("打印计算书"));
+    return dialog.exec() == QDialog::Accepted;
+  };
+}
+
+CalcSheet TCalcSheetCommands::currentSheet(const TitleBlock &title) const {
+  CalcSession *session = m_host.session ? m_host.session() : nullptr;
+  if (!session)
+    throw AppError(SheetTexts::NothingToPrint);
+  const StormCalcState &state = session->state();
+  const CalcType type = m_host.calcType();
+  if (type == CalcType::OutdoorDetail) {
+    const DetailCalcState *chain = m_host.chain ? m_host.chain() : nullptr;
+    if (!chain)
+      throw AppError(SheetTexts::NoSegments);
+    return ChainCalcSheet(title, SheetFormulaLines(state, FormulaChosenAutomatically(state)),
+                          *chain, m_host.calcByInner());
+  }
+  // The memo's aligned columns were measured in its own proportional face.
+  return TextCalcSheet(title, TextSheetHeading(type), SheetFormulaLines(state, false),
+                       m_host.calcText(), false);
+}
+
+void TCalcSheetCommands::showError(const QString &text) {
+  if (m_host.showError)
+    m_host.showError(text);
+  else
+    QMessageBox::critical(m_window, Messages::ErrorTitle, text);
+}
+
+std::optional<CalcSheet> TCalcSheetCommands::prepareSheet() {
+  // Nothing to print is said before any dialog asks for a title.
+  try {
+    currentSheet({});
+  } catch (const AppError &e) {
+    showError(Messages::ErrorPrefix + e.message());
+    return std::nullopt;
+  }
+  TitleBlock offered = m_host.loadTitleBlock ? m_host.loadTitleBlock() : TitleBlock{};
+  if (offered.date.isEmpty())
+    offered.date = TodayText();
+  const std::optional<TitleBlock> block = askTitleBlock(offered);
+  if (!block)
+    return std::nullopt;
+  try {
+    if (m_host.saveTitleBlock)
+      m_host.saveTitleBlock(*block);
+  } catch (const AppError &e) {
+    // The sheet can still be made; the title block is asked again next time.
+    showError(Messages::ErrorPrefix + e.message());
+  }
+  return currentSheet(*block);
+}
+
+void TCalcSheetCommands::mni_CalcSheetPdfClick() {
+  try {
+    const std::optional<CalcSheet> sheet = prepareSheet();
+    if (!sheet)
+      return;
+    if (m_lastFolder.isEmpty())
+      m_lastFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A name from the project, without the characters no file name may hold.
+    QString name = sheet->title.project.isEmpty() ? sheet->heading : sheet->title.project;
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")),
+                 QStringLiteral("_"));
+    QString path = askPdfPath(QDir(m_lastFolder).filePath(name + QStringLiteral(".pdf")));
+    if (path.isEmpty())
+      return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+      path += QStringLiteral(".pdf");
+    WriteCalcSheetPdf(path, *sheet);
+    m_lastFolder = QFileInfo(path).absolutePath();
+  } catch (const std::exception &e) {
+    showError(Messages::ErrorPrefix + errorMessage(e));
+  }
+}
+
+void TCalcSheetCommands::mni_PrintCalcSheetClick() {
+  try {
+    const std::optional<CalcSheet> sheet = prepareSheet();
+    if (!sheet)
+      return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(CalcSheetPageLayout(*sheet));
+    printer.setDocName(sheet->heading);
+    if (!askPrinter(printer))
+      return;
+    // Printing into a PDF file goes through the sheet's own writer, whose text can be searched
+    // and copied, on the pages the dialog chose.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+      WriteCalcSheetPdf(printer.outputFileName(), *sheet, printer.pageLayout());
+      return;
+    }
+    PaintCalcSheet(printer, *sheet);
+  } catch (const std::exception &e) {
+    showError(Messages::ErrorPrefix + errorMessage(e));
+  }
+}

@@ -44,7 +44,7 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
   linsuan-cli storm PROVINCE CITY --P P --duration T --step DT [--peak R] [--formula K] [--main-only] [--format table|csv|swmm]
   linsuan-cli calc PROVINCE CITY --type 1|2|3 [--formula K] [--main-only] [--P P] [--t T] [--F AREA_M2] [--psi PSI]
                   [--k K] [--n N] [--slope PERMILLE] [--slope2 PERMILLE] [--material NAME] [--inner|--no-inner]
-                  [--width B] [--roughness N] [--side-slope M]
+                  [--width B] [--roughness N] [--side-slope M] [--check]
   linsuan-cli picture PROVINCE CITY OUT.png|OUT.jpg|OUT.bmp [--formula K] [--main-only] [--P P] [--t T]
 
 命令 / Commands:
@@ -78,6 +78,7 @@ fits several lists them.
   --slope --slope2              排出管(或管道、沟渠)坡度、悬吊管坡度(‰)
   --material --inner --no-inner 管道材质、按内径计算(默认)/不按内径
   --width --roughness --side-slope  沟渠底宽(m)、粗糙系数、边坡系数
+  --check       计算书后附 GB 50014-2021 规范校核 / add the checks against GB 50014-2021
 
 小工具 / Tools (与窗口中的雨水管、沟渠计算相同 / as the tool windows compute):
   linsuan-cli pipe --material NAME --flow Q [--flow-unit L/s|m3/s|m3/h] (--slope PERMILLE | --diameter DN)
@@ -387,6 +388,7 @@ int commandCalc(CliSession &session, const Parsed &p) {
       in.*field.text = p.values[option];
   if (p.flags.contains(QStringLiteral("--no-inner")))
     in.calcByInner = false;
+  in.standardChecks = p.flags.contains(QStringLiteral("--check"));
   const CalcOutcome outcome = session.run(in, true);
   if (outcome.status == CalcOutcome::Status::InputRejected)
     throw InputError{outcome.balloonText};
@@ -593,7 +595,7 @@ QList<Command> commands() {
       {QStringLiteral("calc"),
        3,
        QStringList{"--type", "--formula", "--material"} + fieldOptions,
-       {"--main-only", "--inner", "--no-inner"},
+       {"--main-only", "--inner", "--no-inner", "--check"},
        commandCalc},
       {QStringLiteral("picture"), 4, {"--formula", "--P", "--t"}, {"--main-only"}, commandPicture},
       {QStringLiteral("pipe"),

@@ -9,6 +9,7 @@
 // session the window gives. The panel never reaches into the window: what it needs from it (the
 // inputs, the balloon at an edit) comes through Host.
 #include "detail/detail_calc_data.h"
+#include "detail/detail_checks.h"
 #include "engine/storm_calc_state.h"
 
 #include <QPointer>
@@ -99,4 +100,6 @@ private:
   QPointer<TFormAddDetailData> m_dialog; // at most one; it deletes itself when closed
 
   TFormAddDetailData *newDialog();
+  // The check column of segment `index` (0-based), with the material's pipe type.
+  DetailCheckCell checkCell(int index) const;
 };

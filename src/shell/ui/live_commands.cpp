@@ -53,6 +53,8 @@ constexpr const char *LiveCommandNames[] = {
     "N12",
     "N13",
     "menu_PipeInfo",
+    // The checks against the standard below the calculation text.
+    "menu_StandardChecks",
 };
 } // namespace
 

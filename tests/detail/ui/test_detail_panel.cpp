@@ -62,7 +62,9 @@ private Q_SLOTS:
     TDetailCalcPanel panel;
     QTableWidget *grid = panel.grid();
     QCOMPARE(grid->rowCount(), 1);
-    QCOMPARE(grid->columnCount(), 24);
+    // The 24 columns of the segment and the check column after them.
+    QCOMPARE(grid->columnCount(), 25);
+    QCOMPARE(grid->horizontalHeaderItem(24)->text(), QStringLiteral("规范校核"));
     QCOMPARE(cell(panel, 1, 0).trimmed(), QString());
     QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("汇水面积ha"));
     QVERIFY(grid->isColumnHidden(6));

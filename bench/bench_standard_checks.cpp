@@ -1,8 +1,7 @@
 // What the "[规范校核]" block adds to the recalculation of one keystroke: the same recalculation
 // on the shipped catalogue with the block (argument 1) and without it (argument 0), for a pipe,
-// an open ditch and a roof; the block alone on the state a run left; and the check column of a
+// an open ditch and a roof; what the checks add measured alone; and the check column of a
 // 1000-segment chain as the grid refreshes it.
-#include "checks/standard_checks.h"
 #include "detail/detail_checks.h"
 #include "engine/calc_fields.h"
 #include "session/calc_session.h"
@@ -70,16 +69,28 @@ void BM_RoofMulti(benchmark::State &s) {
   run(s, fixture().inputs(CalcType::RoofMulti, {}));
 }
 
-// The block alone, for the state an outdoor pipe run left.
-void BM_BlockAlone(benchmark::State &state) {
+// Exactly what the checks add to a run, on the state the run left: the material's class, the
+// block, and the memo text it is appended to (which then stops sharing CalcText's data). Less
+// exposed to the load of a shared machine than the difference of two whole runs.
+void added(benchmark::State &state, CalcInputs in) {
   Fixture &f = fixture();
-  CalcInputs in = f.inputs(CalcType::OutdoorEstimate, {});
-  f.session->calculate(in);
-  const TAllData data = f.session->state().AllData;
-  const QString pipeType = f.session->pipes().GetPipeRecord(data.A_管道材质).pipeType;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(
-        StandardChecks::CalcCheckBlock(data, CalcType::OutdoorEstimate, pipeType).size());
+  const CalcOutcome outcome = f.session->calculate(in);
+  if (outcome.status != CalcOutcome::Status::Finished)
+    state.SkipWithError("the recalculation did not finish");
+  for (auto _ : state) {
+    QString memo = outcome.memoText;
+    memo += f.session->standardCheckBlock(in.calcType, memo);
+    benchmark::DoNotOptimize(memo.size());
+  }
+}
+void BM_AddedOutdoorPipe(benchmark::State &s) {
+  added(s, fixture().inputs(CalcType::OutdoorEstimate, {}));
+}
+void BM_AddedOutdoorOpenDitch(benchmark::State &s) {
+  added(s, fixture().inputs(CalcType::OutdoorEstimate, QStringLiteral("梯形明沟")));
+}
+void BM_AddedRoofMulti(benchmark::State &s) {
+  added(s, fixture().inputs(CalcType::RoofMulti, {}));
 }
 
 // The check column of a calculated 1000-segment chain, pipes and open ditches alternating.
@@ -111,6 +122,8 @@ void BM_ChainCheckColumn1000(benchmark::State &state) {
 BENCHMARK(BM_OutdoorPipe)->Arg(0)->Arg(1);
 BENCHMARK(BM_OutdoorOpenDitch)->Arg(0)->Arg(1);
 BENCHMARK(BM_RoofMulti)->Arg(0)->Arg(1);
-BENCHMARK(BM_BlockAlone);
+BENCHMARK(BM_AddedOutdoorPipe);
+BENCHMARK(BM_AddedOutdoorOpenDitch);
+BENCHMARK(BM_AddedRoofMulti);
 BENCHMARK(BM_ChainCheckColumn1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

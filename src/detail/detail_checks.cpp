@@ -30,6 +30,10 @@ ItemCheck CheckDetailSegment(const TDetailCalcData &d, int index, const QString 
                        {d.D_管径前缀, d.D_管径mm, d.D_坡度千分之, d.D_流速_ms, pipeType});
 }
 
+QString DetailSegmentCheckText(const TDetailCalcData &data, int index, const QString &pipeType) {
+  return itemText(CheckDetailSegment(data, index, pipeType));
+}
+
 DetailCheckCell DetailGridCheckText(const TDetailCalcData &data, int index,
                                     const QString &pipeType) {
   if (!IsDetailSegmentCalculated(data))
@@ -53,7 +57,7 @@ QString DetailCheckBlock(const DetailCalcState &detail, const PipeTypeLookup &pi
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
     const QString material = list[i].D_管道材质.trimmed();
     const QString pipeType = IsDitch(material) || !pipeTypeOf ? QString() : pipeTypeOf(material);
-    text += itemText(CheckDetailSegment(list[i], i, pipeType));
+    text += DetailSegmentCheckText(list[i], i, pipeType);
   }
   return text + CommonTexts::CRLF;
 }

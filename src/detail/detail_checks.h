@@ -24,6 +24,10 @@ bool IsDetailSegmentCalculated(const TDetailCalcData &data);
 StandardChecks::ItemCheck CheckDetailSegment(const TDetailCalcData &data, int index,
                                              const QString &pipeType);
 
+// The lines of segment `index` in the block ("  管段1-2 管道 DN300：符合" …), for a sheet that
+// lists the chain segment by segment.
+QString DetailSegmentCheckText(const TDetailCalcData &data, int index, const QString &pipeType);
+
 // The check column of one segment: "符合", "2项不符" or empty when not calculated; the tooltip
 // lists the rules broken and the notes, one a line.
 struct DetailCheckCell {

@@ -118,7 +118,8 @@ CalcOutcome CalcSession::calculate(const CalcInputs &inputs) {
 QString CalcSession::standardCheckBlock(CalcType type, const QString &above) {
   const TAllData &d = m_state.AllData;
   QString pipeType;
-  if (!IsDitch(d.A_管道材质)) {
+  // Only the outdoor estimate checks a pipe; the roof types check nothing.
+  if (type == CalcType::OutdoorEstimate && !IsDitch(d.A_管道材质)) {
     // The sizing has just read the record; a catalogue that cannot be read now leaves the
     // material's class unknown, which the block says.
     try {

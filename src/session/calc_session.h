@@ -74,6 +74,9 @@ public:
   // "[规范校核]" block of what was sized follows the calculation text in memoText (CalcText itself
   // stays as the engine wrote it).
   CalcOutcome calculate(const CalcInputs &inputs);
+  // The "[规范校核]" block of what the last run sized, as calculate() adds it below `above` (the
+  // text of that run): with an empty line before it where the text does not end with one.
+  QString standardCheckBlock(CalcType type, const QString &above);
   // The intensity alone: the same run without the sizing.
   CalcOutcome calculateIntensity(const CalcInputs &inputs);
 
@@ -113,6 +116,4 @@ private:
   DesignFlowContext m_designFlow;
   StormEngine m_engine;
   bool m_sized = false; // the sizing of the current run went to its end
-
-  QString standardCheckBlock(CalcType type, const QString &above);
 };

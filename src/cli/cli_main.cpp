@@ -9,6 +9,7 @@
 #include "common/number_format.h"
 #include "common/text_file.h"
 #include "detail/calc_workbook.h"
+#include "detail/detail_checks.h"
 #include "detail/detail_data_file.h"
 #include "detail/detail_grid.h"
 #include "detail/detail_network.h"
@@ -51,10 +52,10 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
   linsuan-cli storm PROVINCE CITY --P P --duration T --step DT [--peak R] [--formula K] [--main-only] [--format table|csv|swmm]
   linsuan-cli calc PROVINCE CITY --type 1|2|3 [--formula K] [--main-only] [--P P] [--t T] [--F AREA_M2] [--psi PSI]
                   [--k K] [--n N] [--slope PERMILLE] [--slope2 PERMILLE] [--material NAME] [--inner|--no-inner]
-                  [--width B] [--roughness N] [--side-slope M]
+                  [--width B] [--roughness N] [--side-slope M] [--check]
                   [--pdf OUT.pdf [--project NAME] [--designer NAME]]
   linsuan-cli picture PROVINCE CITY OUT.png|OUT.jpg|OUT.bmp [--formula K] [--main-only] [--P P] [--t T]
-  linsuan-cli network FILE [--initial] [--province PROVINCE --city CITY] [--main-only] [--export OUT.xlsx]
+  linsuan-cli network FILE [--initial] [--province PROVINCE --city CITY] [--main-only] [--check] [--export OUT.xlsx]
                   [--pdf OUT.pdf [--project NAME] [--designer NAME]]
   linsuan-cli --version | --help
 
@@ -98,6 +99,8 @@ fits several lists them.
   --slope --slope2              排出管(或管道、沟渠)坡度、悬吊管坡度(‰)
   --material --inner --no-inner 管道材质、按内径计算(默认)/不按内径
   --width --roughness --side-slope  沟渠底宽(m)、粗糙系数、边坡系数
+  --check       GB 50014-2021 规范校核：calc 附于计算书之后，network 列于合计之后并写入 PDF
+                / the checks against GB 50014-2021: calc below the text, network after the totals and in its PDF
   --pdf OUT.pdf                 calc、network 另将计算书(含图签、公式及出处、页码)写成 PDF
                                 / calc, network also write the calculation sheet (title block, formula, pages) as PDF
   --project --designer          PDF 图签中的工程名称、设计人 / project name and designer in the title block
@@ -433,6 +436,7 @@ int commandCalc(CliSession &session, const Parsed &p) {
       in.*field.text = p.values[option];
   if (p.flags.contains(QStringLiteral("--no-inner")))
     in.calcByInner = false;
+  in.standardChecks = p.flags.contains(QStringLiteral("--check"));
   const QString pdfPath = checkedPdfPath(p);
   const CalcOutcome outcome = session.run(in, true);
   if (outcome.status == CalcOutcome::Status::InputRejected)
@@ -720,10 +724,15 @@ int commandNetwork(CliSession &session, const Parsed &p) {
       err(QStringLiteral("计算未完成，未输出计算书 / the calculation stopped: nothing written\n"));
     throw InputError{outcome.messageText};
   }
+  QString checks;
+  if (p.flags.contains(QStringLiteral("--check"))) {
+    checks = DetailCheckBlock(detail, SessionPipeTypes(session.session()));
+    out(QString(checks).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  }
   if (p.values.contains(QStringLiteral("--export")))
     exportNetworkWorkbook(session, detail, in, p.values[QStringLiteral("--export")]);
   if (!pdfPath.isEmpty())
-    WriteChainSheetPdf(pdfPath, pdfTitle(p), session.state(), detail, in.calcByInner);
+    WriteChainSheetPdf(pdfPath, pdfTitle(p), session.state(), detail, in.calcByInner, checks);
   return 0;
 }
 
@@ -756,7 +765,7 @@ QList<Command> commands() {
        3,
        QStringList{"--type", "--formula", "--material", "--pdf", "--project", "--designer"} +
            fieldOptions,
-       {"--main-only", "--inner", "--no-inner"},
+       {"--main-only", "--inner", "--no-inner", "--check"},
        commandCalc},
       {QStringLiteral("picture"), 4, {"--formula", "--P", "--t"}, {"--main-only"}, commandPicture},
       {QStringLiteral("pipe"),
@@ -773,7 +782,7 @@ QList<Command> commands() {
       {QStringLiteral("network"),
        2,
        {"--province", "--city", "--export", "--pdf", "--project", "--designer"},
-       {"--initial", "--main-only"},
+       {"--initial", "--main-only", "--check"},
        commandNetwork},
   };
 }

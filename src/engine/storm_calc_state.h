@@ -87,6 +87,7 @@ struct CalcInputs {
   QString province;                    // selected entry of cbb_Province
   QString city;                        // selected entry of cbb_City
   bool scrollCalcBookToBottom = false; // menu_ScrollCalcBookToBotoom
+  bool standardChecks = false;         // menu_StandardChecks: the checks below the text
   bool isInitializing = false;         // IsInitializing
 
   QString text(CalcEdit edit) const;

@@ -1,9 +1,11 @@
 #include "session/calc_session.h"
 
 #include "build_settings.h"
+#include "checks/standard_checks.h"
 #include "common/app_error.h"
 #include "common/app_folders.h"
 #include "hydraulics/custom_pipe_file.h"
+#include "hydraulics/ditch_hydraulics.h"
 
 #include <utility>
 
@@ -43,6 +45,12 @@ CalcSession::CalcSession(Sources sources)
                                                                          sources.measure},
       m_engine(m_state, m_db, std::move(sources.measure)) {
   InstallDesignFlow(m_engine, m_designFlow);
+  // The checks read what the sizing found, so they need to know that it ran to its end.
+  m_engine.CalcDesignFlow = [this, sizing = std::move(m_engine.CalcDesignFlow)](
+                                StormCalcState &state, const CalcInputs &inputs) {
+    sizing(state, inputs);
+    m_sized = true;
+  };
 }
 
 CalcSession::~CalcSession() {
@@ -100,7 +108,29 @@ CityListOutcome CalcSession::listCity(const QString &province, const QString &ci
 }
 
 CalcOutcome CalcSession::calculate(const CalcInputs &inputs) {
-  return m_engine.MyCalcFuncMain(inputs);
+  m_sized = false;
+  CalcOutcome outcome = m_engine.MyCalcFuncMain(inputs);
+  if (inputs.standardChecks && m_sized && outcome.status == CalcOutcome::Status::Finished)
+    outcome.memoText += standardCheckBlock(inputs.calcType, outcome.memoText);
+  return outcome;
+}
+
+QString CalcSession::standardCheckBlock(CalcType type, const QString &above) {
+  const TAllData &d = m_state.AllData;
+  QString pipeType;
+  // Only the outdoor estimate checks a pipe; the roof types check nothing.
+  if (type == CalcType::OutdoorEstimate && !IsDitch(d.A_管道材质)) {
+    // The sizing has just read the record; a catalogue that cannot be read now leaves the
+    // material's class unknown, which the block says.
+    try {
+      pipeType = m_pipes.GetPipeRecord(d.A_管道材质).pipeType;
+    } catch (const std::exception &) {
+    }
+  }
+  const QString separator = above.isEmpty() || above.endsWith(QStringLiteral("\r\n\r\n"))
+                                ? QString()
+                                : QStringLiteral("\r\n");
+  return separator + StandardChecks::CalcCheckBlock(d, type, pipeType);
 }
 
 CalcOutcome CalcSession::calculateIntensity(const CalcInputs &inputs) {

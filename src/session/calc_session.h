@@ -70,8 +70,13 @@ public:
   // list of `city` (BuildCityFormulaList with the custom formula lines).
   CityListOutcome listCity(const QString &province, const QString &city, bool showMainFormulaOnly);
 
-  // One complete calculation, with the pipe and ditch sizing.
+  // One complete calculation, with the pipe and ditch sizing. With inputs.standardChecks the
+  // "[规范校核]" block of what was sized follows the calculation text in memoText (CalcText itself
+  // stays as the engine wrote it).
   CalcOutcome calculate(const CalcInputs &inputs);
+  // The "[规范校核]" block of what the last run sized, as calculate() adds it below `above` (the
+  // text of that run): with an empty line before it where the text does not end with one.
+  QString standardCheckBlock(CalcType type, const QString &above);
   // The intensity alone: the same run without the sizing.
   CalcOutcome calculateIntensity(const CalcInputs &inputs);
 
@@ -110,4 +115,5 @@ private:
   StormCalcState m_state;
   DesignFlowContext m_designFlow;
   StormEngine m_engine;
+  bool m_sized = false; // the sizing of the current run went to its end
 };

@@ -79,7 +79,8 @@ CalcSheet TextCalcSheet(const TitleBlock &title, const QString &heading,
 }
 
 CalcSheet ChainCalcSheet(const TitleBlock &title, const QStringList &formulaLines,
-                         const DetailCalcState &chain, bool calcByInner) {
+                         const DetailCalcState &chain, bool calcByInner,
+                         const QString &checkBlock) {
   if (chain.DetailCalcList.empty())
     throw AppError(SheetTexts::NoSegments);
   CalcSheet sheet;
@@ -113,5 +114,12 @@ CalcSheet ChainCalcSheet(const TitleBlock &title, const QStringList &formulaLine
   sheet.totals << QStringLiteral("管(沟)总长(不含支管)：") + chain.TotalPipeLength +
                       QStringLiteral(" m")
                << QStringLiteral("总汇水面积：") + chain.TotalAreaNum + QStringLiteral(" ha");
+  if (!checkBlock.isEmpty()) {
+    QString block = checkBlock;
+    block.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    sheet.checkLines = block.split(u'\n');
+    while (!sheet.checkLines.isEmpty() && sheet.checkLines.back().isEmpty())
+      sheet.checkLines.removeLast();
+  }
   return sheet;
 }

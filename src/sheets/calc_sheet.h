@@ -38,6 +38,8 @@ struct CalcSheet {
   QStringList headers;
   QList<QStringList> rows;
   QStringList totals;
+  // Chain table: the "[规范校核]" block of its segments, after the table (none when empty).
+  QStringList checkLines;
 };
 
 // The formula block: the city, and the formula the last run evaluated with its source, area and
@@ -60,6 +62,9 @@ CalcSheet TextCalcSheet(const TitleBlock &title, const QString &heading,
 
 // A sheet of the outdoor chain: the grid's columns as the window shows them (the branch columns
 // only when some segment has a branch; the branch duration never), its texts, and the totals.
-// calcByInner is the window's 按内径计算. Throws AppError for an empty chain.
+// calcByInner is the window's 按内径计算. checkBlock, when not empty, is the chain's
+// "[规范校核]" block (detail/detail_checks.h), set after the table. Throws AppError for an empty
+// chain.
 CalcSheet ChainCalcSheet(const TitleBlock &title, const QStringList &formulaLines,
-                         const DetailCalcState &chain, bool calcByInner);
+                         const DetailCalcState &chain, bool calcByInner,
+                         const QString &checkBlock = QString());

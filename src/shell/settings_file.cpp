@@ -118,6 +118,7 @@ StoredSettings ReadSettingsFile(const QString &path) {
   StoredSettings s;
   s.showAreaDefine = ini.boolean(Options, ShowAreaDefine, s.showAreaDefine);
   s.scrollCalcBookToBottom = ini.boolean(Options, ScrollToEnd, s.scrollCalcBookToBottom);
+  s.standardChecks = ini.boolean(Options, StandardChecks, s.standardChecks);
   s.calcType = ini.integer(LastData, CalcType, s.calcType);
   s.showMainFOnly = ini.boolean(LastData, ShowMainOnly, s.showMainFOnly);
   s.calcByInner = ini.boolean(LastData, CalcByInner, s.calcByInner);
@@ -154,6 +155,7 @@ void WriteSettingsFile(const QString &path, const StoredSettings &s) {
   ini.setText(LastData, Runoff, s.runoffCoefficient);
   ini.setBoolean(Options, ShowAreaDefine, s.showAreaDefine);
   ini.setBoolean(Options, ScrollToEnd, s.scrollCalcBookToBottom);
+  ini.setBoolean(Options, StandardChecks, s.standardChecks);
   ini.setText(LastData, HengGuanPoDu, s.hengGuanPoDu);
   ini.setText(LastData, XuanDiaoGuanPoDu, s.xuanDiaoGuanPoDu);
   ini.setText(LastData, PipeNum, s.pipeNum);

@@ -22,6 +22,7 @@ inline const QString LastData = QStringLiteral("LASTDATA");
 
 inline const QString ShowAreaDefine = QStringLiteral("显示适用范围图示");
 inline const QString ScrollToEnd = QStringLiteral("计算书滚动至末尾");
+inline const QString StandardChecks = QStringLiteral("规范校核");
 
 inline const QString CalcType = QStringLiteral("计算类型序号");
 inline const QString ShowMainOnly = QStringLiteral("只显示总公式");
@@ -46,6 +47,7 @@ inline const QString GouCuCaoXiShu = QStringLiteral("明沟粗糙系数");
 struct StoredSettings {
   bool showAreaDefine = true;
   bool scrollCalcBookToBottom = false;
+  bool standardChecks = true; // the "[规范校核]" block below the calculation text
   // 1 to 4 as stored; any other number changes nothing on restore. 0 when the window had no
   // checked type (nothing is written then).
   int calcType = 1;

@@ -175,6 +175,38 @@ private Q_SLOTS:
     QCOMPARE(r.out, expected.endsWith(u'\n') ? expected : expected + u'\n');
   }
 
+  // --check adds the window's "[规范校核]" block below the very text the command gives without it.
+  void calcCheckAddsTheBlock_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("lines"); // lines the block holds (each from its start)
+    QTest::newRow("outdoor pipe") << QStringList{"--type", "3"}
+                                  << QStringList{QStringLiteral("  依据 GB 50014-2021"),
+                                                 QStringLiteral("  管道 ")};
+    QTest::newRow("outdoor open ditch 0.25 m wide")
+        << QStringList{"--type", "3", "--material", QStringLiteral("矩形明沟"), "--width", "0.25"}
+        << QStringList{
+               QStringLiteral("  明沟：不符合\r\n"),
+               QStringLiteral("    × 沟底宽 0.25m < 0.3m（明渠和盖板渠底宽，第5.13.2条）\r\n")};
+    QTest::newRow("single roof") << QStringList{"--type", "1"}
+                                 << QStringList{QStringLiteral(
+                                        "  屋面雨水的悬吊管、立管和排出管应按 GB 50015-2019")};
+  }
+  void calcCheckAddsTheBlock() {
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, lines);
+    const QStringList calc{"calc", QStringLiteral("北京"), QStringLiteral("北京")};
+    const Run plain = run(calc + args);
+    const Run checked = run(calc + args + QStringList{"--check"});
+    QCOMPARE(plain.exitCode, 0);
+    QCOMPARE(checked.exitCode, 0);
+    QVERIFY(!plain.out.contains(QStringLiteral("[规范校核]")));
+    QVERIFY2(checked.out.startsWith(plain.out), qPrintable(checked.out));
+    const QString block = checked.out.mid(plain.out.size());
+    QVERIFY2(block.startsWith(QStringLiteral("[规范校核]\r\n")), qPrintable(block));
+    for (const QString &line : lines)
+      QVERIFY2(block.contains(QStringLiteral("\r\n") + line), qPrintable(block));
+  }
+
   void errorExits_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");

@@ -231,14 +231,36 @@ private Q_SLOTS:
     const QString pdf = m_dir.filePath(QStringLiteral("江北.pdf"));
     const Run r = run({"network", path, "--pdf", pdf, "--project", u"滨江新区道路工程"_s});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QProcess text;
-    text.start(pdftotext, {u"-layout"_s, pdf, u"-"_s});
-    QVERIFY(text.waitForFinished(60000));
-    const QString sheet = QString::fromUtf8(text.readAllStandardOutput());
+    const auto pdfText = [&pdftotext](const QString &file) {
+      QProcess text;
+      text.start(pdftotext, {u"-layout"_s, file, u"-"_s});
+      text.waitForFinished(60000);
+      return QString::fromUtf8(text.readAllStandardOutput());
+    };
+    const QString sheet = pdfText(pdf);
     for (const QString &expected :
          {u"滨江新区道路工程"_s, u"室外雨水管渠水力计算表"_s, u"1-2"_s, u"2-3"_s, u"3-4"_s,
           u"矩形明沟"_s, u"第 1 页 共 1 页"_s, u"190.00"_s})
       QVERIFY2(sheet.contains(expected), qPrintable(expected + u'\n' + sheet));
+    QVERIFY(!sheet.contains(u"[规范校核]"_s));
+
+    // --check: the block of every segment after the totals, and on a page of its own after the
+    // table in the PDF.
+    const QString checked = m_dir.filePath(QStringLiteral("江北校核.pdf"));
+    const Run c = run({"network", path, "--check", "--pdf", checked});
+    QVERIFY2(c.exitCode == 0, qPrintable(c.err));
+    const QString out = c.out;
+    const qsizetype block = out.indexOf(u"[规范校核]"_s);
+    QVERIFY2(block > out.indexOf(u"总汇水面积"_s), qPrintable(out));
+    for (const QString &segment : {u"管段1-2"_s, u"管段2-3"_s, u"管段3-4"_s})
+      QVERIFY2(out.indexOf(segment, block) > block, qPrintable(segment));
+    QCOMPARE(rows(out.left(block)), rows(r.out));
+    const QString checkedSheet = pdfText(checked);
+    const qsizetype second = checkedSheet.indexOf(u"第 1 页 共 2 页"_s);
+    QVERIFY2(second > 0, qPrintable(checkedSheet));
+    QVERIFY(checkedSheet.indexOf(u"[规范校核]"_s) > second);
+    QVERIFY(checkedSheet.indexOf(u"管段3-4"_s) > second);
+    QVERIFY(checkedSheet.contains(u"第 2 页 共 2 页"_s));
 
     QStringList lines = file130();
     lines[9].replace(QStringLiteral("|d|400|400|"), QStringLiteral("||0|0|"));

@@ -51,7 +51,7 @@ private Q_SLOTS:
         "重现期=5\r\n降雨历时=10\r\n流量校正系数=\r\n汇水面积=\r\n综合径流系数=\r\n"
         "横管坡度=\r\n悬吊管坡度=\r\n管道数量=\r\n管材序号=7\r\n明沟宽=0.40\r\n"
         "明沟粗糙系数=0.013\r\n计算类型序号=3\r\n\r\n[OPTIONS]\r\n显示适用范围图示=1\r\n"
-        "计算书滚动至末尾=0\r\n");
+        "计算书滚动至末尾=0\r\n规范校核=1\r\n");
     QCOMPARE(QStringDecoder("GB18030").decode(bytes), expected);
     QCOMPARE(bytes, gb(expected));
   }
@@ -63,6 +63,7 @@ private Q_SLOTS:
     StoredSettings s;
     s.showAreaDefine = false;
     s.scrollCalcBookToBottom = true;
+    s.standardChecks = false;
     s.calcType = 4;
     s.showMainFOnly = true;
     s.calcByInner = false;
@@ -84,6 +85,7 @@ private Q_SLOTS:
     const StoredSettings r = ReadSettingsFile(path);
     QCOMPARE(r.showAreaDefine, false);
     QCOMPARE(r.scrollCalcBookToBottom, true);
+    QCOMPARE(r.standardChecks, false);
     QCOMPARE(r.calcType, 4);
     QCOMPARE(r.showMainFOnly, true);
     QCOMPARE(r.calcByInner, false);
@@ -145,6 +147,7 @@ private Q_SLOTS:
     QCOMPARE(r.gouKuan, gouKuan);
     QCOMPARE(r.showAreaDefine, true);
     QCOMPARE(r.scrollCalcBookToBottom, false);
+    QCOMPARE(r.standardChecks, true);
     QCOMPARE(r.formulaIndex, 0);
     QCOMPARE(r.gouCuCaoXiShu, QStringLiteral("0.013"));
   }

@@ -2,6 +2,7 @@
 
 #include "common/app_error.h"
 #include "common/app_folders.h"
+#include "detail/detail_checks.h"
 #include "detail/detail_grid.h"
 #include "detail/detail_network.h"
 #include "detail/ui/add_detail_data.h"
@@ -215,10 +216,11 @@ void TDetailCalcPanel::showTotals() {
 void TDetailCalcPanel::RefreshStringGridHeader(bool isStartInit, bool haveSubArea) {
   if (isStartInit) {
     SG_DetailCalc->clear();
-    SG_DetailCalc->setColumnCount(DetailGridColumns);
+    SG_DetailCalc->setColumnCount(DetailGridCheckColumn + 1);
     SG_DetailCalc->setRowCount(1);
   }
-  SG_DetailCalc->setHorizontalHeaderLabels(DetailGridHeaders(haveSubArea));
+  SG_DetailCalc->setHorizontalHeaderLabels(DetailGridHeaders(haveSubArea)
+                                           << DetailGridCheckHeader());
   const QFontMetrics metrics(font());
   const auto widths = DetailGridColumnWidths(
       haveSubArea, [&metrics](const QString &text) { return metrics.horizontalAdvance(text); });
@@ -227,6 +229,21 @@ void TDetailCalcPanel::RefreshStringGridHeader(bool isStartInit, bool haveSubAre
     if (widths[c] >= 0)
       SG_DetailCalc->setColumnWidth(c, widths[c]);
   }
+  // Wide enough for "2项不符" as well as for its header.
+  SG_DetailCalc->setColumnWidth(DetailGridCheckColumn,
+                                std::max(metrics.horizontalAdvance(DetailGridCheckHeader()),
+                                         metrics.horizontalAdvance(QStringLiteral("88项不符"))) +
+                                    10);
+}
+
+DetailCheckCell TDetailCalcPanel::checkCell(int index) const {
+  const TDetailCalcData &data = m_state.DetailCalcList[index];
+  QString pipeType;
+  const QString material = data.D_管道材质.trimmed();
+  if (CalcSession *session = m_host.session ? m_host.session() : nullptr;
+      session && !IsDitch(material))
+    pipeType = SessionPipeTypes(*session)(material);
+  return DetailGridCheckText(data, index, pipeType);
 }
 
 void TDetailCalcPanel::RefreshDetailGridRows(int first, int last) {
@@ -247,10 +264,15 @@ void TDetailCalcPanel::RefreshDetailGridRows(int first, int last) {
   for (int row = first; row <= last; ++row) {
     const int index = row - 1;
     QStringList cells;
-    if (index >= 0 && index < static_cast<int>(m_state.DetailCalcList.size()))
+    DetailCheckCell check;
+    if (index >= 0 && index < static_cast<int>(m_state.DetailCalcList.size())) {
       cells = DetailGridRowTexts(m_state.DetailCalcList[index], byInner);
+      check = checkCell(index);
+    }
     for (int c = 1; c < DetailGridColumns; ++c)
       setCell(row, c, cells.value(c - 1));
+    setCell(row, DetailGridCheckColumn, check.text);
+    SG_DetailCalc->item(row - 1, DetailGridCheckColumn)->setToolTip(check.tip);
   }
   showTotals();
 }
@@ -455,7 +477,7 @@ void TDetailCalcPanel::mni_MaxXiangSuanAreaClick() {
     return;
   }
   int width = 0;
-  for (int c = 0; c < DetailGridColumns; ++c)
+  for (int c = 0; c <= DetailGridCheckColumn; ++c)
     width += (SG_DetailCalc->isColumnHidden(c) ? -1 : SG_DetailCalc->columnWidth(c)) + 4;
 
   QWidget *oldParent = parentWidget();

@@ -9,6 +9,7 @@
 // session the window gives. The panel never reaches into the window: what it needs from it (the
 // inputs, the balloon at an edit) comes through Host.
 #include "detail/detail_calc_data.h"
+#include "detail/detail_checks.h"
 #include "detail/detail_data_file.h"
 #include "detail/ui/calc_workbook_command.h"
 #include "engine/storm_calc_state.h"
@@ -122,4 +123,6 @@ private:
   QString dataFolder() const;
 
   TFormAddDetailData *newDialog();
+  // The check column of segment `index` (0-based), with the material's pipe type.
+  DetailCheckCell checkCell(int index) const;
 };

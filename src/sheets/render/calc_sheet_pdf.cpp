@@ -76,10 +76,14 @@ public:
 
   int paint() {
     layoutFrame();
-    if (m_sheet.kind == CalcSheet::Kind::Text)
-      layoutText();
-    else
+    if (m_sheet.kind == CalcSheet::Kind::Text) {
+      layoutText(m_sheet.textLines, 0);
+    } else {
       layoutTable();
+      // The checks of the segments follow the table, from a page of their own.
+      if (!m_sheet.checkLines.isEmpty())
+        layoutText(m_sheet.checkLines, int(m_tablePages.size()));
+    }
     const int pages = pageCount();
     QPainter painter;
     if (!painter.begin(&m_device))
@@ -90,8 +94,10 @@ public:
       paintFrame(painter, page, pages);
       if (m_sheet.kind == CalcSheet::Kind::Text)
         paintTextPage(painter, page);
-      else
+      else if (page < int(m_tablePages.size()))
         paintTablePage(painter, page);
+      else
+        paintTextPage(painter, page - int(m_tablePages.size()));
     }
     painter.end();
     return pages;
@@ -207,8 +213,10 @@ private:
   qreal bodyTop(int page) const { return m_frameTop + (page == 0 ? m_formulaHeight : 0); }
 
   int pageCount() const {
-    return m_sheet.kind == CalcSheet::Kind::Text ? std::max<int>(1, int(m_textPages.size()))
-                                                 : std::max<int>(1, int(m_tablePages.size()));
+    if (m_sheet.kind == CalcSheet::Kind::Text)
+      return std::max<int>(1, int(m_textPages.size()));
+    return std::max<int>(1, int(m_tablePages.size())) +
+           (m_sheet.checkLines.isEmpty() ? 0 : int(m_textPages.size()));
   }
 
   // --- the calculation text -----------------------------------------------------------------
@@ -219,12 +227,13 @@ private:
     qreal y; // top of the line on its page
   };
 
-  void layoutText() {
+  // Lines of text from the top of page `firstPage` on; m_textPages[0] is that page.
+  void layoutText(const QStringList &lines, int firstPage) {
     m_textLayouts.clear();
     m_textPages.assign(1, {});
     const qreal lineHeight = QFontMetricsF(m_text, &m_device).height();
-    qreal y = bodyTop(0);
-    for (const QString &text : m_sheet.textLines) {
+    qreal y = bodyTop(firstPage);
+    for (const QString &text : lines) {
       m_textLayouts.push_back(wrapped(text, m_text, m_width, 0));
       const QTextLayout *layout = m_textLayouts.back().get();
       if (layout->lineCount() == 0 || text.trimmed().isEmpty()) {
@@ -235,7 +244,7 @@ private:
         const qreal h = layout->lineAt(i).height();
         if (y + h > m_bodyBottom) {
           m_textPages.push_back({});
-          y = bodyTop(int(m_textPages.size()) - 1);
+          y = bodyTop(firstPage + int(m_textPages.size()) - 1);
         }
         m_textPages.back().push_back({layout, i, y});
         y += h;
@@ -572,10 +581,10 @@ void WriteCalcSheetPdf(const QString &path, const CalcSheet &sheet,
 }
 
 void WriteChainSheetPdf(const QString &path, const TitleBlock &title, const StormCalcState &state,
-                        const DetailCalcState &chain, bool calcByInner) {
+                        const DetailCalcState &chain, bool calcByInner, const QString &checkBlock) {
   WriteCalcSheetPdf(
       path, ChainCalcSheet(title, SheetFormulaLines(state, FormulaChosenAutomatically(state)),
-                           chain, calcByInner));
+                           chain, calcByInner, checkBlock));
 }
 
 QByteArray FixPdfTextMapping(QByteArray pdf, const QList<QFont> &fonts) {

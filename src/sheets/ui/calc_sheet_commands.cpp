@@ -1,6 +1,7 @@
 #include "sheets/ui/calc_sheet_commands.h"
 
 #include "common/app_error.h"
+#include "detail/detail_checks.h"
 #include "session/calc_session.h"
 #include "sheets/render/calc_sheet_pdf.h"
 
@@ -75,8 +76,11 @@ CalcSheet TCalcSheetCommands::currentSheet(const TitleBlock &title) const {
     const DetailCalcState *chain = m_host.chain ? m_host.chain() : nullptr;
     if (!chain)
       throw AppError(SheetTexts::NoSegments);
+    const QString checks = m_host.standardChecks && m_host.standardChecks()
+                               ? DetailCheckBlock(*chain, SessionPipeTypes(*session))
+                               : QString();
     return ChainCalcSheet(title, SheetFormulaLines(state, FormulaChosenAutomatically(state)),
-                          *chain, m_host.calcByInner());
+                          *chain, m_host.calcByInner(), checks);
   }
   // The memo's aligned columns were measured in its own proportional face.
   return TextCalcSheet(title, TextSheetHeading(type), SheetFormulaLines(state, false),

@@ -42,7 +42,8 @@ public:
     std::function<CalcType()> calcType;
     std::function<QString()> calcText; // the memo as it stands
     std::function<const DetailCalcState *()> chain;
-    std::function<bool()> calcByInner; // 按内径计算, for the chain's diameter column
+    std::function<bool()> calcByInner;    // 按内径计算, for the chain's diameter column
+    std::function<bool()> standardChecks; // the chain's sheet lists the checks of its segments
     // The title block as last confirmed (the date as it is to be offered), and storing it.
     std::function<TitleBlock()> loadTitleBlock;
     std::function<void(const TitleBlock &)> saveTitleBlock;

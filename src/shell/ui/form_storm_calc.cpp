@@ -138,6 +138,7 @@ void TFormStormCalc::buildMenus() {
        [this] { return GroupBox2->memoText(); },
        [this]() -> const DetailCalcState * { return &GroupBox2->detailPanel()->detailState(); },
        [this] { return GroupBox2->calcByInner(); },
+       [this] { return menu_StandardChecks->isChecked(); },
        [this] { return ReadTitleBlock(SettingsFileName, TodayText()); },
        [this](const TitleBlock &block) { WriteTitleBlock(SettingsFileName, block, TodayText()); },
        [this](const QString &text) { showErrorBox(this, text, Messages::ErrorTitle); }});
@@ -157,6 +158,15 @@ void TFormStormCalc::buildMenus() {
   addItem(edit, "Menu_AddNew", QStringLiteral("添加新公式"));
   menu_modify = addItem(edit, "menu_modify", QStringLiteral("修改公式"));
   menu_Del = addItem(edit, "menu_Del", QStringLiteral("删除公式"));
+  // The checks against the outdoor drainage standard below the calculation text.
+  edit->addSeparator();
+  menu_StandardChecks = addItem(edit, "menu_StandardChecks", QStringLiteral("规范校核"));
+  menu_StandardChecks->setCheckable(true);
+  menu_StandardChecks->setChecked(true);
+  connect(menu_StandardChecks, &QAction::triggered, this, [this] {
+    if (calcType() != CalcType::OutdoorDetail)
+      runGuarded(this, [this] { MyCalcFuncMain(); });
+  });
 
   QMenu *tools = addMenu("menu_Tools", QStringLiteral("工具(&T)"));
   connect(addItem(tools, "N12", QStringLiteral("雨水管优化计算")), &QAction::triggered, this,
@@ -516,6 +526,7 @@ CalcInputs TFormStormCalc::readInputs() const {
   GroupBox2->readInputs(in);
   GroupBox1->readInputs(in);
   in.scrollCalcBookToBottom = menu_ScrollCalcBookToBotoom->isChecked();
+  in.standardChecks = menu_StandardChecks->isChecked();
   in.isInitializing = IsInitializing;
   return in;
 }

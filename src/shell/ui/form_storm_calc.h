@@ -198,6 +198,7 @@ private:
   // Menus.
   QAction *menu_ShowAreaDefine = nullptr;
   QAction *menu_ScrollCalcBookToBotoom = nullptr;
+  QAction *menu_StandardChecks = nullptr; // 规范校核: the block below the calculation text
   QAction *menu_PipeInfo = nullptr;
   class TFormPipeInfo *FormPipeInfo = nullptr; // made at its first opening, kept for the run
   QAction *Menu_Exit = nullptr;

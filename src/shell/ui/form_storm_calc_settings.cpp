@@ -36,6 +36,7 @@ void TFormStormCalc::SaveSettings() {
   StoredSettings s;
   s.showAreaDefine = menu_ShowAreaDefine->isChecked();
   s.scrollCalcBookToBottom = menu_ScrollCalcBookToBotoom->isChecked();
+  s.standardChecks = menu_StandardChecks->isChecked();
   s.calcType = GroupBox2->checkedTypeTag();
   s.showMainFOnly = GroupBox1->showMainFormulaOnly();
   s.calcByInner = GroupBox2->calcByInner();
@@ -65,6 +66,7 @@ void TFormStormCalc::RestoreSettings() {
 
   menu_ShowAreaDefine->setChecked(s.showAreaDefine);
   menu_ScrollCalcBookToBotoom->setChecked(s.scrollCalcBookToBottom);
+  menu_StandardChecks->setChecked(s.standardChecks);
 
   if (s.calcType >= 1 && s.calcType <= 4) {
     QRadioButton *button = GroupBox2->typeButton(static_cast<CalcType>(s.calcType));

@@ -56,6 +56,8 @@ constexpr const char *LiveCommandNames[] = {
     // The calculation sheet as PDF and on the printer.
     "mni_CalcSheetPdf",
     "mni_PrintCalcSheet",
+    // The checks against the standard below the calculation text.
+    "menu_StandardChecks",
 };
 } // namespace
 

@@ -62,7 +62,9 @@ private Q_SLOTS:
     TDetailCalcPanel panel;
     QTableWidget *grid = panel.grid();
     QCOMPARE(grid->rowCount(), 1);
-    QCOMPARE(grid->columnCount(), 24);
+    // The 24 columns of the segment and the check column after them.
+    QCOMPARE(grid->columnCount(), 25);
+    QCOMPARE(grid->horizontalHeaderItem(24)->text(), QStringLiteral("规范校核"));
     QCOMPARE(cell(panel, 1, 0).trimmed(), QString());
     QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("汇水面积ha"));
     QVERIFY(grid->isColumnHidden(6));
@@ -177,6 +179,31 @@ private Q_SLOTS:
                       Qt::LeftButton);
     QCOMPARE(errors, QStringList{QStringLiteral("在管段\"2-3\"发现错误有效水深，请检查或先初算")});
     QCOMPARE(cell(panel, 1, 18), QStringLiteral("DN500"));
+  }
+
+  // The check column after the 24: empty until a segment is calculated, then "符合" or how many
+  // rules it breaks, with the rules in its tip. The second segment (steel, DN800 at 1‰) is below
+  // the minimum slope of 3‰ for pipes other than plastic.
+  void checkColumnAfterTheCalculation() {
+    Fixture f;
+    TDetailCalcPanel panel;
+    QStringList errors;
+    panel.showError = [&errors](const QString &text) { errors << text; };
+    panel.setHost({[&f] { return &f.session; }, [&f] { return f.inputs; }, {}});
+    TDetailCalcData flat = pipeSegment(0.5);
+    flat.D_坡度千分之 = 1;
+    panel.detailState().DetailCalcList = {pipeSegment(), flat};
+    panel.RefreshDetailGridRows(1, 2);
+    QCOMPARE(cell(panel, 1, 24), QString());
+    QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("btn_XiangSuan4")),
+                      Qt::LeftButton);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(cell(panel, 1, 24), QStringLiteral("符合"));
+    QCOMPARE(cell(panel, 2, 18), QStringLiteral("DN800"));
+    QCOMPARE(cell(panel, 2, 24), QStringLiteral("1项不符"));
+    QCOMPARE(panel.grid()->item(1, 24)->toolTip(),
+             QStringLiteral("× 坡度 1‰ < 3‰（雨水管相应最小设计坡度，其他管0.003，表5.2.10）"));
+    QVERIFY(!panel.grid()->isColumnHidden(24));
   }
 };
 

@@ -1,12 +1,14 @@
 // 文件 → 输出计算书(PDF)… and 打印计算书…: the memo as it stands goes on the sheet under the title
 // block the user confirmed, which the next sheet offers again; a chain without segments is said,
 // not printed; cancelling writes nothing.
+#include "detail/ui/detail_calc_panel.h"
 #include "sheets/render/calc_sheet_pdf.h"
 #include "sheets/ui/calc_sheet_commands.h"
 #include "test_registry.h"
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -163,6 +165,46 @@ private Q_SLOTS:
     // Digits and Latin letters extract as they are on any printer output.
     QVERIFY2(painted.contains(QStringLiteral("2026/11/30")), qPrintable(painted));
     QVERIFY2(painted.contains(withoutBlanks(sheet.textLines.value(2))), qPrintable(painted));
+  }
+
+  // The chain's sheet lists the checks of its segments after the table while 规范校核 is on,
+  // and leaves them out when it is off.
+  void chainSheetFollowsTheCheckOption() {
+    auto *chainType = f->find<QRadioButton>(QStringLiteral("RadioButton4"));
+    chainType->click();
+    QTRY_VERIFY(f->window->calcType() == CalcType::OutdoorDetail);
+    auto *panel = f->window->findChild<TDetailCalcPanel *>();
+    QVERIFY(panel);
+    for (int k = 0; k < 2; ++k) {
+      TDetailCalcData d;
+      d.D_管段长度_m = 40;
+      d.D_本段汇水面积_ha = 0.3;
+      d.D_本段径流系数 = 0.6;
+      d.D_重现期_y = 3;
+      d.D_管道材质 = f->window->findChild<QComboBox *>(QStringLiteral("cbb_Pipe"))->currentText();
+      panel->detailState().DetailCalcList.push_back(d);
+    }
+    panel->CalcDetailNetwork(false);
+    QVERIFY(!panel->detailState().DetailCalcList[1].D_管径前缀.isEmpty() ||
+            panel->detailState().DetailCalcList[1].D_管径mm > 0);
+
+    commands()->askTitleBlock = [](const TitleBlock &) {
+      return std::optional<TitleBlock>(sample());
+    };
+    QAction *option = action("menu_StandardChecks");
+    for (const bool on : {true, false}) {
+      if (option->isChecked() != on)
+        option->trigger();
+      const QString pdf =
+          f->folder() + (on ? QStringLiteral("/on.pdf") : QStringLiteral("/off.pdf"));
+      commands()->askPdfPath = [&pdf](const QString &) { return pdf; };
+      action("mni_CalcSheetPdf")->trigger();
+      const QString text = pdfText(pdf);
+      QVERIFY2(text.contains(QStringLiteral("室外雨水管渠水力计算表")), qPrintable(text));
+      QCOMPARE(text.contains(QStringLiteral("[规范校核]")), on);
+      QCOMPARE(text.contains(QStringLiteral("管段2-3")), on);
+      QCOMPARE(text.contains(QStringLiteral("第 2 页 共 2 页")), on);
+    }
   }
 
   // Cancelling the title block asks nothing more and writes nothing; an empty chain is said

@@ -1,0 +1,303 @@
+#include "checks/standard_checks.h"
+
+#include "common/common_texts.h"
+#include "common/number_format.h"
+#include "hydraulics/ditch_hydraulics.h"
+
+#include <cmath>
+
+namespace StandardChecks {
+
+namespace {
+
+using CommonTexts::CRLF;
+
+// Values that come from typed texts ("0.3", "3") meet their limits exactly; this only keeps a
+// last-bit difference of a computed value from counting as a break.
+constexpr double Tolerance = 1e-9;
+
+bool below(double value, double limit) {
+  return value < limit - Tolerance;
+}
+bool above(double value, double limit) {
+  return value > limit + Tolerance;
+}
+
+// The value with two decimals, or with as many more as it takes to show on which side of the
+// limit it lies (0.7496 is shown as 0.7496, not as the 0.75 it would round to).
+QString shown(double value, double limit) {
+  for (int decimals = 2; decimals <= 6; ++decimals) {
+    const double rounded = RoundSignificant(decimals, 2, value);
+    if (rounded != limit)
+      return formatGeneral(rounded);
+  }
+  return formatGeneral(value);
+}
+
+std::optional<Finding> compare(Rule rule, double value, double limit, const QString &message) {
+  const RuleEntry &e = ruleEntry(rule);
+  const bool broken = e.bound == Bound::Minimum ? below(value, limit) : above(value, limit);
+  if (!broken)
+    return std::nullopt;
+  return Finding{rule, e.clause, e.quantity, value, limit, e.unit, message};
+}
+
+std::optional<Finding> compare(Rule rule, double value) {
+  const RuleEntry &e = ruleEntry(rule);
+  return compare(rule, value, e.limit, e.message);
+}
+
+void add(ItemCheck &item, std::optional<Finding> finding) {
+  if (finding)
+    item.broken.push_back(std::move(*finding));
+}
+
+QString R(int decimals, double value) {
+  return formatGeneral(RoundSignificant(decimals, 2, value));
+}
+
+} // namespace
+
+const std::vector<RuleEntry> &ruleTable() {
+  // Indexed by Rule: keep the order of the enumeration.
+  static const std::vector<RuleEntry> table{
+      {Rule::RainPipeMinDiameter, QStringLiteral("表5.2.10"), Bound::Minimum, 300,
+       QStringLiteral("管径"), QStringLiteral("mm"), QStringLiteral("雨水管最小管径")},
+      {Rule::PlasticPipeMinSlope, QStringLiteral("表5.2.10"), Bound::Minimum, 2,
+       QStringLiteral("坡度"), QStringLiteral("‰"),
+       QStringLiteral("雨水管相应最小设计坡度，塑料管0.002")},
+      {Rule::OtherPipeMinSlope, QStringLiteral("表5.2.10"), Bound::Minimum, 3,
+       QStringLiteral("坡度"), QStringLiteral("‰"),
+       QStringLiteral("雨水管相应最小设计坡度，其他管0.003")},
+      {Rule::RainPipeMinVelocity, QStringLiteral("第5.2.7条"), Bound::Minimum, 0.75,
+       QStringLiteral("流速"), QStringLiteral("m/s"), QStringLiteral("雨水管道满流时最小设计流速")},
+      {Rule::OpenChannelMinVelocity, QStringLiteral("第5.2.7条"), Bound::Minimum, 0.4,
+       QStringLiteral("流速"), QStringLiteral("m/s"), QStringLiteral("明渠最小设计流速")},
+      {Rule::MetalPipeMaxVelocity, QStringLiteral("第5.2.5条"), Bound::Maximum, 10.0,
+       QStringLiteral("流速"), QStringLiteral("m/s"), QStringLiteral("金属管道最大设计流速")},
+      {Rule::NonMetalPipeMaxVelocity, QStringLiteral("第5.2.5条"), Bound::Maximum, 5.0,
+       QStringLiteral("流速"), QStringLiteral("m/s"), QStringLiteral("非金属管道最大设计流速")},
+      {Rule::OpenChannelMaxVelocity, QStringLiteral("表5.2.6"), Bound::Maximum, 0,
+       QStringLiteral("流速"), QStringLiteral("m/s"), QStringLiteral("雨水明渠最大设计流速")},
+      {Rule::ChannelMinBottomWidth, QStringLiteral("第5.13.2条"), Bound::Minimum, 0.3,
+       QStringLiteral("沟底宽"), QStringLiteral("m"), QStringLiteral("明渠和盖板渠底宽")},
+      {Rule::OpenChannelFreeboard, QStringLiteral("第5.2.4条"), Bound::Information, 0.2,
+       QStringLiteral("超高"), QStringLiteral("m"), QStringLiteral("明渠超高")},
+  };
+  return table;
+}
+
+const RuleEntry &ruleEntry(Rule rule) {
+  return ruleTable()[static_cast<std::size_t>(rule)];
+}
+
+const std::vector<Lining> &liningTable() {
+  // More particular names first: 粉质黏土 before 黏土.
+  static const std::vector<Lining> table{
+      {QStringLiteral("粗砂或低塑性粉质黏土"),
+       {QStringLiteral("低塑性粉质黏土"), QStringLiteral("粗砂")},
+       0.8},
+      {QStringLiteral("粉质黏土"), {QStringLiteral("粉质黏土")}, 1.0},
+      {QStringLiteral("黏土"), {QStringLiteral("黏土")}, 1.2},
+      {QStringLiteral("草皮护面"), {QStringLiteral("草皮")}, 1.6},
+      {QStringLiteral("干砌块石"), {QStringLiteral("干砌块石")}, 2.0},
+      {QStringLiteral("浆砌块石或浆砌砖"), {QStringLiteral("浆砌")}, 3.0},
+      {QStringLiteral("石灰岩和中砂岩"), {QStringLiteral("石灰岩"), QStringLiteral("中砂岩")}, 4.0},
+      {QStringLiteral("混凝土"), {QStringLiteral("混凝土")}, 4.0},
+  };
+  return table;
+}
+
+const Lining *liningOf(const QString &ditchName) {
+  for (const Lining &lining : liningTable())
+    for (const QString &key : lining.keys)
+      if (ditchName.contains(key))
+        return &lining;
+  return nullptr;
+}
+
+double liningDepthFactor(double waterDepth) {
+  if (waterDepth < 0.4)
+    return 0.85;
+  if (waterDepth <= 1.0)
+    return 1.0;
+  if (waterDepth < 2.0)
+    return 1.25;
+  return 1.40;
+}
+
+PipeClass pipeClassOf(const QString &pipeType) {
+  const QString type = pipeType.trimmed();
+  if (type == QStringLiteral("塑料管"))
+    return PipeClass::Plastic;
+  if (type == QStringLiteral("混凝土管"))
+    return PipeClass::NonMetal;
+  if (type == QStringLiteral("钢管") || type == QStringLiteral("铸铁管"))
+    return PipeClass::Metal;
+  return PipeClass::Unknown;
+}
+
+QString Finding::text() const {
+  const QString relation =
+      ruleEntry(rule).bound == Bound::Maximum ? QStringLiteral(" > ") : QStringLiteral(" < ");
+  return quantity + u' ' + shown(value, limit) + unit + relation + formatGeneral(limit) + unit +
+         QStringLiteral("（%1，%2）").arg(message, clause);
+}
+
+std::optional<Finding> checkMinDiameter(double nominalDiameterMm) {
+  return compare(Rule::RainPipeMinDiameter, nominalDiameterMm);
+}
+
+std::optional<Finding> checkMinSlope(PipeClass pipeClass, double slopePermille) {
+  switch (pipeClass) {
+  case PipeClass::Unknown:
+    return std::nullopt;
+  case PipeClass::Plastic:
+    return compare(Rule::PlasticPipeMinSlope, slopePermille);
+  case PipeClass::NonMetal:
+  case PipeClass::Metal:
+    break;
+  }
+  return compare(Rule::OtherPipeMinSlope, slopePermille);
+}
+
+std::optional<Finding> checkPipeMinVelocity(double fullFlowVelocity) {
+  return compare(Rule::RainPipeMinVelocity, fullFlowVelocity);
+}
+
+std::optional<Finding> checkPipeMaxVelocity(PipeClass pipeClass, double velocity) {
+  switch (pipeClass) {
+  case PipeClass::Unknown:
+    return std::nullopt;
+  case PipeClass::Metal:
+    return compare(Rule::MetalPipeMaxVelocity, velocity);
+  case PipeClass::Plastic:
+  case PipeClass::NonMetal:
+    break;
+  }
+  return compare(Rule::NonMetalPipeMaxVelocity, velocity);
+}
+
+std::optional<Finding> checkChannelMinVelocity(double velocity) {
+  return compare(Rule::OpenChannelMinVelocity, velocity);
+}
+
+std::optional<Finding> checkChannelMaxVelocity(const Lining &lining, double waterDepth,
+                                               double velocity) {
+  const double factor = liningDepthFactor(waterDepth);
+  QString message =
+      ruleEntry(Rule::OpenChannelMaxVelocity).message + QStringLiteral("，") + lining.name;
+  if (factor != 1.0)
+    message +=
+        QStringLiteral(" %1×%2").arg(formatGeneral(lining.maxVelocity), formatGeneral(factor));
+  return compare(Rule::OpenChannelMaxVelocity, velocity, lining.maxVelocity * factor, message);
+}
+
+std::optional<Finding> checkBottomWidth(double bottomWidth) {
+  return compare(Rule::ChannelMinBottomWidth, bottomWidth);
+}
+
+double freeboardDepth(double waterDepth) {
+  return waterDepth + ruleEntry(Rule::OpenChannelFreeboard).limit;
+}
+
+ItemCheck checkRainPipe(const QString &subject, const RainPipe &pipe) {
+  ItemCheck item;
+  item.subject = subject;
+  const PipeClass pipeClass = pipeClassOf(pipe.pipeType);
+  add(item, checkMinDiameter(pipe.diameterMm));
+  add(item, checkMinSlope(pipeClass, pipe.slopePermille));
+  add(item, checkPipeMinVelocity(pipe.velocity));
+  add(item, checkPipeMaxVelocity(pipeClass, pipe.velocity));
+  if (pipeClass == PipeClass::Unknown)
+    item.notes << QStringLiteral("管材类型%1无法判断是否为塑料管、金属管，未校核最小设计坡度（%2）"
+                                 "和最大设计流速（%3）")
+                      .arg(pipe.pipeType.trimmed().isEmpty()
+                               ? QStringLiteral("未注明，")
+                               : QStringLiteral("“%1”").arg(pipe.pipeType.trimmed()),
+                           ruleEntry(Rule::PlasticPipeMinSlope).clause,
+                           ruleEntry(Rule::MetalPipeMaxVelocity).clause);
+  return item;
+}
+
+ItemCheck checkDitch(const QString &subject, const Ditch &ditch) {
+  ItemCheck item;
+  item.subject = subject;
+  const bool open = IsOpenDitch(ditch.kind);
+  if (open) {
+    add(item, checkChannelMinVelocity(ditch.velocity));
+    if (const Lining *lining = liningOf(ditch.kind))
+      add(item, checkChannelMaxVelocity(*lining, ditch.waterDepth, ditch.velocity));
+    else
+      item.notes << QStringLiteral("沟渠衬砌类别未注明，未按%1校核最大设计流速")
+                        .arg(ruleEntry(Rule::OpenChannelMaxVelocity).clause);
+  }
+  add(item, checkBottomWidth(ditch.bottomWidth));
+  if (open) {
+    const RuleEntry &freeboard = ruleEntry(Rule::OpenChannelFreeboard);
+    item.notes << QStringLiteral("明沟深度不小于 水深%1m + 超高%2m = %3m（%4不得小于%2m，%5）")
+                      .arg(R(3, ditch.waterDepth), formatGeneral(freeboard.limit),
+                           R(3, freeboardDepth(ditch.waterDepth)), freeboard.message,
+                           freeboard.clause);
+  } else {
+    item.notes << QStringLiteral("暗沟（盖板渠）的流速限值未收录，未校核流速");
+  }
+  return item;
+}
+
+ItemCheck notSized(const QString &subject) {
+  ItemCheck item;
+  item.subject = subject;
+  item.sized = false;
+  return item;
+}
+
+QString pipeSubject(const QString &prefix, double diameterMm) {
+  return QStringLiteral("管道 ") + prefix + formatGeneral(diameterMm);
+}
+
+QString ditchSubject(const QString &kind) {
+  return IsOpenDitch(kind) ? QStringLiteral("明沟") : QStringLiteral("暗沟");
+}
+
+QString itemText(const ItemCheck &item) {
+  QString text = QStringLiteral("  ") + item.subject + QStringLiteral("：");
+  if (!item.sized)
+    text += QStringLiteral("未选定尺寸，未校核");
+  else
+    text += item.broken.empty() ? Fulfilled : QStringLiteral("不符合");
+  text += CRLF;
+  for (const Finding &f : item.broken)
+    text += QStringLiteral("    × ") + f.text() + CRLF;
+  for (const QString &note : item.notes)
+    text += QStringLiteral("    · ") + note + CRLF;
+  return text;
+}
+
+QString CalcCheckBlock(const TAllData &d, CalcType type, const QString &pipeType) {
+  QString text = Heading + CRLF;
+  if (type == CalcType::RoofSingle || type == CalcType::RoofMulti) {
+    // The building's own pipes: their limits stand in GB 50015, which the program does not hold.
+    text +=
+        QStringLiteral("  屋面雨水的悬吊管、立管和排出管应按 GB 50015-2019《建筑给水排水设计标准》"
+                       "第5章校核；本程序未收录该标准的限值，未作校核") +
+        CRLF + CRLF;
+    return text;
+  }
+  text += QStringLiteral("  依据 ") + Standard + CRLF;
+  ItemCheck item;
+  if (IsDitch(d.A_管道材质)) {
+    const QString subject = ditchSubject(d.A_管道材质);
+    item = d.A_横管状态
+               ? checkDitch(subject, {d.A_管道材质, d.A_明沟宽_m, d.A_明沟水深_m, d.A_明沟流速_ms})
+               : notSized(subject);
+  } else if (d.A_横管状态) {
+    item = checkRainPipe(pipeSubject(d.A_横管管径前缀, d.A_横管管径),
+                         {d.A_横管管径前缀, d.A_横管管径, d.A_横管坡度, d.A_横管流速_ms, pipeType});
+  } else {
+    item = notSized(QStringLiteral("管道"));
+  }
+  return text + itemText(item) + CRLF;
+}
+
+} // namespace StandardChecks

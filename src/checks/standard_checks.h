@@ -1,0 +1,144 @@
+#pragma once
+// The checks of sized rain pipes and ditches against the limits of GB 50014-2021
+// 《室外排水设计标准》, and the "[规范校核]" block that lists them below a calculation text.
+//
+// Map:
+//  - ruleTable() is every limit with its clause, what it bounds and how the block names it;
+//    liningTable() the open-channel velocities by lining. Nothing else holds a limit.
+//  - One function per rule kind (checkMinDiameter … checkBottomWidth) compares one value with its
+//    limit and gives a Finding when the value breaks it.
+//  - checkRainPipe / checkDitch put the rules of one pipe or ditch together; what cannot be
+//    checked (a material of unknown class, a lining the name does not give) becomes a note, never
+//    a guessed limit.
+//  - CalcCheckBlock writes the block of the main window's calculation types 1 to 3. The roof types
+//    follow GB 50015 for the building's pipes, whose limits the program does not hold: the block
+//    says where to look and checks nothing.
+// Everything here reads results; nothing changes a calculation or its text.
+#include "engine/storm_calc_state.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace StandardChecks {
+
+inline const QString Standard = QStringLiteral("GB 50014-2021《室外排水设计标准》");
+inline const QString Heading = QStringLiteral("[规范校核]");
+inline const QString Fulfilled = QStringLiteral("符合");
+
+enum class Rule {
+  RainPipeMinDiameter,     // 雨水管最小管径
+  PlasticPipeMinSlope,     // 雨水管相应最小设计坡度，塑料管
+  OtherPipeMinSlope,       // 雨水管相应最小设计坡度，其他管
+  RainPipeMinVelocity,     // 雨水管道满流时最小设计流速
+  OpenChannelMinVelocity,  // 明渠最小设计流速
+  MetalPipeMaxVelocity,    // 金属管道最大设计流速
+  NonMetalPipeMaxVelocity, // 非金属管道最大设计流速
+  OpenChannelMaxVelocity, // 雨水明渠最大设计流速，by lining (liningTable) and water depth
+  ChannelMinBottomWidth,  // 明渠和盖板渠底宽
+  OpenChannelFreeboard,   // 明渠超高: stated with the depth it asks for, not checked
+};
+
+enum class Bound { Minimum, Maximum, Information };
+
+struct RuleEntry {
+  Rule rule;
+  QString clause; // as the standard numbers it: "第5.2.7条", "表5.2.10"
+  Bound bound;
+  double limit;     // in `unit`; for OpenChannelMaxVelocity see liningTable
+  QString quantity; // what is compared: 管径, 坡度, 流速, 沟底宽, 超高
+  QString unit;     // mm, ‰, m/s, m
+  QString message;  // what the limit is, as the block names it
+};
+
+const std::vector<RuleEntry> &ruleTable();
+const RuleEntry &ruleEntry(Rule rule);
+
+// A row of the open-channel table: its name as the standard writes it, the words a ditch's name
+// must contain to be of that lining (the first row that matches counts), the velocity in m/s for
+// water depths from 0.4 m to 1.0 m.
+struct Lining {
+  QString name;
+  QStringList keys;
+  double maxVelocity;
+};
+const std::vector<Lining> &liningTable();
+// The lining a ditch's name states, or none: the four ditch kinds alone say nothing about it.
+const Lining *liningOf(const QString &ditchName);
+// The table's factor for other depths: ×0.85 below 0.4 m, ×1.25 above 1.0 m and below 2.0 m,
+// ×1.40 from 2.0 m.
+double liningDepthFactor(double waterDepth);
+
+// Metal or not, for the maximum velocity; plastic or not, for the minimum slope. Decided by the
+// pipe type of the material's record (塑料管, 混凝土管, 钢管, 铸铁管); any other type, an empty one
+// included, is unknown and those rules are not checked.
+enum class PipeClass { Unknown, Plastic, NonMetal, Metal };
+PipeClass pipeClassOf(const QString &pipeType);
+
+// One broken rule.
+struct Finding {
+  Rule rule;
+  QString clause;
+  QString quantity;
+  double value = 0;
+  double limit = 0;
+  QString unit;
+  QString message;
+  // "流速 0.62m/s < 0.75m/s（雨水管道满流最小设计流速，第5.2.7条）"
+  QString text() const;
+};
+
+// The checks of one rule kind each: a Finding when the value breaks the limit, else none. A value
+// equal to the limit keeps it.
+std::optional<Finding> checkMinDiameter(double nominalDiameterMm);
+// Unknown class: none (nothing is checked; checkRainPipe notes it).
+std::optional<Finding> checkMinSlope(PipeClass pipeClass, double slopePermille);
+std::optional<Finding> checkPipeMinVelocity(double fullFlowVelocity);
+std::optional<Finding> checkPipeMaxVelocity(PipeClass pipeClass, double velocity);
+std::optional<Finding> checkChannelMinVelocity(double velocity);
+std::optional<Finding> checkChannelMaxVelocity(const Lining &lining, double waterDepth,
+                                               double velocity);
+std::optional<Finding> checkBottomWidth(double bottomWidth);
+// The depth an open ditch needs: the water depth and the freeboard.
+double freeboardDepth(double waterDepth);
+
+// The result for one pipe or ditch sized.
+struct ItemCheck {
+  QString subject;             // "管道 DN300", "明沟", "管段1-2 明沟"
+  bool sized = true;           // false: no size was found, nothing was checked
+  std::vector<Finding> broken; // in the order of the rule table
+  QStringList notes;           // what is stated, or why a rule was not checked
+  bool fulfilled() const { return sized && broken.empty(); }
+};
+
+struct RainPipe {
+  QString prefix;
+  double diameterMm = 0; // nominal
+  double slopePermille = 0;
+  double velocity = 0; // running full
+  QString pipeType;    // of the material's record
+};
+struct Ditch {
+  QString kind;           // the material name, one of the ditch kinds or a name holding one
+  double bottomWidth = 0; // m
+  double waterDepth = 0;  // m
+  double velocity = 0;    // m/s
+};
+ItemCheck checkRainPipe(const QString &subject, const RainPipe &pipe);
+ItemCheck checkDitch(const QString &subject, const Ditch &ditch);
+ItemCheck notSized(const QString &subject);
+
+// "管道 DN300", or "明沟" / "暗沟" for a ditch.
+QString pipeSubject(const QString &prefix, double diameterMm);
+QString ditchSubject(const QString &kind);
+
+// The lines of one item: "  subject：符合" or "  subject：不符合" with one "    × " line per broken
+// rule, then its notes as "    · " lines. Lines end with CR LF.
+QString itemText(const ItemCheck &item);
+
+// The block of a calculation of the main window (types 1 to 3) whose sizing ran: heading, the
+// standard, one item per pipe or ditch sized. `pipeType` is that of AllData's material record.
+QString CalcCheckBlock(const TAllData &data, CalcType type, const QString &pipeType);
+
+} // namespace StandardChecks

@@ -65,15 +65,18 @@ TDetailCalcPanel::TDetailCalcPanel(QWidget *parent) : QWidget(parent) {
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
   };
-  // The file must exist to be opened; the save dialog asks before replacing one.
+  // The file must exist to be opened; the save dialog asks before replacing one. The filters
+  // show their names only: the names already carry their patterns.
   askSaveFileName = [this](const QString &proposedPath) {
     return QFileDialog::getSaveFileName(
         this, QString(), proposedPath,
-        QStringLiteral("文本文件（*.txt）(*.txt);;文本文件（*.*）(*)"));
+        QStringLiteral("文本文件（*.txt）(*.txt);;文本文件（*.*）(*)"), nullptr,
+        QFileDialog::HideNameFilterDetails);
   };
   askOpenFileName = [this](const QString &folder) {
     return QFileDialog::getOpenFileName(
-        this, QString(), folder, QStringLiteral("文本文件（*.txt）(*.txt);;  所有文件（*.*）(*)"));
+        this, QString(), folder, QStringLiteral("文本文件（*.txt）(*.txt);;  所有文件（*.*）(*)"),
+        nullptr, QFileDialog::HideNameFilterDetails);
   };
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

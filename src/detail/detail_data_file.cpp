@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "common/app_error.h"
 #include "common/number_format.h"
+#include "common/quoted_fields.h"
 #include "common/text_file.h"
 #include "detail/detail_grid.h"
 #include "hydraulics/ditch_hydraulics.h"
@@ -64,46 +65,6 @@ const RecordField RecordFields[DetailRecordFields] = {
     {&TDetailCalcData::D_支管设计流量_ls, u"支管设计流量"},
     {&TDetailCalcData::D_支管降雨历时_min, u"支管降雨历时"},
 };
-
-// Splits at every `delimiter` and nowhere else; a field that begins with a double quote runs to
-// its closing quote (a doubled quote inside stands for one), and what follows that quote before
-// the next delimiter is a field of its own. An empty text has no fields; a delimiter at the end
-// leaves an empty last field.
-QStringList splitDelimited(const QString &text, QChar delimiter) {
-  QStringList fields;
-  const qsizetype n = text.size();
-  qsizetype i = 0;
-  while (i < n) {
-    QString field;
-    if (text[i] == u'"') {
-      ++i;
-      while (i < n) {
-        if (text[i] == u'"') {
-          if (i + 1 < n && text[i + 1] == u'"') {
-            field += u'"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field += text[i++];
-      }
-    } else {
-      const qsizetype end = text.indexOf(delimiter, i);
-      const qsizetype stop = end < 0 ? n : end;
-      field = text.mid(i, stop - i);
-      i = stop;
-    }
-    fields.append(field);
-    if (i < n && text[i] == delimiter) {
-      ++i;
-      if (i == n)
-        fields.append(QString());
-    }
-  }
-  return fields;
-}
 
 // A text field as the reader takes it back whole.
 QString recordText(const QString &text) {
@@ -205,7 +166,7 @@ struct Reader {
 void upgradeFrom100(QStringList &lines) {
   if (lines.size() < 20)
     throw AppError(QStringLiteral("数据文件只有%1行，版本号1.00的文件应有20行").arg(lines.size()));
-  const qsizetype entries = splitDelimited(lines[2], u',').size();
+  const qsizetype entries = SplitQuotedFields(lines[2], u',').size();
   QStringList column{QStringLiteral("附加流量L/s")};
   for (qsizetype k = 1; k < entries; ++k)
     column << QStringLiteral("0");
@@ -227,7 +188,7 @@ void upgradeFrom110(QStringList &lines, bool from100) {
   std::vector<QStringList> columns;
   columns.reserve(19);
   for (int line = 2; line < 21; ++line)
-    columns.push_back(splitDelimited(lines[line], u','));
+    columns.push_back(SplitQuotedFields(lines[line], u','));
   const qsizetype n = columns[0].size() - 1;
   // The file's own line number of a column, for the messages.
   const auto fileLine = [from100](int column) {
@@ -307,7 +268,7 @@ QString DetailDataToText(const TDetailCalcData &data) {
 }
 
 void DetailDataFromText(TDetailCalcData &data, const QString &text) {
-  const QStringList fields = splitDelimited(text, u'|');
+  const QStringList fields = SplitQuotedFields(text, u'|');
   for (int i = 0; i < DetailRecordFields; ++i) {
     if (i >= fields.size())
       throw AppError(
@@ -373,7 +334,7 @@ DetailFileLoad ReadDetailDataLines(QStringList lines) {
         const int i = named.find(QString::number(k));
         if (i < 0)
           break; // reported where the records are read
-        const qsizetype fields = splitDelimited(valueOf(lines[i]), u'|').size();
+        const qsizetype fields = SplitQuotedFields(valueOf(lines[i]), u'|').size();
         if (fields < 24)
           r.fail(i, QStringLiteral("管段%1的数据只有%2个，应有24个").arg(k).arg(fields));
         lines[i] += QStringLiteral("|0|0|0|0");

@@ -2,48 +2,13 @@
 
 #include "common/app_error.h"
 #include "common/number_format.h"
+#include "common/quoted_fields.h"
 #include "common/text_file.h"
 
 #include <cmath>
 
 QStringList splitAnswerFields(const QString &text) {
-  QStringList fields;
-  const qsizetype n = text.size();
-  qsizetype i = 0;
-  while (i < n) {
-    QString field;
-    if (text[i] == u'"') {
-      // A quoted field ends at its closing quote; "" inside stands for one quote. Without a
-      // closing quote it runs to the end. What follows the closing quote up to the next "|" is
-      // read as a field of its own, the way the service's answers have always been split.
-      ++i;
-      while (i < n) {
-        if (text[i] == u'"') {
-          if (i + 1 < n && text[i + 1] == u'"') {
-            field += u'"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field += text[i++];
-      }
-    } else {
-      const qsizetype bar = text.indexOf(u'|', i);
-      const qsizetype end = bar < 0 ? n : bar;
-      field = text.mid(i, end - i);
-      i = end;
-    }
-    fields.append(field);
-    if (i < n && text[i] == u'|') {
-      ++i;
-      // A "|" at the very end leaves an empty last field.
-      if (i == n)
-        fields.append(QString());
-    }
-  }
-  return fields;
+  return SplitQuotedFields(text, u'|');
 }
 
 bool parseVersion(const QString &text, double &value) {

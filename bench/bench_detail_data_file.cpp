@@ -1,78 +1,37 @@
 // The chain's data file with 1000 segments on the shipped catalogue: reading it (decoding, the
 // named lines, 28 fields a record), 复算 of what was read, both as 载入数据 runs them, writing
 // it, and the whole way from the file to the calculation workbook.
+#include "bench_chain.h"
 #include "detail/calc_workbook.h"
 #include "detail/detail_data_file.h"
-#include "detail/detail_network.h"
-#include "engine/calc_fields.h"
-#include "session/calc_session.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 
 constexpr int Segments = 1000;
 
-int width(const QString &text) {
-  return int(text.size()) * 7;
-}
-
-struct Fixture {
-  QTemporaryDir dir; // the executable's folder, without custom files
-  std::unique_ptr<CalcSession> session;
+// The shared chain of 1000 segments, sized by 初算 and saved as a data file.
+struct Fixture : BenchChain {
   QString path;
-  CalcInputs inputs;
+  CalcInputs in = inputs();
   bool ready = false;
 
   Fixture() {
-    CalcSession::Sources sources;
-    sources.exeFolder = dir.path();
-    sources.measure = width;
-    session = std::make_unique<CalcSession>(sources);
-    session->openOrThrow();
-    const QString pipe = session->database().pipes().value(0).pipeName;
-    session->listCity(QStringLiteral("北京"), QStringLiteral("北京"), false);
-    inputs = defaultInputs(CalcType::OutdoorDetail);
-    inputs.pipeMaterial = pipe;
-    inputs.province = QStringLiteral("北京");
-    inputs.city = QStringLiteral("北京");
-    inputs.EditStormTime = QStringLiteral("10");
-    inputs.EditHengGuanPoDu = QStringLiteral("5");
-
-    // Every third segment an open rectangular ditch, the others pipes, sized by 初算 and saved.
-    DetailCalcState chain;
-    for (int k = 0; k < Segments; ++k) {
-      TDetailCalcData d;
-      d.D_管段长度_m = 40;
-      d.D_本段汇水面积_ha = 0.002;
-      d.D_本段径流系数 = 0.65;
-      d.D_重现期_y = 3;
-      d.D_坡度千分之 = 5;
-      if (k % 3 == 2) {
-        d.D_管道材质 = QStringLiteral("矩形明沟");
-        d.D_沟底宽_m = 1.0;
-        d.D_粗糙系数 = 0.015;
-      } else {
-        d.D_管道材质 = pipe;
-      }
-      chain.DetailCalcList.push_back(d);
-    }
-    session->state().AllData.A_是复算 = false;
-    if (CalcDetailNetwork(*session, chain, inputs).status != DetailNetworkOutcome::Status::Finished)
+    DetailCalcState sized = chain(Segments);
+    if (!calculate(sized))
       return;
     DetailFileSettings s;
-    s.province = inputs.province;
-    s.city = inputs.city;
+    s.province = in.province;
+    s.city = in.city;
     s.repeatYear = QStringLiteral("3");
-    s.stormTime = inputs.EditStormTime;
+    s.stormTime = in.EditStormTime;
     s.pipeMaterial = pipe;
     s.calcByInner = true;
-    s.defaultSlope = inputs.EditHengGuanPoDu;
+    s.defaultSlope = in.EditHengGuanPoDu;
     path = dir.filePath(QStringLiteral("chain.txt"));
-    WriteDetailDataFile(path, s, chain.DetailCalcList);
+    WriteDetailDataFile(path, s, sized.DetailCalcList);
     ready = true;
   }
 };
@@ -109,7 +68,7 @@ void BM_LoadAndRecalculate(benchmark::State &state) {
     DetailCalcState chain;
     chain.DetailCalcList = load(state).segments;
     f.session->state().AllData.A_是复算 = true;
-    const DetailNetworkOutcome out = CalcDetailNetwork(*f.session, chain, f.inputs);
+    const DetailNetworkOutcome out = CalcDetailNetwork(*f.session, chain, f.in);
     if (out.status != DetailNetworkOutcome::Status::Finished)
       state.SkipWithError(qPrintable(out.messageText));
     benchmark::DoNotOptimize(chain.DetailCalcList.back().D_设计流量_ls);
@@ -142,15 +101,15 @@ void BM_LoadRecalculateAndExport(benchmark::State &state) {
     DetailCalcState chain;
     chain.DetailCalcList = load(state).segments;
     f.session->state().AllData.A_是复算 = true;
-    const DetailNetworkOutcome out = CalcDetailNetwork(*f.session, chain, f.inputs);
+    const DetailNetworkOutcome out = CalcDetailNetwork(*f.session, chain, f.in);
     if (out.status != DetailNetworkOutcome::Status::Finished)
       state.SkipWithError(qPrintable(out.messageText));
     CalcWorkbookData data;
-    data.gridRows = CalcWorkbookGridRows(chain, f.inputs.calcByInner);
+    data.gridRows = CalcWorkbookGridRows(chain, f.in.calcByInner);
     data.returnPeriod = f.session->state().AllData.A_重现期;
-    data.province = f.inputs.province;
-    data.city = f.inputs.city;
-    data.defaultMaterial = f.inputs.pipeMaterial;
+    data.province = f.in.province;
+    data.city = f.in.city;
+    data.defaultMaterial = f.in.pipeMaterial;
     // A new file each time: replacing one would fill the user's recycle bin.
     QFile::remove(target);
     const QString error = ExportCalcWorkbook(data, target);

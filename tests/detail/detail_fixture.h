@@ -42,17 +42,7 @@ class Fixture {
   CalcSession::Sources sources() {
     if (!m_dir.isValid())
       throw AppError(QStringLiteral("no temporary folder"));
-    QFile file(
-        TestCatalogue::writeDatabase(m_dir.filePath(QStringLiteral("storm.db")), catalogue()));
-    if (!file.open(QIODevice::ReadOnly))
-      throw AppError(QStringLiteral("the test catalogue cannot be read"));
-    CalcSession::Sources s;
-    s.exeFolder = m_dir.path() + QLatin1Char('/');
-    s.databaseBytes = file.readAll();
-    s.key = QByteArray();
-    s.databaseVersion = catalogue().options.value(0);
-    s.measure = TestSupport::simpleMeasurer();
-    return s;
+    return TestCatalogue::sessionSources(m_dir.path(), catalogue());
   }
 
 public:

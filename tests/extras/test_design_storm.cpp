@@ -119,15 +119,8 @@ class TestDesignStorm : public QObject {
 private Q_SLOTS:
   void initTestCase() {
     QVERIFY(m_dir.isValid());
-    QFile file(TestCatalogue::writeDatabase(m_dir.filePath(u"storm.db"_s), catalogue()));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    CalcSession::Sources s;
-    s.exeFolder = m_dir.path();
-    s.databaseBytes = file.readAll();
-    s.key = QByteArray();
-    s.databaseVersion = u"2.35"_s;
-    s.measure = TestSupport::simpleMeasurer();
-    m_session = std::make_unique<CalcSession>(s);
+    m_session =
+        std::make_unique<CalcSession>(TestCatalogue::sessionSources(m_dir.path(), catalogue()));
     m_session->openOrThrow();
   }
   void cleanupTestCase() { m_session.reset(); }

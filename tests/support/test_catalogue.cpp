@@ -3,6 +3,10 @@
 #include "catalogue_database.h"
 #include "catalogue_schema.h"
 #include "common/app_error.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <stdexcept>
 
@@ -111,4 +115,18 @@ QString TestCatalogue::writeDatabase(const QString &path, const Catalogue &catal
     throw AppError(QStringLiteral("test catalogue: ") + QString::fromUtf8(e.what()));
   }
   return path;
+}
+
+CalcSession::Sources TestCatalogue::sessionSources(const QString &folder,
+                                                   const Catalogue &catalogue) {
+  QFile file(writeDatabase(QDir(folder).filePath(QStringLiteral("storm.db")), catalogue));
+  if (!file.open(QIODevice::ReadOnly))
+    throw AppError(QStringLiteral("the test catalogue cannot be read"));
+  CalcSession::Sources s;
+  s.exeFolder = folder;
+  s.databaseBytes = file.readAll();
+  s.key = QByteArray();
+  s.databaseVersion = catalogue.options.value(0);
+  s.measure = TestSupport::simpleMeasurer();
+  return s;
 }

@@ -12,6 +12,7 @@
 //   db.open(path, {});
 #include "catalogue/formula_database.h"
 #include "common/app_error.h" // writeDatabase throws it
+#include "session/calc_session.h"
 
 #include <QByteArray>
 #include <QList>
@@ -49,5 +50,11 @@ StormRow storm(const QString &id, const QString &province, const QString &city, 
 // an exception (AppError) when the file cannot be written.
 QString writeDatabase(const QString &path, const Catalogue &catalogue,
                       const QByteArray &password = QByteArray());
+
+// A calculation session's sources for the catalogue: the database written as `folder`/storm.db
+// and read back as the plain bytes the session starts from, `folder` as the executable's folder,
+// the catalogue's own version, the simple text-width measurer. Throws AppError when the file
+// cannot be written or read.
+CalcSession::Sources sessionSources(const QString &folder, const Catalogue &catalogue);
 
 } // namespace TestCatalogue

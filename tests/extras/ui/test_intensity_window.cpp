@@ -40,15 +40,7 @@ private Q_SLOTS:
     cat.storm << TestCatalogue::storm(u"1"_s, Province, City, 4369, u"2001"_s, u"0.811"_s, {},
                                       u"8"_s, u"0.711"_s, u"分段"_s, u"P≤10"_s);
     cat.autocity << TestCatalogue::AutoCity{City, Province, 2, 9, QString()};
-    QFile file(TestCatalogue::writeDatabase(m_dir.filePath(u"storm.db"_s), cat));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    CalcSession::Sources s;
-    s.exeFolder = m_dir.path();
-    s.databaseBytes = file.readAll();
-    s.key = QByteArray();
-    s.databaseVersion = u"2.35"_s;
-    s.measure = TestSupport::simpleMeasurer();
-    m_session = std::make_unique<CalcSession>(s);
+    m_session = std::make_unique<CalcSession>(TestCatalogue::sessionSources(m_dir.path(), cat));
     m_session->openOrThrow();
     m_session->listCity(Province, City, false);
     m_window = std::make_unique<TFormIntensity>(*m_session, [] {

@@ -1,46 +1,15 @@
 // The whole recalculation of one keystroke — intensity and sizing with the calculation text — for
 // each calculation type on the shipped catalogue, with the worst cases: a ditch that cannot carry
 // the flow (its depth search runs to the 1000 m limit) and a flow beyond every catalogue pipe.
-#include "engine/calc_fields.h"
-#include "session/calc_session.h"
+#include "bench_session.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>
 
 namespace {
 
-int width(const QString &text) {
-  return int(text.size()) * 7;
-}
-
-struct Fixture {
-  QTemporaryDir dir; // the executable's folder, without custom files
-  std::unique_ptr<CalcSession> session;
-  QList<PipeRow> pipes;
-
-  Fixture() {
-    CalcSession::Sources sources;
-    sources.exeFolder = dir.path();
-    sources.measure = width;
-    session = std::make_unique<CalcSession>(sources);
-    session->openOrThrow();
-    pipes = session->database().pipes();
-    session->listCity(QStringLiteral("北京"), QStringLiteral("北京"), false);
-  }
-
-  CalcInputs inputs(CalcType type, const QString &material) const {
-    CalcInputs in = defaultInputs(type);
-    in.pipeMaterial =
-        material.isEmpty() ? pipes[defaultMaterialPosition(type) - 1].pipeName : material;
-    in.calcByInner = true;
-    in.btn_HengGuanPoDuCaption = SlopeCaption(type, material.contains(QStringLiteral("沟")));
-    in.province = QStringLiteral("北京");
-    in.city = QStringLiteral("北京");
-    return in;
-  }
-};
+using Fixture = BenchSession;
 
 Fixture &fixture() {
   static Fixture f;

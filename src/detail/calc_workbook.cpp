@@ -405,9 +405,10 @@ QString freeArchiveName(const QString &target) {
   return file.fileName();
 }
 
-// Moves an existing file to the desktop's trash (the home trash of the freedesktop.org
-// specification). Qt moves the file into "files/" under the working folder when it cannot make
-// the trash folder; such a move is taken back and counts as a failure, like any other.
+// Moves an existing file to the desktop's trash (the home trash under the user's data folder,
+// as freedesktop.org desktops keep it). Qt moves the file into "files/" under the working folder
+// when it cannot make the trash folder; such a move is taken back and counts as a failure, like any
+// other.
 bool RecycleFile(const QString &path) {
   // A desktop has the data folder; a fresh account may not, and the trash is made inside it.
   const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

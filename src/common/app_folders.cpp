@@ -52,4 +52,14 @@ QString userFilesFolder(const QString &exeFolder) {
   return ensureSettingsFolder();
 }
 
+QString documentsFolder(const QString &documents) {
+  if (!documents.isEmpty() && QFileInfo(documents).isDir())
+    return documents;
+  return QDir::homePath();
+}
+
+QString documentsFolder() {
+  return documentsFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
 } // namespace AppFolders

@@ -26,4 +26,11 @@ QString ensureSettingsFolder();
 // home): its user files always go to the per-user settings folder. Every reader and writer of those
 // files, the window and linsuan-cli alike, goes through this, so both see the same files.
 QString userFilesFolder(const QString &exeFolder);
+
+// Where a save dialog first offers to put a document (a workbook, a PDF sheet): the user's
+// documents folder where it exists, else the home folder. A folder that is not there would leave
+// the dialog in whatever folder the program was started from.
+QString documentsFolder();
+// The same rule for a given documents folder.
+QString documentsFolder(const QString &documents);
 } // namespace AppFolders

@@ -41,6 +41,21 @@ private Q_SLOTS:
     }
   }
 
+  // A save dialog starts in the documents folder where it exists, else in the home folder, never
+  // in whatever folder the program was started from.
+  void documentsFolder() {
+    QTemporaryDir dir;
+    QCOMPARE(AppFolders::documentsFolder(dir.path()), dir.path());
+    QCOMPARE(AppFolders::documentsFolder(dir.filePath(QStringLiteral("missing"))),
+             QDir::homePath());
+    QCOMPARE(AppFolders::documentsFolder(QString()), QDir::homePath());
+    const QString file = dir.filePath(QStringLiteral("a file"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QCOMPARE(AppFolders::documentsFolder(file), QDir::homePath());
+  }
+
   // An installed program (<prefix>/bin beside <prefix>/share/linsuan) reads its data from the
   // share folder and writes its user files to the per-user folder, even where bin/ is writable.
   // A bin/ without the share folder (the build tree) and any other folder keep the old rules.

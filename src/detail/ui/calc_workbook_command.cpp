@@ -1,19 +1,17 @@
 #include "detail/ui/calc_workbook_command.h"
 
 #include "common/app_error.h"
+#include "common/app_folders.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QUrl>
 
 TCalcWorkbookCommand::TCalcWorkbookCommand(QWidget *owner) : m_owner(owner) {
   askFileName = [this](const QString &proposedName) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-      folder = QDir::homePath();
+    const QString folder = AppFolders::documentsFolder();
     // The filters show their names only; the dialog asks before an existing file is replaced.
     return QFileDialog::getSaveFileName(
         m_owner, QStringLiteral("输出结果"), QDir(folder).filePath(proposedName),

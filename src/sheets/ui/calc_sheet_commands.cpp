@@ -1,6 +1,7 @@
 #include "sheets/ui/calc_sheet_commands.h"
 
 #include "common/app_error.h"
+#include "common/app_folders.h"
 #include "detail/detail_checks.h"
 #include "session/calc_session.h"
 #include "sheets/render/calc_sheet_pdf.h"
@@ -16,7 +17,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 TTitleBlockDialog::TTitleBlockDialog(QWidget *parent, const TitleBlock &block) : QDialog(parent) {
   setObjectName(QStringLiteral("TitleBlockDialog"));
@@ -124,7 +124,7 @@ void TCalcSheetCommands::mni_CalcSheetPdfClick() {
     if (!sheet)
       return;
     if (m_lastFolder.isEmpty())
-      m_lastFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+      m_lastFolder = AppFolders::documentsFolder();
     // A name from the project, without the characters no file name may hold.
     QString name = sheet->title.project.isEmpty() ? sheet->heading : sheet->title.project;
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")),

@@ -2,11 +2,25 @@
 
 #include "catalogue/formula_object.h"
 #include "common/app_error.h"
+#include "common/file_saving.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <utility>
+
+namespace {
+QList<SkippedFormulaLine> malformedLines(const QStringList &lines) {
+  QList<SkippedFormulaLine> skipped;
+  for (int i = 0; i < lines.size(); ++i) {
+    const CustomFormulaLine line(lines[i], i + 1);
+    if (line.kind() == CustomFormulaLine::Kind::Malformed)
+      skipped.append({i + 1, line.problem()});
+  }
+  return skipped;
+}
+} // namespace
 
 bool LoadCustomFormulaList(const QString &path, CustomFormulaList &list) {
   if (!QFileInfo(path).isFile())
@@ -22,12 +36,7 @@ bool LoadCustomFormulaList(const QString &path, CustomFormulaList &list) {
   list.encoding = content.encoding;
   list.byteOrderMark = content.hadByteOrderMark;
   list.unreadable = false;
-  list.skipped.clear();
-  for (int i = 0; i < list.lines.size(); ++i) {
-    const CustomFormulaLine line(list.lines[i], i + 1);
-    if (line.kind() == CustomFormulaLine::Kind::Malformed)
-      list.skipped.append({i + 1, line.problem()});
-  }
+  list.skipped = malformedLines(list.lines);
   return true;
 }
 
@@ -191,12 +200,19 @@ int requireIntegerId(const QString &id) {
   return value;
 }
 
-// The list as it will stand, written first and taken over only when the file was written.
-void commit(const QString &path, CustomFormulaList &list, QStringList lines) {
-  CustomFormulaList written = list;
-  written.lines = std::move(lines);
-  SaveCustomFormulaList(path, written);
-  list.lines = std::move(written.lines);
+// Applies one change to the file as it stands on disk now, not to the lines this window read
+// earlier: another window, or a text editor, may have changed it since. The file's lock is held
+// from the read to the rename, so two windows never interleave, and the new lines become `list`
+// only once they are written.
+void changeOnDisk(const QString &path, CustomFormulaList &list,
+                  const std::function<QStringList(const QStringList &)> &change) {
+  const FileChangeLock lock(path);
+  CustomFormulaList disk;
+  LoadCustomFormulaList(path, disk); // a missing file is a new, empty one
+  disk.lines = change(disk.lines);
+  SaveCustomFormulaList(path, disk);
+  disk.skipped = malformedLines(disk.lines);
+  list = std::move(disk);
 }
 
 } // namespace
@@ -238,58 +254,61 @@ QString SaveCustomFormula(const QString &path, CustomFormulaList &list,
     if (!CustomFieldStorable(text))
       throw AppError(CustomFormulaMessages::BadField.arg(name));
 
-  QStringList lines = list.lines;
   QString id;
-  if (modifyId.trimmed().isEmpty()) {
-    id = QString::number(NextCustomFormulaId(lines));
-  } else {
-    id = QString::number(requireIntegerId(modifyId));
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-      const CustomFormulaLine line(lines[i]);
-      if (holdsFormulaId(line) && line.id() == id)
-        lines.removeAt(i);
+  const QString modified =
+      modifyId.trimmed().isEmpty() ? QString() : QString::number(requireIntegerId(modifyId));
+  changeOnDisk(path, list, [&](QStringList lines) {
+    // The id is taken from what is on disk, so two windows never hand out the same one.
+    id = modified.isEmpty() ? QString::number(NextCustomFormulaId(lines)) : modified;
+    if (!modified.isEmpty()) {
+      for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const CustomFormulaLine line(lines[i]);
+        if (holdsFormulaId(line) && line.id() == id)
+          lines.removeAt(i);
+      }
     }
-  }
-  const bool style2 = input.style == 1;
-  const QStringList line{
-      id,
-      province,
-      city,
-      QString::number(CustomFormulaTypeCode(input.unit, input.style, input.logarithm)),
-      a1,
-      style2 ? QString() : second,
-      style2 ? second : QString(),
-      b,
-      n};
-  lines.append(line.join(u'|'));
-  commit(path, list, std::move(lines));
+    const bool style2 = input.style == 1;
+    const QStringList line{
+        id,
+        province,
+        city,
+        QString::number(CustomFormulaTypeCode(input.unit, input.style, input.logarithm)),
+        a1,
+        style2 ? QString() : second,
+        style2 ? second : QString(),
+        b,
+        n};
+    lines.append(line.join(u'|'));
+    return lines;
+  });
   return id;
 }
 
 void DeleteCustomFormula(const QString &path, CustomFormulaList &list, const QString &id) {
   const int number = requireIntegerId(id);
   const QString idText = QString::number(number);
-  QStringList lines = list.lines;
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const CustomFormulaLine line(lines[i]);
-    if (holdsFormulaId(line) && line.id() == idText) {
-      lines.removeAt(i);
-      break;
+  changeOnDisk(path, list, [&](QStringList lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const CustomFormulaLine line(lines[i]);
+      if (holdsFormulaId(line) && line.id() == idText) {
+        lines.removeAt(i);
+        break;
+      }
     }
-  }
-  if (number < DatabaseIdLimit) {
-    qsizetype hidden = -1;
-    for (qsizetype i = 0; i < lines.size() && hidden < 0; ++i)
-      if (CustomFormulaLine(lines[i]).kind() == CustomFormulaLine::Kind::HiddenIds)
-        hidden = i;
-    if (hidden >= 0) {
-      QString &line = lines[hidden];
-      while (!line.isEmpty() && line.back().isSpace())
-        line.chop(1);
-      line += u'|' + idText;
-    } else {
-      lines.append(QStringLiteral("0|") + idText);
+    if (number < DatabaseIdLimit) {
+      qsizetype hidden = -1;
+      for (qsizetype i = 0; i < lines.size() && hidden < 0; ++i)
+        if (CustomFormulaLine(lines[i]).kind() == CustomFormulaLine::Kind::HiddenIds)
+          hidden = i;
+      if (hidden >= 0) {
+        QString &line = lines[hidden];
+        while (!line.isEmpty() && line.back().isSpace())
+          line.chop(1);
+        line += u'|' + idText;
+      } else {
+        lines.append(QStringLiteral("0|") + idText);
+      }
     }
-  }
-  commit(path, list, std::move(lines));
+    return lines;
+  });
 }

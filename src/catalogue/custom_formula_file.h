@@ -144,16 +144,23 @@ int NextCustomFormulaId(const QStringList &lines);
 // quote would start a quoted field and a line break would end the line.
 bool CustomFieldStorable(const QString &trimmedText);
 
+// Saving and deleting change the file as it is on disk at that moment, not `list`: under the
+// file's lock (common/file_saving: another window of the program may be saving too) the file is
+// read again, the one change is applied to what it holds — a new id is the next free one there —
+// and the result is written atomically and becomes `list`. So formulas another window saved and
+// edits made in a text editor since `list` was read are kept. A failure leaves both the file and
+// `list` as they were.
+
 // Adds (`modifyId` empty) or replaces (every formula line with that id removed) a formula line
-// and writes the file at `path`; returns the formula's id. The list changes only when the file
-// was written, so a failed write leaves both as they were. Throws AppError for a field that
-// cannot go into a line, an id to modify that is not an integer, or a failed write.
+// and writes the file at `path`; returns the formula's id. Throws AppError for a field that
+// cannot go into a line, an id to modify that is not an integer, a file that cannot be read or
+// locked, or a failed write.
 QString SaveCustomFormula(const QString &path, CustomFormulaList &list,
                           const CustomFormulaInput &input, const QString &modifyId = QString());
 
 // Removes the first formula line with `id` and, for a database formula (id below 50000), adds
 // the id to the hidden-id line (made when there is none); writes the file once. Throws AppError
-// for an id that is not an integer or a failed write; the list then stays as it was.
+// as SaveCustomFormula does.
 void DeleteCustomFormula(const QString &path, CustomFormulaList &list, const QString &id);
 
 namespace CustomFormulaMessages {

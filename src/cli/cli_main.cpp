@@ -485,9 +485,8 @@ int commandPicture(CliSession &session, const Parsed &p) {
   const FormulaPanelState &panel = session.state().Panel;
   if (!panel.formulaVisible || panel.texts.top.isEmpty())
     throw InputError{Messages::ErrorPrefix + CalcMessages::NoFormula};
-  if (!SaveFormulaPicture(panel.texts, path))
-    throw InputError{Messages::ErrorPrefix +
-                     QStringLiteral("无法写入文件 / cannot write %1").arg(path)};
+  if (QString error; !SaveFormulaPicture(panel.texts, path, &error))
+    throw InputError{Messages::ErrorPrefix + error};
   return 0;
 }
 

@@ -2,9 +2,9 @@
 
 #include "common/app_error.h"
 #include "common/common_texts.h"
+#include "common/file_saving.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -127,11 +127,7 @@ QStringList splitLines(const QString &text) {
 }
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+  saveFileAtomically(path, bytes);
 }
 
 void writeTextFile(const QString &path, const QStringList &lines, TextEncoding encoding,

@@ -38,7 +38,8 @@ QStringList splitLines(const QString &text);
 // Writes lines whole and atomically, CR LF after each; throws AppError when the write fails.
 void writeTextFile(const QString &path, const QStringList &lines,
                    TextEncoding encoding = TextEncoding::Gb18030, bool byteOrderMark = false);
-// Writes bytes whole and atomically; throws AppError when the write fails.
+// Writes bytes whole and atomically (common/file_saving); throws AppError saying what failed,
+// where, the system's reason and that the old file is unchanged.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 // At most `maxChars` characters of `text`, for quoting outside input in a message: a longer text

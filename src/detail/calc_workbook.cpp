@@ -1,6 +1,7 @@
 #include "detail/calc_workbook.h"
 
 #include "common/app_error.h"
+#include "common/file_saving.h"
 #include "common/number_format.h"
 #include "detail/detail_grid.h"
 
@@ -9,13 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -76,12 +77,18 @@ QByteArray readPart(const QString &path) {
   return file.readAll();
 }
 
+// A part of the work folder (in the temporary folder, never the user's file).
 void writePart(const QString &path, const QByteArray &bytes) {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-      !file.flush())
-    throw AppError(QStringLiteral("无法写入文件“%1”：%2")
-                       .arg(QDir::toNativeSeparators(path), file.errorString()));
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
+      file.write(bytes) != bytes.size()) {
+    const int errnum = errno;
+    const QString reason = systemReasonText(errnum);
+    throw AppError(
+        QStringLiteral("无法写入临时文件“%1”：%2")
+            .arg(QDir::toNativeSeparators(path), reason.isEmpty() ? file.errorString() : reason));
+  }
 }
 
 void removePart(const QString &path) {
@@ -151,9 +158,15 @@ void unpackTemplate(const QString &folder) {
   }
 }
 
+// The system's error number behind a libzip error, or 0.
+int systemErrorOf(zip_error_t *error) {
+  return zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+}
+
 // Packs every file under `folder` into a new zip archive at `archive` (deflate), paths relative
-// to the folder; [Content_Types].xml goes first, as spreadsheet programs write it.
-void packFolder(const QString &folder, const QString &archive) {
+// to the folder; [Content_Types].xml goes first, as spreadsheet programs write it. A failure is
+// reported as a failed save of `target`, which the archive is to become.
+void packFolder(const QString &folder, const QString &archive, const QString &target) {
   const QDir root(folder);
   QStringList parts;
   QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -165,15 +178,19 @@ void packFolder(const QString &folder, const QString &archive) {
     return a < b;
   });
 
+  const bool hadOld = QFileInfo::exists(target);
+  const auto failed = [&](SaveStep step, zip_error_t *error) {
+    return AppError(
+        saveFailureMessage(target, step, systemErrorOf(error), zipErrorText(error), hadOld));
+  };
   int code = 0;
   zip_t *raw = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_EXCL, &code);
   if (!raw) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
-    const QString why = zipErrorText(&error);
+    const AppError e = failed(SaveStep::Create, &error);
     zip_error_fini(&error);
-    throw AppError(
-        QStringLiteral("无法创建文件“%1”：%2").arg(QDir::toNativeSeparators(archive), why));
+    throw e;
   }
   ZipArchive z(raw);
   for (const QString &part : parts) {
@@ -186,23 +203,20 @@ void packFolder(const QString &folder, const QString &archive) {
     zip_source_t *source = zip_source_buffer(z.get(), copy, zip_uint64_t(bytes.size()), 1);
     if (!source) {
       std::free(copy);
-      throw AppError(QStringLiteral("无法写入文件“%1”：%2")
-                         .arg(QDir::toNativeSeparators(archive), zipErrorText(z.get())));
+      throw failed(SaveStep::Write, zip_get_error(z.get()));
     }
     const zip_int64_t index =
         zip_file_add(z.get(), part.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(source);
-      throw AppError(QStringLiteral("无法写入文件“%1”：%2")
-                         .arg(QDir::toNativeSeparators(archive), zipErrorText(z.get())));
+      throw failed(SaveStep::Write, zip_get_error(z.get()));
     }
     if (zip_set_file_compression(z.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0)
-      throw AppError(QStringLiteral("无法写入文件“%1”：%2")
-                         .arg(QDir::toNativeSeparators(archive), zipErrorText(z.get())));
+      throw failed(SaveStep::Write, zip_get_error(z.get()));
   }
+  // libzip writes a temporary file of its own beside the archive and renames it when complete.
   if (zip_close(z.get()) != 0)
-    throw AppError(QStringLiteral("无法写入文件“%1”：%2")
-                       .arg(QDir::toNativeSeparators(archive), zipErrorText(z.get())));
+    throw failed(SaveStep::Write, zip_get_error(z.get()));
   (void)z.release(); // zip_close has freed it
 }
 
@@ -399,42 +413,13 @@ void fillWorkFolder(const QString &folder, const CalcWorkbookData &data) {
 QString freeArchiveName(const QString &target) {
   const QFileInfo info(target);
   QTemporaryFile file(info.dir().filePath(info.completeBaseName() + QStringLiteral(".XXXXXX.bin")));
-  if (!file.open())
-    throw AppError(QStringLiteral("无法在“%1”中创建文件：%2")
-                       .arg(QDir::toNativeSeparators(info.absolutePath()), file.errorString()));
-  return file.fileName();
-}
-
-// Moves an existing file to the desktop's trash (the home trash under the user's data folder,
-// as freedesktop.org desktops keep it). Qt moves the file into "files/" under the working folder
-// when it cannot make the trash folder; such a move is taken back and counts as a failure, like any
-// other.
-bool RecycleFile(const QString &path) {
-  // A desktop has the data folder; a fresh account may not, and the trash is made inside it.
-  const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  if (!dataHome.isEmpty())
-    QDir().mkpath(dataHome);
-  // The folders Qt makes in the working folder when it misplaces the file; removed again then,
-  // unless they were there before.
-  const QDir current = QDir::current();
-  const bool hadFiles = current.exists(QStringLiteral("files"));
-  const bool hadInfo = current.exists(QStringLiteral("info"));
-  QString inTrash;
-  if (!QFile::moveToTrash(path, &inTrash))
-    return false;
-  if (QFileInfo(inTrash).isAbsolute())
-    return true;
-  const QFileInfo misplaced(current.absoluteFilePath(inTrash));
-  if (QFile::rename(misplaced.absoluteFilePath(), path)) {
-    const QDir top(QDir::cleanPath(misplaced.absolutePath() + QStringLiteral("/..")));
-    QFile::remove(top.filePath(QStringLiteral("info/") + misplaced.fileName() +
-                               QStringLiteral(".trashinfo")));
-    if (!hadFiles)
-      top.rmdir(QStringLiteral("files"));
-    if (!hadInfo)
-      top.rmdir(QStringLiteral("info"));
+  errno = 0;
+  if (!file.open()) {
+    const int errnum = errno;
+    throw AppError(saveFailureMessage(target, SaveStep::Create, errnum, file.errorString(),
+                                      QFileInfo::exists(target)));
   }
-  return false;
+  return file.fileName();
 }
 
 } // namespace
@@ -514,30 +499,30 @@ QString CalcWorkbookTargetName(const QString &chosen) {
 QString ExportCalcWorkbook(const CalcWorkbookData &data, const QString &target) {
   QString archive;
   try {
-    QTemporaryDir work(QDir::temp().filePath(QStringLiteral("tmpXXXXXX")));
+    QTemporaryDir work(workFolderTemplate(QDir::tempPath()));
     if (!work.isValid())
       throw AppError(QStringLiteral("无法创建临时文件夹：%1").arg(work.errorString()));
     unpackTemplate(work.path());
     fillWorkFolder(work.path(), data);
     archive = freeArchiveName(target);
-    packFolder(work.path(), archive);
+    packFolder(work.path(), archive, target);
   } catch (const std::exception &e) {
     // libzip writes the archive only when it is complete, so there is nothing to take back.
-    return errorMessage(e);
+    return withSaveOutcome(errorMessage(e), QFileInfo::exists(target));
   }
 
-  const QFileInfo old(target);
-  if (old.exists() || old.isSymLink()) {
-    // Files only, and never deleted outright: the old workbook goes to the recycle bin.
-    if (!old.isFile() || !RecycleFile(target)) {
-      QFile::remove(archive);
-      return CalcWorkbookMessages::CannotReplace;
-    }
+  // Never deleted outright: an old workbook goes to the trash, and the target's name holds the
+  // old workbook or the new one at every moment.
+  switch (replaceSendingOldToTrash(archive, target)) {
+  case ReplaceOutcome::Replaced:
+    return {};
+  case ReplaceOutcome::OldNotReplaceable:
+    QFile::remove(archive);
+    return CalcWorkbookMessages::CannotReplace;
+  case ReplaceOutcome::RenameFailed:
+    break;
   }
-  if (!QFile::rename(archive, target)) {
-    // The workbook is complete: it stays under its temporary name rather than being lost.
-    return QStringLiteral("无法创建文件“%1”，计算表已保存为“%2”。")
-        .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(archive));
-  }
-  return {};
+  // The workbook is complete: it stays under its temporary name rather than being lost.
+  return QStringLiteral("无法创建文件“%1”，计算表已保存为“%2”。")
+      .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(archive));
 }

@@ -1,6 +1,7 @@
 #include "hydraulics/custom_pipe_file.h"
 
 #include "common/app_error.h"
+#include "common/file_saving.h"
 #include "common/number_format.h"
 #include "common/text_file.h"
 
@@ -315,6 +316,11 @@ QStringList withCustomPipeSection(const QStringList &lines, const CustomPipeSect
 }
 
 void writeCustomPipeSection(const QString &path, const CustomPipeSection &section) {
+  if (const QString problem = checkCustomPipeSectionText(section); !problem.isEmpty())
+    throw AppError(CustomPipeMessages::CannotSave.arg(problem));
+  // Read under the lock, just before the write: another window may have saved a material since
+  // this one read the file.
+  const FileChangeLock lock(path);
   QStringList lines;
   TextEncoding encoding = TextEncoding::Gb18030;
   bool byteOrderMark = false;

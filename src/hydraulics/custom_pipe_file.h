@@ -79,7 +79,9 @@ QString checkCustomPipeSectionText(const CustomPipeSection &section);
 QStringList withCustomPipeSection(const QStringList &lines, const CustomPipeSection &section);
 
 // Writes `section` into the file at `path` (created when missing) whole and atomically: in the
-// encoding the file was read in, GB18030 without a mark for a new one. Throws AppError when the
+// encoding the file was read in, GB18030 without a mark for a new one. The file is read under its
+// lock (common/file_saving) just before the write, so materials another window saved meanwhile
+// and edits made in a text editor are kept. Throws AppError when the
 // existing file cannot be read or decoded (it is then left alone), the section is refused, or
 // the write fails.
 void writeCustomPipeSection(const QString &path, const CustomPipeSection &section);

@@ -4,6 +4,7 @@
 #include "checks/standard_checks.h"
 #include "common/app_error.h"
 #include "common/app_folders.h"
+#include "common/file_saving.h"
 #include "hydraulics/custom_pipe_file.h"
 #include "hydraulics/ditch_hydraulics.h"
 
@@ -21,8 +22,10 @@ QString withTrailingSlash(QString folder) {
 
 CalcSession::TempFile::TempFile(const QByteArray &bytes, const QString &folder) {
   try {
-    // Files of ours left by programs that were killed are cleared before this one adds its own.
+    // Files of ours left by programs that were killed are cleared before this one adds its own,
+    // and so are the work folders of their exports.
     TemporaryDatabaseFile::removeLeftovers(folder);
+    removeStaleWorkFolders(folder.isEmpty() ? TemporaryDatabaseFile::temporaryFolder() : folder);
     file.emplace(bytes, folder);
     path = file->path();
   } catch (const AppError &e) {

@@ -3,10 +3,15 @@
 #include "test_registry.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <thread>
 
 namespace {
 QByteArray readBytes(const QString &path) {
@@ -201,6 +206,64 @@ private Q_SLOTS:
     QVERIFY_THROWS_EXCEPTION(AppError, DeleteCustomFormula(path, list, QStringLiteral("3")));
     QCOMPARE(list.lines, linesBefore);
     QCOMPARE(readBytes(path), before);
+  }
+
+  // Two windows on one folder each hold the file as they read it at start; every change is made
+  // to what is on disk, so neither undoes the other and their ids never collide.
+  void twoWindowsKeepEachOthersChanges() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(CustomFormulaFileBaseName);
+    writeBytes(path, gb(QStringLiteral("// 我的公式\r\n")));
+    CustomFormulaList a = load(path);
+    CustomFormulaList b = load(path);
+
+    const QString idA = SaveCustomFormula(path, a, sample(QStringLiteral("拉萨")));
+    const QString idB = SaveCustomFormula(path, b, sample(QStringLiteral("日喀则")));
+    QCOMPARE(idA, QStringLiteral("50001"));
+    QCOMPARE(idB, QStringLiteral("50002"));
+
+    // Meanwhile a text editor adds a line and mends the comment.
+    QStringList edited = load(path).lines;
+    edited[0] = QStringLiteral("// 我的公式（已校对）");
+    edited.append(QStringLiteral("50003|西藏|林芝|4369|1|2||3|4"));
+    writeBytes(path, gb(edited.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+
+    // A deletes its formula and hides database formula 12 without undoing B's or the editor's.
+    DeleteCustomFormula(path, a, idA);
+    DeleteCustomFormula(path, a, QStringLiteral("12"));
+    const QString idA2 = SaveCustomFormula(path, a, sample(QStringLiteral("山南")));
+    QCOMPARE(idA2, QStringLiteral("50001")); // the id freed on disk, not one B holds
+    // B modifies its own formula, holding a list without any of that.
+    CustomFormulaInput changed = sample(QStringLiteral("日喀则"));
+    changed.b = QStringLiteral("9");
+    QCOMPARE(SaveCustomFormula(path, b, changed, idB), idB);
+
+    const QStringList expected{
+        QStringLiteral("// 我的公式（已校对）"), QStringLiteral("50003|西藏|林芝|4369|1|2||3|4"),
+        QStringLiteral("0|12"), QStringLiteral("50001|西藏|山南|4369|2001|0.811||8|0.711"),
+        QStringLiteral("50002|西藏|日喀则|4369|2001|0.811||9|0.711")};
+    QCOMPARE(load(path).lines, expected);
+    // Each window holds what it wrote: the file as it now stands.
+    QCOMPARE(b.lines, expected);
+  }
+
+  // While another program holds the file's lock, a save waits for it and then applies its
+  // change to what the other one wrote.
+  void saveWaitsForTheLockAndRereads() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(CustomFormulaFileBaseName);
+    CustomFormulaList list;
+    QLockFile other(path + QStringLiteral(".lock"));
+    QVERIFY(other.tryLock(0));
+    QString id;
+    std::thread window([&] { id = SaveCustomFormula(path, list, sample()); });
+    QThread::msleep(300);
+    writeBytes(path, gb(QStringLiteral("50001|西藏|林芝|4369|1|2||3|4\r\n")));
+    other.unlock();
+    window.join();
+    QCOMPARE(id, QStringLiteral("50002"));
+    QCOMPARE(load(path).lines.size(), 2);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
   }
 };
 

@@ -5,6 +5,7 @@
 #include "program_run.h"
 #include "test_registry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -172,6 +173,30 @@ private Q_SLOTS:
                  .exitCode,
              0);
     QCOMPARE(entries(dir.path()), foreign);
+  }
+
+  // The work folder of an export whose program was killed is cleared by the next run; folders
+  // of others, and ours whose program still runs, stay.
+  void workFolderOfAKilledExportIsCleared() {
+    QTemporaryDir dir;
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"));
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    const QString killed = QStringLiteral("linsuan-work-%1-Ab12cd").arg(endedPid);
+    const QString running =
+        QStringLiteral("linsuan-work-%1-Ab12cd").arg(QCoreApplication::applicationPid());
+    for (const QString &name : {killed, running, QStringLiteral("tmpABCDEF")}) {
+      QVERIFY(QDir(dir.path()).mkpath(name + QStringLiteral("/xl/worksheets")));
+      QFile part(dir.filePath(name + QStringLiteral("/xl/worksheets/sheet1.xml")));
+      QVERIFY(part.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(TestProcess::runProgram(m_program, {QStringLiteral("provinces")},
+                                     withTemporaryFolder(dir.path()))
+                 .exitCode,
+             0);
+    QCOMPARE(entries(dir.path()), (QStringList{running, QStringLiteral("tmpABCDEF")}));
   }
 
   void aRunThatFailsLeavesNothing_data() {

@@ -7,10 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -172,6 +176,25 @@ private Q_SLOTS:
     // A folder that cannot be written is reported.
     const QString missing = dir.filePath(u"no/such/folder/"_s) + CustomPipeFileName;
     QVERIFY_THROWS_EXCEPTION(AppError, writeCustomPipeSection(missing, material(u"a"_s, {}, {})));
+  }
+
+  // Two pipe editors save at the same moment: the second waits for the first's lock and then
+  // reads what it wrote, so both materials are in the file.
+  void concurrentSavesKeepBothMaterials() {
+    QTemporaryDir dir;
+    const QString path = customPipeFilePath(dir.path());
+    QLockFile other(path + u".lock"_s);
+    QVERIFY(other.tryLock(0));
+    std::thread editor(
+        [&] { writeCustomPipeSection(path, material(u"塑料管A"_s, {u"110"_s}, {u"103"_s})); });
+    QThread::msleep(300);
+    writeBytes(path, gbk(u"[钢管B]\r\nDiamter=100\r\nInnerDiamter=98\r\nCrudeRadio=0.012\r\n"_s));
+    other.unlock();
+    editor.join();
+    const CustomPipeFile read = readCustomPipeFile(path);
+    QCOMPARE(read.sections.size(), 2);
+    QCOMPARE(read.sections[0].name, u"钢管B"_s);
+    QCOMPARE(read.sections[1].name, u"塑料管A"_s);
   }
 };
 

@@ -1,5 +1,9 @@
 #include "presentation/render/formula_picture.h"
 
+#include "common/app_error.h"
+#include "common/file_saving.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
@@ -75,16 +79,33 @@ QImage drawFormulaPicture(const FormulaPanelTexts &texts) {
   return image;
 }
 
-bool SaveFormulaPicture(const FormulaPanelTexts &texts, const QString &path) {
+bool SaveFormulaPicture(const FormulaPanelTexts &texts, const QString &path, QString *error) {
   const QString suffix = QFileInfo(path).suffix().toUpper();
   const char *format = suffix == QLatin1String("BMP")   ? "BMP"
                        : suffix == QLatin1String("JPG") ? "JPEG"
                        : suffix == QLatin1String("PNG") ? "PNG"
                                                         : nullptr;
-  if (!format)
+  if (!format) {
+    if (error)
+      *error = QStringLiteral("无法保存“%1”：图片只能保存为BMP、JPG或PNG格式。")
+                   .arg(QDir::toNativeSeparators(path));
     return false;
-  // -1: the encoder's default quality.
-  return drawFormulaPicture(texts).save(path, format, -1);
+  }
+  const QImage picture = drawFormulaPicture(texts);
+  try {
+    // Encoded into a temporary file beside the target: QImage::save(path) would empty the old
+    // file first and leave half a picture when the disk is full.
+    AtomicFileSave save(path);
+    save.open();
+    // -1: the encoder's default quality.
+    save.checkWritten(picture.save(&save.device(), format, -1));
+    save.commit();
+  } catch (const AppError &e) {
+    if (error)
+      *error = e.message();
+    return false;
+  }
+  return true;
 }
 
 QString formulaPictureSuffix(int tag) {

@@ -31,9 +31,12 @@ QFont formulaPictureFont(int points);
 FormulaPictureLayout formulaPictureLayout(const FormulaPanelTexts &texts);
 QImage drawFormulaPicture(const FormulaPanelTexts &texts);
 
-// Writes the picture in the format of the path's extension (.bmp, .jpg, .png, any case). False
-// when the extension names none of them or the file cannot be written.
-bool SaveFormulaPicture(const FormulaPanelTexts &texts, const QString &path);
+// Writes the picture in the format of the path's extension (.bmp, .jpg, .png, any case), through
+// a temporary file beside it (common/file_saving): an existing file is replaced only by a complete
+// picture. False when the extension names none of them or the file cannot be written; `error`,
+// when given, then receives the text to show (what failed, where, why, the old file unchanged).
+bool SaveFormulaPicture(const FormulaPanelTexts &texts, const QString &path,
+                        QString *error = nullptr);
 
 // The name the save dialog proposes: 暴雨强度公式(province-city-formula) with .bmp, .jpg or .png
 // for tag 1, 2 or 3.

@@ -23,9 +23,9 @@ QString savePicture(QWidget *parent, const FormulaPanelTexts &texts, const QStri
       QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(chosenType);
   const QString suffix = mask.hasMatch() ? mask.captured(1) : formulaPictureSuffix(1);
   const QString path = withPictureSuffix(fileName.trimmed(), suffix);
-  if (!SaveFormulaPicture(texts, path)) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
-                    QStringLiteral("出错：无法写入文件 %1").arg(path), QMessageBox::Ok, parent);
+  if (QString error; !SaveFormulaPicture(texts, path, &error)) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), QStringLiteral("出错：") + error,
+                    QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.exec();
     return {};

@@ -2,8 +2,11 @@
 // right way round, the rule under the wider part, and the three file formats.
 #include "presentation/render/formula_picture.h"
 
+#include "file_size_limit.h"
 #include "test_registry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -113,7 +116,46 @@ private Q_SLOTS:
     QTemporaryDir dir;
     const FormulaPanelTexts t =
         texts(QStringLiteral("1"), QStringLiteral("(t+1)"), QStringLiteral("1"));
-    QVERIFY(!SaveFormulaPicture(t, dir.filePath(QStringLiteral("no/such/folder/f.png"))));
+    QString error;
+    QVERIFY(!SaveFormulaPicture(t, dir.filePath(QStringLiteral("no/such/folder/f.png")), &error));
+    QVERIFY2(error.contains(QStringLiteral("文件夹不存在")), qPrintable(error));
+  }
+
+  // The disk fills up while the picture is written (here: the file may not grow past 200
+  // bytes): the old picture stays whole and nothing else is left in the folder.
+  void failedSaveKeepsTheOldPicture_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("png") << QStringLiteral("公式.png");
+    QTest::newRow("bmp") << QStringLiteral("公式.bmp");
+    QTest::newRow("jpg") << QStringLiteral("公式.jpg");
+  }
+  void failedSaveKeepsTheOldPicture() {
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const FormulaPanelTexts t =
+        texts(QStringLiteral("2011(1+0.811lgP)"), QStringLiteral("(t+8)"), QStringLiteral("0.711"));
+    QVERIFY(SaveFormulaPicture(
+        texts(QStringLiteral("1"), QStringLiteral("(t+1)"), QStringLiteral("1")), path));
+    QFile before(path);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+    QVERIFY(old.size() > 200);
+
+    QString error;
+    bool saved = true;
+    {
+      const FileSizeLimit limit(200);
+      saved = SaveFormulaPicture(t, path, &error);
+    }
+    QVERIFY(!saved);
+    QVERIFY2(error.contains(QStringLiteral("文件太大")) &&
+                 error.endsWith(QStringLiteral("原有的文件没有改动。")),
+             qPrintable(error));
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    QCOMPARE(before.readAll(), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
   }
 
   void proposedNameAndChosenType_data() {

@@ -304,7 +304,13 @@ ReplaceOutcome replaceSendingOldToTrash(const QString &fresh, const QString &tar
     return ReplaceOutcome::OldNotReplaceable;
 
   // A second name of the old file, in a hidden folder beside it, goes to the trash; the target's
-  // name keeps the old file until the new one is renamed over it.
+  // name keeps the old file until the new one is renamed over it. Such folders that a stopped
+  // program left empty go first (rmdir removes nothing else).
+  const QDir folder = old.dir();
+  for (const QString &name :
+       folder.entryList({OldCopyFolderPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
+    if (name.size() == OldCopyFolderPrefix.size() + 6)
+      folder.rmdir(name);
   QTemporaryDir hidden(old.dir().filePath(OldCopyFolderPrefix + QStringLiteral("XXXXXX")));
   if (!hidden.isValid())
     return ReplaceOutcome::OldNotReplaceable;

@@ -177,6 +177,11 @@ private Q_SLOTS:
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
     writeBytes(target, "old");
     writeBytes(fresh, "new");
+    // What a program stopped half-way left: an empty folder of ours goes, a full one stays.
+    const QDir out(dir.filePath(QStringLiteral("out")));
+    QVERIFY(out.mkdir(QStringLiteral(".linsuan-old-Ab12cd")));
+    QVERIFY(out.mkdir(QStringLiteral(".linsuan-old-Zz99zz")));
+    writeBytes(out.filePath(QStringLiteral(".linsuan-old-Zz99zz/结果 1.xlsx")), "older");
     QStringList seen;
     const ReplaceOutcome outcome = replaceSendingOldToTrash(
         fresh, target, [&] { seen << QString::fromLatin1(fileBytes(target)); });
@@ -186,9 +191,8 @@ private Q_SLOTS:
       QVERIFY2(content == QLatin1String("old") || content == QLatin1String("new"),
                qPrintable(content));
     QCOMPARE(fileBytes(target), QByteArray("new"));
-    QCOMPARE(QDir(dir.filePath(QStringLiteral("out")))
-                 .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{QStringLiteral("结果 1.xlsx")});
+    QCOMPARE(out.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{QStringLiteral(".linsuan-old-Zz99zz"), QStringLiteral("结果 1.xlsx")}));
     const QString inTrash = PrivateTrash::folder() + QStringLiteral("/files/结果 1.xlsx");
     QCOMPARE(fileBytes(inTrash), QByteArray("old"));
     const QByteArray info =

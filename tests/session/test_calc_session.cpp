@@ -1,6 +1,7 @@
 // The calculation session: its temporary database file over its whole life (also when making it
 // fails), opening and its failures, the custom files beside the executable, and the two ways of
 // calculating.
+#include "catalogue/custom_formula_file.h"
 #include "common/app_error.h"
 #include "engine/calc_fields.h"
 #include "session/calc_session.h"
@@ -197,6 +198,37 @@ private Q_SLOTS:
 
     QCOMPARE(session.listCity(Province, u"自定义市"_s, false).result, CityListResult::Listed);
     QCOMPARE(session.state().FormulaList.entries.size(), 1);
+  }
+
+  // Two windows open on one folder, each with its session: what one saves or deletes never
+  // undoes what the other saved, and each lists both after its own change.
+  void twoSessionsShareTheCustomFormulaFile() {
+    CalcSession a(sources());
+    CalcSession b(sources());
+    a.openOrThrow();
+    b.openOrThrow();
+    const auto input = [](const QString &city) {
+      CustomFormulaInput in;
+      in.province = Province;
+      in.city = city;
+      in.a1 = u"1800"_s;
+      in.second = u"0.8"_s;
+      in.b = u"10"_s;
+      in.n = u"0.7"_s;
+      return in;
+    };
+    const QString idA =
+        SaveCustomFormula(a.customFormulaFileName(), a.customFormulas(), input(u"甲市"_s));
+    const QString idB =
+        SaveCustomFormula(b.customFormulaFileName(), b.customFormulas(), input(u"乙市"_s));
+    QVERIFY(idA != idB);
+    QCOMPARE(b.cities(Province), (QStringList{City, u"甲市"_s, u"乙市"_s}));
+    DeleteCustomFormula(a.customFormulaFileName(), a.customFormulas(), idA);
+    QCOMPARE(a.cities(Province), (QStringList{City, u"乙市"_s}));
+
+    CalcSession later(sources());
+    later.openOrThrow();
+    QCOMPARE(later.cities(Province), (QStringList{City, u"乙市"_s}));
   }
 
   void calculatingWithAndWithoutTheSizing() {

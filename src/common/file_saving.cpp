@@ -80,7 +80,7 @@ QString saveFailureMessage(const QString &path, SaveStep step, int errnum,
                     QFileInfo(path).fileName());
     break;
   case SaveStep::Write:
-    what = QStringLiteral("写入文件“%1”时出错").arg(file);
+    what = QStringLiteral("无法写入文件“%1”").arg(file);
     break;
   case SaveStep::Replace:
     what = QStringLiteral("无法用新写的文件替换“%1”").arg(file);

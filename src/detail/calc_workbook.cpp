@@ -1,5 +1,6 @@
 #include "detail/calc_workbook.h"
 
+#include "catalogue/temporary_database.h"
 #include "common/app_error.h"
 #include "common/file_saving.h"
 #include "common/number_format.h"
@@ -499,9 +500,15 @@ QString CalcWorkbookTargetName(const QString &chosen) {
 QString ExportCalcWorkbook(const CalcWorkbookData &data, const QString &target) {
   QString archive;
   try {
-    QTemporaryDir work(workFolderTemplate(QDir::tempPath()));
-    if (!work.isValid())
-      throw AppError(QStringLiteral("无法创建临时文件夹：%1").arg(work.errorString()));
+    const QString temporaryFolder = TemporaryDatabaseFile::temporaryFolder();
+    errno = 0;
+    QTemporaryDir work(workFolderTemplate(temporaryFolder));
+    if (!work.isValid()) {
+      const QString reason = systemReasonText(errno);
+      throw AppError(QStringLiteral("无法在临时文件夹“%1”中创建工作文件夹：%2")
+                         .arg(QDir::toNativeSeparators(temporaryFolder),
+                              reason.isEmpty() ? work.errorString() : reason));
+    }
     unpackTemplate(work.path());
     fillWorkFolder(work.path(), data);
     archive = freeArchiveName(target);

@@ -124,6 +124,7 @@ void AtomicFileSave::open() {
   // Unbuffered: every write reaches the system at once, so its error is the one reported.
   if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     fail(SaveStep::Create, errno);
+  errno = 0; // what the steps of a successful open left is no reason for a later failure
 }
 
 void AtomicFileSave::write(const QByteArray &bytes) {

@@ -158,6 +158,9 @@ void TFormStormCalc::buildMenus() {
   addItem(edit, "Menu_AddNew", QStringLiteral("添加新公式"));
   menu_modify = addItem(edit, "menu_modify", QStringLiteral("修改公式"));
   menu_Del = addItem(edit, "menu_Del", QStringLiteral("删除公式"));
+  // The catalogue's formulas the user deleted come back.
+  connect(addItem(edit, "menu_RestoreHidden", QStringLiteral("恢复隐藏的公式")),
+          &QAction::triggered, this, [this] { m_customFormulas->menu_RestoreHiddenClick(); });
   // The checks against the outdoor drainage standard below the calculation text.
   edit->addSeparator();
   menu_StandardChecks = addItem(edit, "menu_StandardChecks", QStringLiteral("规范校核"));

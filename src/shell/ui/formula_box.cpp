@@ -176,6 +176,22 @@ void TFormulaBox::fillProvinces() {
     cbb_ProvinceChange();
 }
 
+void TFormulaBox::reloadKeeping(const QString &province, const QString &city) {
+  ProvincePairs.assign(m_session->provinces());
+  if (!selectProvinceNamed(province)) {
+    cbb_Province->setNamesSelectFirst(ProvincePairs.names());
+    if (cbb_Province->count() > 0)
+      cbb_ProvinceChange();
+    else
+      cbb_CityChange();
+    return;
+  }
+  // selectProvinceNamed listed the province's first city; the city in use comes back if it is
+  // still there.
+  if (!city.isEmpty() && CurrentCity != city.trimmed())
+    selectCityNamed(city);
+}
+
 void TFormulaBox::enablePickers() {
   cbb_Province->setEnabled(true);
   cbb_City->setEnabled(true);
@@ -257,7 +273,9 @@ void TFormulaBox::cbb_CityChange() {
   const int selected = cbb_City->selectedIndex();
   if (selected < 0) {
     const QString typed = cbb_City->currentText().trimmed();
-    if (typed.isEmpty()) {
+    // A province without cities goes on below with no city: the formula list, the panel, the
+    // notice and the calculation text of the city shown before go.
+    if (typed.isEmpty() && !CityPairs.names().isEmpty()) {
       cbb_City->setNamesKeepTyped(CityPairs.names());
       window()->unsetCursor();
       return;
@@ -294,6 +312,7 @@ void TFormulaBox::cityChangeSecondHalf() {
 
   switch (outcome.result) {
   case CityListResult::Cleared:
+    m_host.hideRepeatYearList();
     m_host.clearMemo();
     return;
   case CityListResult::NothingLeft:

@@ -4,6 +4,7 @@
 #include "catalogue/ui/pinyin_picker.h"
 #include "common/ui/elided_label.h"
 #include "common/ui/wide_popup_combo.h"
+#include "presentation/condition_text.h"
 #include "presentation/ui/formula_panel.h"
 #include "session/calc_session.h"
 #include "shell/ui/live_commands.h"
@@ -406,6 +407,15 @@ void TFormulaBox::mirrorFormulaPanel() {
   PanelFormula->setTexts(panel.texts);
   PanelFormula->setFormulaVisible(panel.formulaVisible);
   PanelFormula->setCaption(panel.caption);
+  // Where the formula shown applies, written for reading ("1 ≤ P < 10", not "P≥1|P<10").
+  QStringList tip;
+  if (const TFormulaObject *f = m_session->state().CurrentFormula; f && panel.formulaVisible) {
+    if (!f->A_condition.trimmed().isEmpty())
+      tip << QStringLiteral("适用条件：") + readableCondition(f->A_condition);
+    if (!f->A_Area.trimmed().isEmpty())
+      tip << QStringLiteral("适用地区：") + f->A_Area.trimmed();
+  }
+  PanelFormula->setToolTip(tip.join(u'\n'));
 }
 
 // ---------------------------------------------------------------------------------------------

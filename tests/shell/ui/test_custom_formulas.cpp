@@ -265,6 +265,9 @@ private Q_SLOTS:
     QVERIFY(f.find(u"PanelFormula"_s)->isHidden());
     QVERIFY(!f.window->calcState().CurrentFormula);
     QCOMPARE(f.window->currentCity(), QString());
+    // Nothing left to modify or delete.
+    QVERIFY(!f.find(u"ButtonModify"_s)->isEnabled());
+    QVERIFY(!f.window->findChild<QAction *>(u"menu_Del"_s)->isEnabled());
     QVERIFY(f.watchdog.unexpected.isEmpty());
   }
 

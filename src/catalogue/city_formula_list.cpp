@@ -129,6 +129,9 @@ CityListOutcome BuildCityFormulaList(CityFormulaList &list, FormulaDatabase &db,
 
   if (province.isEmpty() || city.isEmpty()) {
     list.panelVisible = false;
+    // Nothing listed: nothing to choose, modify or delete.
+    list.dropDownEnabled = false;
+    list.commandsEnabled = false;
     return {CityListResult::Cleared, QString()};
   }
   list.panelVisible = true;

@@ -312,3 +312,23 @@ void DeleteCustomFormula(const QString &path, CustomFormulaList &list, const QSt
     return lines;
   });
 }
+
+int RestoreHiddenFormulas(const QString &path, CustomFormulaList &list) {
+  QStringList lines = list.lines;
+  qsizetype removed = 0;
+  QSet<QString> ids;
+  for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+    const CustomFormulaLine line(lines[i]);
+    if (line.kind() != CustomFormulaLine::Kind::HiddenIds)
+      continue;
+    for (const QString &id : line.fieldsAfterFirst())
+      if (!id.isEmpty())
+        ids.insert(id);
+    lines.removeAt(i);
+    ++removed;
+  }
+  if (removed == 0)
+    return 0;
+  commit(path, list, std::move(lines));
+  return int(ids.size());
+}

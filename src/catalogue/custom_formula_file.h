@@ -163,6 +163,12 @@ QString SaveCustomFormula(const QString &path, CustomFormulaList &list,
 // as SaveCustomFormula does.
 void DeleteCustomFormula(const QString &path, CustomFormulaList &list, const QString &id);
 
+// Brings back every database formula the user deleted: removes every hidden-id line (a later one
+// would count once the first is gone) and writes the file once; comments and formula lines stay.
+// Returns how many distinct ids the removed lines held; with none the file is not written. Throws
+// AppError for a failed write; the list then stays as it was.
+int RestoreHiddenFormulas(const QString &path, CustomFormulaList &list);
+
 namespace CustomFormulaMessages {
 // "%1" is the line number, "%2" the line as written (at most 80 characters of it).
 inline const QString MissingField =

@@ -25,7 +25,7 @@ struct FormulaPanelState {
   // LabelFormulaLeft, LabelFormulaRight and PanelMid; hidden when a value or "没有对应的公式"
   // stands in the panel instead of a formula.
   bool formulaVisible = true;
-  QString caption; // caption of PanelFormula itself: "", "没有对应的公式" or "q = … (L/s.ha)"
+  QString caption; // caption of PanelFormula itself: "", "没有对应的公式" or "q = … L/(s·ha)"
 };
 
 // The calculation state of the main window.

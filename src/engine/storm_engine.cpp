@@ -9,6 +9,7 @@
 #include "engine/formula_condition.h"
 #include "engine/unit_conversion.h"
 #include "evaluator/formula_evaluator.h"
+#include "presentation/condition_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -560,7 +561,7 @@ void StormEngine::LookupTableAndCalc() {
 
   renameAndSelectPlaceholder(Texts::TableEntry);
   m_state.Panel.formulaVisible = false;
-  m_state.Panel.caption = QStringLiteral("q = %1 (L/s.ha)").arg(formatGeneral(q));
+  m_state.Panel.caption = QStringLiteral("q = %1 ").arg(formatGeneral(q)) + UnitLabels::IntensityQ;
 
   storeIntensity(q, FormulaType::UnitLSha);
 }

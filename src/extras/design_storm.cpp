@@ -6,6 +6,7 @@
 #include "engine/calc_messages.h"
 #include "engine/expression_values.h"
 #include "evaluator/formula_evaluator.h"
+#include "presentation/condition_text.h"
 #include "presentation/formula_text.h"
 #include "session/calc_session.h"
 
@@ -252,7 +253,7 @@ StormShape StormShapeAt(CalcSession &session, const FormulaSource &source, const
   if (automatic)
     shape.formulaSource =
         QStringLiteral("自动选择（P=%1，t=%2分钟）").arg(P, formatGeneral(duration)) +
-        (f->A_condition.isEmpty() ? QString() : u'：' + f->A_condition);
+        (f->A_condition.isEmpty() ? QString() : u'：' + readableCondition(f->A_condition));
   else if (list.selected >= 0 && list.selected < list.entries.size())
     shape.formulaSource = list.entries[list.selected].text;
 

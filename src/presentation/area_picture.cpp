@@ -1,5 +1,6 @@
 #include "presentation/area_picture.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -9,12 +10,24 @@ const char16_t *const ShortCityNames[] = {u"广州", u"雄安新区", u"厦门",
 const char *const Extensions[] = {".jpg", ".png", ".gif", ".bmp"};
 } // namespace
 
-QStringList areaPictureCandidates(const QString &exeFolder, const QString &province,
-                                  const QString &city) {
+QString areaPictureFolder(const QString &exeFolder) {
   QString folder = exeFolder;
   if (!folder.isEmpty() && !folder.endsWith(u'/'))
     folder += u'/';
-  folder += QStringLiteral("res/");
+  return folder + QStringLiteral("res/");
+}
+
+bool hasAreaPictures(const QString &exeFolder) {
+  QStringList patterns;
+  for (const char *extension : Extensions)
+    patterns.append(u'*' + QString::fromLatin1(extension));
+  const QDir folder(areaPictureFolder(exeFolder));
+  return folder.exists() && !folder.entryList(patterns, QDir::Files | QDir::Readable).isEmpty();
+}
+
+QStringList areaPictureCandidates(const QString &exeFolder, const QString &province,
+                                  const QString &city) {
+  const QString folder = areaPictureFolder(exeFolder);
   QStringList names;
   for (const char *extension : Extensions) {
     const QString ext = QString::fromLatin1(extension);

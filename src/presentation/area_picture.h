@@ -11,3 +11,9 @@ QStringList areaPictureCandidates(const QString &exeFolder, const QString &provi
                                   const QString &city);
 // The first candidate that exists as a file, or an empty text.
 QString findAreaPicture(const QString &exeFolder, const QString &province, const QString &city);
+
+// The folder the pictures are looked for in: `exeFolder` + "res/".
+QString areaPictureFolder(const QString &exeFolder);
+// Whether that folder exists and holds at least one picture file (.jpg, .png, .gif, .bmp): an
+// installation without any can never show an area picture.
+bool hasAreaPictures(const QString &exeFolder);

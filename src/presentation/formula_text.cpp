@@ -1,5 +1,7 @@
 #include "presentation/formula_text.h"
 
+#include "presentation/condition_text.h"
+
 namespace {
 
 bool has(std::int32_t type, std::int32_t bits) {
@@ -114,14 +116,21 @@ FormulaPanelTexts BuildFormulaText(TFormulaObject &formula) {
     }
   }
 
-  if (has(type, FormulaType::UnitMmH))
-    panel.right = QStringLiteral("(mm/h)");
-  else if (has(type, FormulaType::UnitMmMin))
-    panel.right = QStringLiteral("(mm/min)");
-  else if (has(type, FormulaType::UnitLSha))
-    panel.right = QStringLiteral("(L/s.ha)");
+  // The panel and the picture write the unit properly; the one-line text keeps the form the
+  // calculation text has always carried, "(L/s.ha)", which sheets and users' documents quote.
+  QString lineUnit;
+  if (has(type, FormulaType::UnitMmH)) {
+    panel.right = u'(' + UnitLabels::IntensityMmH + u')';
+    lineUnit = QStringLiteral("(mm/h)");
+  } else if (has(type, FormulaType::UnitMmMin)) {
+    panel.right = u'(' + UnitLabels::IntensityMmMin + u')';
+    lineUnit = QStringLiteral("(mm/min)");
+  } else if (has(type, FormulaType::UnitLSha)) {
+    panel.right = u'(' + UnitLabels::IntensityQ + u')';
+    lineUnit = QStringLiteral("(L/s.ha)");
+  }
 
-  formula.A_显示公式 = display + QLatin1Char(' ') + panel.right;
+  formula.A_显示公式 = display + QLatin1Char(' ') + lineUnit;
   formula.A_计算公式 = finishExpression(expression);
   return panel;
 }

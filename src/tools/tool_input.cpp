@@ -12,6 +12,12 @@ const QStringList &ToolFlowUnitNames() {
   return names;
 }
 
+const QStringList &ToolFlowUnitLabels() {
+  static const QStringList labels{QStringLiteral("L/s"), QStringLiteral("m³/s"),
+                                  QStringLiteral("m³/h")};
+  return labels;
+}
+
 ToolFlow ToolFlowInUnits(double value, ToolFlowUnit unit) {
   ToolFlow f;
   switch (unit) {

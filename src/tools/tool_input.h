@@ -6,7 +6,8 @@
 
 // The items of the flow-unit lists, in this order.
 enum class ToolFlowUnit { Ls = 0, M3s = 1, M3h = 2 };
-const QStringList &ToolFlowUnitNames(); // "L/s", "m3/s", "m3/h"
+const QStringList &ToolFlowUnitNames();  // "L/s", "m3/s", "m3/h": as the command line takes them
+const QStringList &ToolFlowUnitLabels(); // "L/s", "m³/s", "m³/h": as the windows list them
 
 struct ToolFlow {
   double ls = 0;

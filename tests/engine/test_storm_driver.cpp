@@ -734,7 +734,7 @@ private Q_SLOTS:
     QVERIFY(fx.state.Panel.caption.isEmpty());
     QCOMPARE(fx.state.Panel.texts.top, QStringLiteral("2011(1+0.811lgP)"));
     QCOMPARE(fx.state.Panel.texts.bottom1, QStringLiteral("(t+8)"));
-    QCOMPARE(fx.state.Panel.texts.right, QStringLiteral("(L/s.ha)"));
+    QCOMPARE(fx.state.Panel.texts.right, QStringLiteral("(L/(s·ha))"));
   }
 };
 

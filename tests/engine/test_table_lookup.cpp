@@ -87,7 +87,7 @@ private Q_SLOTS:
 
     // The value stands in the formula area instead of a formula; nothing is sized.
     QVERIFY(!fx.state.Panel.formulaVisible);
-    QCOMPARE(fx.state.Panel.caption, QStringLiteral("q = 300 (L/s.ha)"));
+    QCOMPARE(fx.state.Panel.caption, QStringLiteral("q = 300 L/(s·ha)"));
     const CityFormulaList &list = fx.state.FormulaList;
     QCOMPARE(list.entries.last().text, QStringLiteral("直接查表"));
     QCOMPARE(list.selected, int(list.entries.size()) - 1);
@@ -130,8 +130,11 @@ private Q_SLOTS:
     // AllData holds the unrounded value.
     QCOMPARE(fx.state.AllData.A_暴雨强度_LSha, q);
     QCOMPARE(fx.state.AllData.A_总雨水流量_ls, 0.65 * q * 500 / 10000);
-    QCOMPARE(fx.state.Panel.caption,
-             QStringLiteral("q = ") + lookupLine.mid(lookupLine.indexOf(u'：') + 1));
+    // The calculation text keeps "(L/s.ha)"; the panel's own caption writes the unit properly.
+    QString value = lookupLine.mid(lookupLine.indexOf(u'：') + 1);
+    QVERIFY(value.endsWith(QStringLiteral(" (L/s.ha)")));
+    value.chop(QStringLiteral(" (L/s.ha)").size());
+    QCOMPARE(fx.state.Panel.caption, QStringLiteral("q = ") + value + QStringLiteral(" L/(s·ha)"));
   }
 
   void noTableValueFallsBackToTheFormulas_data() {

@@ -54,7 +54,7 @@ private Q_SLOTS:
     QTest::newRow("worked example: style 1, q, lg (type 4369)")
         << 4369 << u"2001"_s << u"0.811"_s << QString() << u"8"_s << u"0.711"_s
         << u"q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s << u"2001*(1+0.811*(10gP))/(t+8)^(0.711)"_s
-        << QStringList{u"q="_s, u"2001(1+0.811lgP)"_s, u"(t+8)"_s, u"0.711"_s, u"(L/s.ha)"_s};
+        << QStringList{u"q="_s, u"2001(1+0.811lgP)"_s, u"(t+8)"_s, u"0.711"_s, u"(L/(s·ha))"_s};
     QTest::newRow("worked example: style 2, i in mm/min, lg")
         << (IMmMin | Style2 | Lg) << u"12.5"_s << QString() << u"9.6"_s << u"10"_s << u"0.7"_s
         << u"i=(12.5+9.6lgP)/(t+10)^0.7 (mm/min)"_s << u"(12.5+9.6*(10gP))/(t+10)^(0.7)"_s
@@ -62,16 +62,16 @@ private Q_SLOTS:
     QTest::newRow("style 1 with c 0: a1 alone, no logarithm")
         << 4369 << u"2001"_s << u" 0 "_s << QString() << u"8"_s << u"0.711"_s
         << u"q=2001/(t+8)^0.711 (L/s.ha)"_s << u"2001/(t+8)^(0.711)"_s
-        << QStringList{u"q="_s, u"2001"_s, u"(t+8)"_s, u"0.711"_s, u"(L/s.ha)"_s};
+        << QStringList{u"q="_s, u"2001"_s, u"(t+8)"_s, u"0.711"_s, u"(L/(s·ha))"_s};
     QTest::newRow("style 1, b -2.5 keeps its sign")
         << 4369 << u"2001"_s << u"0.811"_s << QString() << u"-2.5"_s << u"0.711"_s
         << u"q=2001(1+0.811lgP)/(t-2.5)^0.711 (L/s.ha)"_s
         << u"2001*(1+0.811*(10gP))/(t-2.5)^(0.711)"_s
-        << QStringList{u"q="_s, u"2001(1+0.811lgP)"_s, u"(t-2.5)"_s, u"0.711"_s, u"(L/s.ha)"_s};
+        << QStringList{u"q="_s, u"2001(1+0.811lgP)"_s, u"(t-2.5)"_s, u"0.711"_s, u"(L/(s·ha))"_s};
     QTest::newRow("style 1, b +3 gives (t+3), not (t++3)")
         << 4369 << u"2001"_s << u"0"_s << QString() << u"+3"_s << u"0.711"_s
         << u"q=2001/(t+3)^0.711 (L/s.ha)"_s << u"2001/(t+3)^(0.711)"_s
-        << QStringList{u"q="_s, u"2001"_s, u"(t+3)"_s, u"0.711"_s, u"(L/s.ha)"_s};
+        << QStringList{u"q="_s, u"2001"_s, u"(t+3)"_s, u"0.711"_s, u"(L/(s·ha))"_s};
     QTest::newRow("style 2 always writes (t+ even before a sign")
         << (IMmMin | Style2 | Lg) << u"12.5"_s << QString() << u"9.6"_s << u"-2"_s << u"0.7"_s
         << u"i=(12.5+9.6lgP)/(t+-2)^0.7 (mm/min)"_s << u"(12.5+9.6*(10gP))/(t+-2)^(0.7)"_s
@@ -83,7 +83,7 @@ private Q_SLOTS:
     QTest::newRow("ln: 0.5*lnP becomes 0.5*(egP)")
         << (QLsha | Style1 | Ln) << u"2001"_s << u"0.5"_s << QString() << u"8"_s << u"0.7"_s
         << u"q=2001(1+0.5lnP)/(t+8)^0.7 (L/s.ha)"_s << u"2001*(1+0.5*(egP))/(t+8)^(0.7)"_s
-        << QStringList{u"q="_s, u"2001(1+0.5lnP)"_s, u"(t+8)"_s, u"0.7"_s, u"(L/s.ha)"_s};
+        << QStringList{u"q="_s, u"2001(1+0.5lnP)"_s, u"(t+8)"_s, u"0.7"_s, u"(L/(s·ha))"_s};
     QTest::newRow("i in mm/h, style 2, ln (type 8754)")
         << 8754 << u"20"_s << QString() << u"5"_s << u"12"_s << u"0.8"_s
         << u"i=(20+5lnP)/(t+12)^0.8 (mm/h)"_s << u"(20+5*(egP))/(t+12)^(0.8)"_s
@@ -101,53 +101,54 @@ private Q_SLOTS:
         << (QLsha | Style1 | Lg | Ln) << u"2001"_s << u"0.811"_s << QString() << u"8"_s
         << u"0.711"_s << u"q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s
         << u"2001*(1+0.811*(10gP))/(t+8)^(0.711)"_s
-        << QStringList{u"q="_s, u"2001(1+0.811lgP)"_s, u"(t+8)"_s, u"0.711"_s, u"(L/s.ha)"_s};
+        << QStringList{u"q="_s, u"2001(1+0.811lgP)"_s, u"(t+8)"_s, u"0.711"_s, u"(L/(s·ha))"_s};
     QTest::newRow("a bracket right after a number gets a product sign")
         << (QLsha | Style1 | Lg) << u"167(12.5)"_s << u"0"_s << QString() << u"8"_s << u"0.7"_s
         << u"q=167(12.5)/(t+8)^0.7 (L/s.ha)"_s << u"167*(12.5)/(t+8)^(0.7)"_s
-        << QStringList{u"q="_s, u"167(12.5)"_s, u"(t+8)"_s, u"0.7"_s, u"(L/s.ha)"_s};
+        << QStringList{u"q="_s, u"167(12.5)"_s, u"(t+8)"_s, u"0.7"_s, u"(L/(s·ha))"_s};
     QTest::newRow("n in P: 0.01P becomes 0.01*p")
         << (QLsha | Style1 | Lg) << u"2001"_s << u"0"_s << QString() << u"8"_s << u"0.7+0.01P"_s
         << u"q=2001/(t+8)^0.7+0.01P (L/s.ha)"_s << u"2001/(t+8)^(0.7+0.01*p)"_s
-        << QStringList{u"q="_s, u"2001"_s, u"(t+8)"_s, u"0.7+0.01P"_s, u"(L/s.ha)"_s};
+        << QStringList{u"q="_s, u"2001"_s, u"(t+8)"_s, u"0.7+0.01P"_s, u"(L/(s·ha))"_s};
     QTest::newRow("n with 0.1lgP: the logarithm is multiplied, not swallowed")
         << 4369 << u"2001"_s << u"0.811"_s << QString() << u"8"_s << u"0.5+0.1lgP"_s
         << u"q=2001(1+0.811lgP)/(t+8)^0.5+0.1lgP (L/s.ha)"_s
         << u"2001*(1+0.811*(10gP))/(t+8)^(0.5+0.1*(10gP))"_s
-        << QStringList{u"q="_s, u"2001(1+0.811lgP)"_s, u"(t+8)"_s, u"0.5+0.1lgP"_s, u"(L/s.ha)"_s};
+        << QStringList{u"q="_s, u"2001(1+0.811lgP)"_s, u"(t+8)"_s, u"0.5+0.1lgP"_s,
+                       u"(L/(s·ha))"_s};
     QTest::newRow("n with 0.1lg(P): the base does not merge into the number")
         << 4369 << u"2001"_s << u"0.811"_s << QString() << u"8"_s << u"0.5+0.1lg(P)"_s
         << u"q=2001(1+0.811lgP)/(t+8)^0.5+0.1lg(P) (L/s.ha)"_s
         << u"2001*(1+0.811*(10gP))/(t+8)^(0.5+0.1*10g(P))"_s
         << QStringList{u"q="_s, u"2001(1+0.811lgP)"_s, u"(t+8)"_s, u"0.5+0.1lg(P)"_s,
-                       u"(L/s.ha)"_s};
+                       u"(L/(s·ha))"_s};
     QTest::newRow("upper-case LG is found too")
         << (QLsha | Style1) << u"2001"_s << u"0"_s << QString() << u"8"_s << u"0.5+0.1*LGP"_s
         << u"q=2001/(t+8)^0.5+0.1*LGP (L/s.ha)"_s << u"2001/(t+8)^(0.5+0.1*(10gP))"_s
-        << QStringList{u"q="_s, u"2001"_s, u"(t+8)"_s, u"0.5+0.1*LGP"_s, u"(L/s.ha)"_s};
+        << QStringList{u"q="_s, u"2001"_s, u"(t+8)"_s, u"0.5+0.1*LGP"_s, u"(L/(s·ha))"_s};
     QTest::newRow("free form: numerator over denominator, no exponent")
         << QLsha << u"@"_s << u"167*(56.414+21.398*ln(P-0.509))"_s << u"(t+24.898)^0.934"_s
         << QString() << QString()
         << u"q=167*(56.414+21.398*ln(P-0.509))/(t+24.898)^0.934 (L/s.ha)"_s
         << u"(167*(56.414+21.398*eg(P-0.509)))/((t+24.898)^0.934)"_s
         << QStringList{u"q="_s, u"167*(56.414+21.398*ln(P-0.509))"_s, u"(t+24.898)^0.934"_s,
-                       QString(), u"(L/s.ha)"_s};
+                       QString(), u"(L/(s·ha))"_s};
     QTest::newRow("free form: 21.398ln(P) without a sign gets one")
         << QLsha << u" @ "_s << u"167*(56.414+21.398ln(P-0.509))"_s << u"(t+24.898)^0.934"_s
         << QString() << QString() << u"q=167*(56.414+21.398ln(P-0.509))/(t+24.898)^0.934 (L/s.ha)"_s
         << u"(167*(56.414+21.398*eg(P-0.509)))/((t+24.898)^0.934)"_s
         << QStringList{u"q="_s, u"167*(56.414+21.398ln(P-0.509))"_s, u"(t+24.898)^0.934"_s,
-                       QString(), u"(L/s.ha)"_s};
+                       QString(), u"(L/(s·ha))"_s};
     QTest::newRow("free form over 1: the numerator alone, the panel still over 1")
         << QLsha << u"@"_s << u"2001*(1+0.811*lgP)/(t+8)^0.711"_s << u" 1"_s << QString()
         << QString() << u"q=2001*(1+0.811*lgP)/(t+8)^0.711 (L/s.ha)"_s
         << u"(2001*(1+0.811*(10gP))/(t+8)^0.711)"_s
         << QStringList{u"q="_s, u"2001*(1+0.811*lgP)/(t+8)^0.711"_s, u" 1"_s, QString(),
-                       u"(L/s.ha)"_s};
+                       u"(L/(s·ha))"_s};
     QTest::newRow("neither style bit: symbol and unit only")
         << (QLsha | Lg) << u"2001"_s << u"0.811"_s << QString() << u"8"_s << u"0.711"_s
         << u"q= (L/s.ha)"_s << QString()
-        << QStringList{u"q="_s, QString(), QString(), QString(), u"(L/s.ha)"_s};
+        << QStringList{u"q="_s, QString(), QString(), QString(), u"(L/(s·ha))"_s};
     QTest::newRow("no result and no unit bits")
         << Style1 << u"2001"_s << u"0"_s << QString() << u"8"_s << u"0.7"_s << u"2001/(t+8)^0.7 "_s
         << u"2001/(t+8)^(0.7)"_s
@@ -155,7 +156,7 @@ private Q_SLOTS:
     QTest::newRow("coefficients are placed as they stand, placeholders included")
         << (QLsha | Style1 | Lg) << u"%2"_s << u"%1"_s << QString() << u"8"_s << u"%3"_s
         << u"q=%2(1+%1lgP)/(t+8)^%3 (L/s.ha)"_s << u"%2*(1+%1*(10gP))/(t+8)^(%3)"_s
-        << QStringList{u"q="_s, u"%2(1+%1lgP)"_s, u"(t+8)"_s, u"%3"_s, u"(L/s.ha)"_s};
+        << QStringList{u"q="_s, u"%2(1+%1lgP)"_s, u"(t+8)"_s, u"%3"_s, u"(L/(s·ha))"_s};
     QTest::newRow("IMmH constant is mm/h")
         << (IMmH | Style1) << u"3"_s << u"0"_s << QString() << u"1"_s << u"1"_s
         << u"i=3/(t+1)^1 (mm/h)"_s << u"3/(t+1)^(1)"_s

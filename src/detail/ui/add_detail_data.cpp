@@ -78,7 +78,7 @@ TFormAddDetailData::TFormAddDetailData(QWidget *owner, PipeCatalogue *pipes)
   edt_WaterArea = numericEdit("edt_WaterArea", QStringLiteral("1000"));
   edt_WaterArea->setToolTip(QStringLiteral("请输入汇水面积"));
   cbb_WaterAreaUnit =
-      unitBox(this, "cbb_WaterAreaUnit", {QStringLiteral("ha"), QStringLiteral("m2")}, 1);
+      unitBox(this, "cbb_WaterAreaUnit", {QStringLiteral("ha"), QStringLiteral("m²")}, 1);
   left(1, label(this, nullptr, QStringLiteral("本段汇水面积：")), edt_WaterArea, cbb_WaterAreaUnit);
   edt_JingLiuXiShu = numericEdit("edt_JingLiuXiShu", QStringLiteral("0.65"));
   left(2, label(this, nullptr, QStringLiteral("本段径流系数：")), edt_JingLiuXiShu, nullptr);
@@ -107,7 +107,7 @@ TFormAddDetailData::TFormAddDetailData(QWidget *owner, PipeCatalogue *pipes)
   };
   edt_WaterAreaSub = numericEdit("edt_WaterAreaSub", QStringLiteral("1000"));
   cbb_WaterAreaUnitSub =
-      unitBox(this, "cbb_WaterAreaUnitSub", {QStringLiteral("ha"), QStringLiteral("m2")}, 1);
+      unitBox(this, "cbb_WaterAreaUnitSub", {QStringLiteral("ha"), QStringLiteral("m²")}, 1);
   sub(0, QStringLiteral("支管汇水面积："), edt_WaterAreaSub, cbb_WaterAreaUnitSub);
   edt_JingLiuXiShuSub = numericEdit("edt_JingLiuXiShuSub", QStringLiteral("0.65"));
   sub(1, QStringLiteral("支管径流系数："), edt_JingLiuXiShuSub, nullptr);
@@ -372,14 +372,14 @@ bool TFormAddDetailData::btn_AddClick() {
   const QString material = cbb_Pipe->currentText();
   d->D_管段长度_m = value(edt_PipeLength) *
                     (cbb_PipeLengthUnit->currentText() == QStringLiteral("km") ? 1000 : 1);
-  d->D_本段汇水面积_ha = cbb_WaterAreaUnit->currentText() == QStringLiteral("m2")
+  d->D_本段汇水面积_ha = cbb_WaterAreaUnit->currentText() == QStringLiteral("m²")
                              ? value(edt_WaterArea) / 10000
                              : value(edt_WaterArea);
   d->D_重现期_y = value(edt_RepeatYear);
   d->D_本段径流系数 = value(edt_JingLiuXiShu);
   d->D_附加流量_ls = value(edt_ZhuanFlow);
   if (sub) {
-    d->D_支管汇水面积_ha = cbb_WaterAreaUnitSub->currentText() == QStringLiteral("m2")
+    d->D_支管汇水面积_ha = cbb_WaterAreaUnitSub->currentText() == QStringLiteral("m²")
                                ? value(edt_WaterAreaSub) / 10000
                                : value(edt_WaterAreaSub);
     d->D_支管径流系数 = value(edt_JingLiuXiShuSub);
@@ -429,7 +429,7 @@ void TFormAddDetailData::fillFromGrid(const QStringList &cells, const QString &m
       parseNumber(cell(DetailColumn::Length), v))
     edt_PipeLength->setText(formatGeneral(v / 1000));
   edt_WaterArea->setText(cell(DetailColumn::Area));
-  if (cbb_WaterAreaUnit->currentText() == QStringLiteral("m2") &&
+  if (cbb_WaterAreaUnit->currentText() == QStringLiteral("m²") &&
       parseNumber(cell(DetailColumn::Area), v))
     edt_WaterArea->setText(formatGeneral(v * 10000));
   edt_JingLiuXiShu->setText(cell(DetailColumn::Runoff));
@@ -437,7 +437,7 @@ void TFormAddDetailData::fillFromGrid(const QStringList &cells, const QString &m
     chk_HaveSub->setChecked(true);
     chk_HaveSubClick();
     edt_WaterAreaSub->setText(cell(DetailColumn::BranchArea));
-    if (cbb_WaterAreaUnitSub->currentText() == QStringLiteral("m2") &&
+    if (cbb_WaterAreaUnitSub->currentText() == QStringLiteral("m²") &&
         parseNumber(cell(DetailColumn::BranchArea), v))
       edt_WaterAreaSub->setText(formatGeneral(v * 10000));
     edt_JingLiuXiShuSub->setText(cell(DetailColumn::BranchRunoff));

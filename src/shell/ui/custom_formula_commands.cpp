@@ -115,14 +115,25 @@ void TCustomFormulaCommands::Menu_DelCurrentFormulaClick() {
   const TFormulaObject *current = m_session->state().CurrentFormula;
   if (!current)
     return;
-  QMessageBox ask(QMessageBox::Question, QStringLiteral("确认"),
-                  QStringLiteral("即将删除\"%1-%2 %3\"\n%4\n是否确定？")
-                      .arg(m_formulaBox->currentProvince(), m_formulaBox->currentCity(),
-                           m_formulaBox->selectedFormulaText(), current->A_显示公式),
+  // Deleting a formula of the program's own catalogue only hides it; the user is told so and
+  // how to get it back. Either way the safe answer is the default.
+  bool isInteger = false;
+  const int number = current->id.trimmed().toInt(&isInteger, 10);
+  const bool standard = isInteger && number < DatabaseIdLimit;
+  QString text = CustomFormulaCommandTexts::ConfirmDelete.arg(
+      m_formulaBox->currentProvince(), m_formulaBox->currentCity(),
+      m_formulaBox->selectedFormulaText(), current->A_显示公式);
+  if (standard)
+    text += u'\n' + CustomFormulaCommandTexts::StandardFormulaHidden;
+  QMessageBox ask(QMessageBox::Question, QStringLiteral("确认"), text,
                   QMessageBox::Ok | QMessageBox::Cancel, m_window);
   ask.setObjectName(QStringLiteral("ConfirmBox"));
+  ask.setDefaultButton(QMessageBox::Cancel);
+  ask.setEscapeButton(QMessageBox::Cancel);
   if (ask.exec() != QMessageBox::Ok)
     return;
+  const QString province = m_formulaBox->currentProvince();
+  const QString city = m_formulaBox->currentCity();
   try {
     DeleteCustomFormula(m_session->customFormulaFileName(), m_session->customFormulas(),
                         current->id);
@@ -130,5 +141,41 @@ void TCustomFormulaCommands::Menu_DelCurrentFormulaClick() {
     showError(m_window, e.message());
     return;
   }
-  runGuarded(m_window, [this] { m_formulaBox->cbb_ProvinceChange(); });
+  refreshLists(province, city);
+}
+
+void TCustomFormulaCommands::menu_RestoreHiddenClick() {
+  int restored = 0;
+  try {
+    // What is on disk decides, not what this window read at start.
+    m_session->loadCustomFormulas();
+    restored =
+        RestoreHiddenFormulas(m_session->customFormulaFileName(), m_session->customFormulas());
+  } catch (const AppError &e) {
+    showError(m_window, e.message());
+    return;
+  }
+  const QString province = m_formulaBox->currentProvince();
+  const QString city = m_formulaBox->currentCity();
+  QMessageBox box(QMessageBox::Information, QStringLiteral("信息"),
+                  restored > 0 ? CustomFormulaCommandTexts::Restored.arg(restored)
+                               : CustomFormulaCommandTexts::NothingHidden,
+                  QMessageBox::Ok, m_window);
+  box.setObjectName(QStringLiteral("InfoBox"));
+  if (restored > 0)
+    refreshLists(province, city);
+  box.exec();
+}
+
+bool TCustomFormulaCommands::hasHiddenFormulas() const {
+  return !HiddenFormulaIds(m_session->customFormulas().lines).isEmpty();
+}
+
+void TCustomFormulaCommands::refreshLists(const QString &province, const QString &city) {
+  // Everything that showed the old lists is rebuilt: the pickers, the formula list, the notice,
+  // the panel and the calculation text. A city left without formulas is no longer listed.
+  runGuarded(m_window, [&] {
+    m_session->loadCustomFormulas();
+    m_formulaBox->reloadKeeping(province, city);
+  });
 }

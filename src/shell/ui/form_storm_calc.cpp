@@ -23,6 +23,7 @@
 #include "shell/ui/calculation_box.h"
 #include "shell/ui/custom_formula_commands.h"
 #include "shell/ui/formula_box.h"
+#include "shell/ui/installed_commands.h"
 #include "shell/ui/live_commands.h"
 #include "shell/ui/message_boxes.h"
 
@@ -158,6 +159,9 @@ void TFormStormCalc::buildMenus() {
   addItem(edit, "Menu_AddNew", QStringLiteral("添加新公式"));
   menu_modify = addItem(edit, "menu_modify", QStringLiteral("修改公式"));
   menu_Del = addItem(edit, "menu_Del", QStringLiteral("删除公式"));
+  // The catalogue's formulas the user deleted come back.
+  connect(addItem(edit, "menu_RestoreHidden", QStringLiteral("恢复隐藏的公式")),
+          &QAction::triggered, this, [this] { m_customFormulas->menu_RestoreHiddenClick(); });
   // The checks against the outdoor drainage standard below the calculation text.
   edit->addSeparator();
   menu_StandardChecks = addItem(edit, "menu_StandardChecks", QStringLiteral("规范校核"));
@@ -190,6 +194,12 @@ void TFormStormCalc::buildMenus() {
           &TFormStormCalc::Menu_UpdateClick);
   addItem(help, "Menu_AddQQ", QStringLiteral("加QQ讨论群"));
   addItem(help, "Menu_About", QStringLiteral("关于"));
+
+  // The manual and the area pictures may not be installed: those commands say so.
+  for (QMenu *menu : {file, help}) {
+    menu->setToolTipsVisible(true);
+    connect(menu, &QMenu::aboutToShow, this, &TFormStormCalc::updateInstalledCommands);
+  }
 
   QAction *visitWeb = bar->addAction(QStringLiteral("访问官网(&W)"));
   visitWeb->setObjectName(QStringLiteral("menu_VisitWeb"));
@@ -386,6 +396,12 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
   m_session = std::make_unique<CalcSession>(std::move(session));
   GroupBox1->setSession(m_session.get());
   m_customFormulas = new TCustomFormulaCommands(this, m_session.get(), GroupBox1);
+  updateInstalledCommands();
+}
+
+void TFormStormCalc::updateInstalledCommands() {
+  InstalledCommands::update(findChild<QAction *>(QStringLiteral("Menu_help1")), menu_ShowAreaDefine,
+                            AppFolders::dataFolder(ExeFolder));
 }
 
 void TFormStormCalc::showEvent(QShowEvent *event) {
@@ -415,6 +431,7 @@ void TFormStormCalc::StartupOnIdle() {
   if (m_startupFailed)
     return;
 
+  updateInstalledCommands();
   IsInitializing = true;
   GroupBox1->enablePickers();
   try {

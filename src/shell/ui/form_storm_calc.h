@@ -165,6 +165,8 @@ private:
   // Building the window.
   void buildWindow();
   void buildMenus();
+  // Help and the area picture, disabled with a tooltip where their files are not installed.
+  void updateInstalledCommands();
   void connectBoxes();
   // A problem with one of the user's files that start-up works around ("注意", warning icon).
   void showFileWarning(const QString &text);

@@ -4,6 +4,7 @@
 #include "catalogue/ui/pinyin_picker.h"
 #include "common/ui/elided_label.h"
 #include "common/ui/wide_popup_combo.h"
+#include "presentation/condition_text.h"
 #include "presentation/ui/formula_panel.h"
 #include "session/calc_session.h"
 #include "shell/ui/live_commands.h"
@@ -176,6 +177,22 @@ void TFormulaBox::fillProvinces() {
     cbb_ProvinceChange();
 }
 
+void TFormulaBox::reloadKeeping(const QString &province, const QString &city) {
+  ProvincePairs.assign(m_session->provinces());
+  if (!selectProvinceNamed(province)) {
+    cbb_Province->setNamesSelectFirst(ProvincePairs.names());
+    if (cbb_Province->count() > 0)
+      cbb_ProvinceChange();
+    else
+      cbb_CityChange();
+    return;
+  }
+  // selectProvinceNamed listed the province's first city; the city in use comes back if it is
+  // still there.
+  if (!city.isEmpty() && CurrentCity != city.trimmed())
+    selectCityNamed(city);
+}
+
 void TFormulaBox::enablePickers() {
   cbb_Province->setEnabled(true);
   cbb_City->setEnabled(true);
@@ -257,7 +274,9 @@ void TFormulaBox::cbb_CityChange() {
   const int selected = cbb_City->selectedIndex();
   if (selected < 0) {
     const QString typed = cbb_City->currentText().trimmed();
-    if (typed.isEmpty()) {
+    // A province without cities goes on below with no city: the formula list, the panel, the
+    // notice and the calculation text of the city shown before go.
+    if (typed.isEmpty() && !CityPairs.names().isEmpty()) {
       cbb_City->setNamesKeepTyped(CityPairs.names());
       window()->unsetCursor();
       return;
@@ -294,6 +313,7 @@ void TFormulaBox::cityChangeSecondHalf() {
 
   switch (outcome.result) {
   case CityListResult::Cleared:
+    m_host.hideRepeatYearList();
     m_host.clearMemo();
     return;
   case CityListResult::NothingLeft:
@@ -387,6 +407,15 @@ void TFormulaBox::mirrorFormulaPanel() {
   PanelFormula->setTexts(panel.texts);
   PanelFormula->setFormulaVisible(panel.formulaVisible);
   PanelFormula->setCaption(panel.caption);
+  // Where the formula shown applies, written for reading ("1 ≤ P < 10", not "P≥1|P<10").
+  QStringList tip;
+  if (const TFormulaObject *f = m_session->state().CurrentFormula; f && panel.formulaVisible) {
+    if (!f->A_condition.trimmed().isEmpty())
+      tip << QStringLiteral("适用条件：") + readableCondition(f->A_condition);
+    if (!f->A_Area.trimmed().isEmpty())
+      tip << QStringLiteral("适用地区：") + f->A_Area.trimmed();
+  }
+  PanelFormula->setToolTip(tip.join(u'\n'));
 }
 
 // ---------------------------------------------------------------------------------------------

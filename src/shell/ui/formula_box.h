@@ -42,6 +42,11 @@ public:
   // The second step of opening the catalogue: the province list from the session, the first
   // province selected and its change run.
   void fillProvinces();
+  // After the custom formula file changed: the provinces listed again, `province` and `city`
+  // selected where they are still listed (else the first province or the first city of the
+  // province), and their formula list built and calculated. A province without any city left
+  // clears the formula list, the panel, the notice and the calculation text.
+  void reloadKeeping(const QString &province, const QString &city);
   // The pickers are disabled until start-up has listed the provinces.
   void enablePickers();
 

@@ -48,6 +48,7 @@ constexpr const char *LiveCommandNames[] = {
     "menu_modify",
     "menu_Del",
     "Menu_DelCurrentFormula",
+    "menu_RestoreHidden",
     "LabelGoShare",
     // The rain-pipe tool, the ditch tool and the pipe parameter editor.
     "N12",

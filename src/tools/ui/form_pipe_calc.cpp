@@ -34,7 +34,7 @@ TFormPipeCalc::TFormPipeCalc(CalcSession &session, QWidget *parent)
   grid->addWidget(edt_Flow, 1, 1);
   cbb_Flow = new QComboBox(this);
   cbb_Flow->setObjectName(QStringLiteral("cbb_Flow"));
-  cbb_Flow->addItems(ToolFlowUnitNames());
+  cbb_Flow->addItems(ToolFlowUnitLabels());
   grid->addWidget(cbb_Flow, 1, 2);
 
   chk_CalcByInner = new QCheckBox(QStringLiteral("按内径计算"), this);

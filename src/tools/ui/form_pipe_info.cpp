@@ -1,5 +1,6 @@
 #include "tools/ui/form_pipe_info.h"
 
+#include "catalogue/formula_database.h"
 #include "common/app_error.h"
 #include "common/number_format.h"
 #include "hydraulics/custom_pipe_file.h"
@@ -20,8 +21,26 @@
 #include <tuple>
 
 namespace {
-const QStringList PipeTypes{QStringLiteral("塑料管"), QStringLiteral("铸铁管"),
-                            QStringLiteral("钢管")};
+// The categories the hydraulics and the checks know (plastic and concrete are non-metal pipes,
+// limited to 5 m/s; cast iron and steel metal ones, 10 m/s). The list offers these first, then
+// any other category the catalogue's or the user's materials use, so that a material always
+// shows, and saves, the category it has.
+const QStringList KnownPipeTypes{QStringLiteral("塑料管"), QStringLiteral("混凝土管"),
+                                 QStringLiteral("铸铁管"), QStringLiteral("钢管")};
+
+QStringList pipeTypeChoices(const QList<PipeRow> &rows, const QList<CustomPipeSection> &sections) {
+  QStringList types = KnownPipeTypes;
+  const auto add = [&types](const QString &type) {
+    const QString trimmed = type.trimmed();
+    if (!trimmed.isEmpty() && !types.contains(trimmed))
+      types.append(trimmed);
+  };
+  for (const PipeRow &row : rows)
+    add(row.pipeType);
+  for (const CustomPipeSection &section : sections)
+    add(section.pipeType);
+  return types;
+}
 
 QString cellText(const QTableWidget *grid, int row, int column) {
   const QTableWidgetItem *item = grid->item(row, column);
@@ -49,7 +68,7 @@ TFormPipeInfo::TFormPipeInfo(CalcSession &session, QWidget *parent)
   grid->addWidget(newToolCaption(this, "btn_PipeType", QStringLiteral("管道类别：")), 2, 0);
   cbb_PipeType = new QComboBox(this);
   cbb_PipeType->setObjectName(QStringLiteral("cbb_PipeType"));
-  cbb_PipeType->addItems(PipeTypes);
+  cbb_PipeType->addItems(KnownPipeTypes);
   grid->addWidget(cbb_PipeType, 2, 1);
   // The value is the Manning roughness the hydraulics divide by, so it is captioned as such.
   grid->addWidget(newToolCaption(this, "btn_HW", QStringLiteral("粗糙系数：")), 3, 0);
@@ -118,22 +137,37 @@ void TFormPipeInfo::cbb_PipeChange() {
   const QString name =
       cbb_Pipe->currentIndex() >= 0 ? cbb_Pipe->itemText(cbb_Pipe->currentIndex()) : QString();
   CustomPipeSection s;
+  bool known = false;
   const CustomPipeFile file = readCustomPipeFile(m_session.pipes().customFilePath());
   if (const auto section =
           name.isEmpty() ? std::nullopt : findCustomPipeSection(file.sections, name)) {
     s = *section;
+    known = true;
   } else if (!name.isEmpty()) {
-    if (const auto row = m_session.database().pipe(name))
+    if (const auto row = m_session.database().pipe(name)) {
       s = {name,
            row->diameter,
            row->innerDiameter,
            row->prefix,
            formatGeneral(row->crudeRadio),
            row->pipeType};
+      known = true;
+    }
   }
   edt_Pre->setText(s.prefix);
   edt_HW->setText(s.crudeRadio);
-  cbb_PipeType->setCurrentIndex(qMax(0, int(PipeTypes.indexOf(s.pipeType))));
+  // The categories in use may have changed with the user's file.
+  const QStringList types = pipeTypeChoices(m_session.database().pipes(), file.sections);
+  QStringList shown;
+  for (int i = 0; i < cbb_PipeType->count(); ++i)
+    shown.append(cbb_PipeType->itemText(i));
+  if (shown != types) {
+    cbb_PipeType->clear();
+    cbb_PipeType->addItems(types);
+  }
+  // A new material starts as the first category; a listed one shows its own, and one without
+  // any shows none rather than a category it does not have.
+  cbb_PipeType->setCurrentIndex(known ? int(types.indexOf(s.pipeType.trimmed())) : 0);
   const QStringList diameters = splitQuotedPipeList(s.diameters);
   const QStringList inner = splitQuotedPipeList(s.innerDiameters);
   StringGrid1->setRowCount(int(diameters.size()));

@@ -69,7 +69,7 @@ TFormRectDitchCalc::TFormRectDitchCalc(QWidget *parent) : QDialog(parent) {
   grid->addWidget(edt_LiuLiang, row, 1);
   cbb_LiuLiang = new QComboBox(this);
   cbb_LiuLiang->setObjectName(QStringLiteral("cbb_LiuLiang"));
-  cbb_LiuLiang->addItems(ToolFlowUnitNames());
+  cbb_LiuLiang->addItems(ToolFlowUnitLabels());
   grid->addWidget(cbb_LiuLiang, row++, 2);
   btn_LiuLiang->setEnabled(false);
   edt_LiuLiang->setEnabled(false);

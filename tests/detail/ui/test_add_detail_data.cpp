@@ -92,6 +92,8 @@ private Q_SLOTS:
     p.panel.ShowAddSegmentDialog();
     TFormAddDetailData &d = p.dialog();
     QCOMPARE(d.windowTitle(), QStringLiteral("添加数据"));
+    // The area's unit reads as written in drawings, and 2500 m² are 0.25 ha.
+    QCOMPARE(d.cbb_WaterAreaUnit->currentText(), QStringLiteral("m²"));
     d.edt_WaterArea->setText(QStringLiteral("2500"));
     d.edt_PipeLength->setText(QStringLiteral("1.2"));
     d.cbb_PipeLengthUnit->setCurrentText(QStringLiteral("km"));

@@ -140,7 +140,7 @@ private Q_SLOTS:
     // 2.5 mm/min from the table for P = 2, t = 5 is q = 416.666666666667 L/(s·ha).
     QCOMPARE(formulas()->currentText(), u"直接查表"_s);
     QVERIFY(!panel()->isFormulaVisible());
-    QCOMPARE(panel()->caption(), u"q = 416.666666666667 (L/s.ha)"_s);
+    QCOMPARE(panel()->caption(), u"q = 416.666666666667 L/(s·ha)"_s);
     QVERIFY(memo().contains(u"暴雨强度q = 416.667(L/S.ha)"_s));
     // Off the table the formula behind it is used.
     enter(u"EditStormTime"_s, u"10"_s);

@@ -6,15 +6,19 @@
 #include "test_registry.h"
 #include "window_fixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 using namespace WindowTest;
+using namespace Qt::StringLiterals;
 
 namespace {
 QLineEdit *edit(QDialog *dialog, const char *name) {
@@ -47,6 +51,20 @@ QStringList fileLines(const Fixture &f) {
 QString selectedEntry(const Fixture &f) {
   return f.find<QComboBox>(QStringLiteral("ComboBoxFormulaInCity"))->currentText();
 }
+
+int formulaCount(const Fixture &f) {
+  return f.find<QComboBox>(QStringLiteral("ComboBoxFormulaInCity"))->count();
+}
+
+QString notice(const Fixture &f) {
+  return f.find<QLabel>(QStringLiteral("Label_Notice"))->text();
+}
+
+QString memo(const Fixture &f) {
+  return f.find<QPlainTextEdit>(QStringLiteral("Memo_Result"))->toPlainText();
+}
+
+const QString CustomNanning = QStringLiteral("50001|广西|南宁|4402|10|0.5||5|0.6");
 } // namespace
 
 class TestCustomFormulas : public QObject {
@@ -191,6 +209,114 @@ private Q_SLOTS:
              qPrintable(f.watchdog.answered[0].text));
     QCOMPARE(fileLines(f).size(), 1);
     QCOMPARE(f.window->currentCity(), QStringLiteral("拉萨"));
+    QVERIFY(f.watchdog.unexpected.isEmpty());
+  }
+
+  // The confirmation of a delete answers 取消 to Enter; for a formula of the catalogue it says
+  // that the formula is only hidden and how to bring it back.
+  void deleteConfirmationDefaultsToCancel_data() {
+    QTest::addColumn<QString>("province");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("standard");
+    QTest::newRow("catalogue formula") << u"广东"_s << u"佛山"_s << u"6"_s << true;
+    QTest::newRow("own formula") << u"广西"_s << u"南宁"_s << u"50001"_s << false;
+  }
+  void deleteConfirmationDefaultsToCancel() {
+    QFETCH(QString, province);
+    QFETCH(QString, city);
+    QFETCH(QString, id);
+    QFETCH(bool, standard);
+    Fixture f(smallCatalogue(), {CustomNanning});
+    QVERIFY(f.start());
+    choose(f, province, city);
+    QVERIFY(f.window->findChild<TFormulaBox *>()->selectFormulaWithId(id));
+    bool seen = false;
+    f.watchdog.expectBox(u"确认"_s, [&](QMessageBox *box) {
+      seen = true;
+      QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+      QCOMPARE(box->text().contains(CustomFormulaCommandTexts::StandardFormulaHidden), standard);
+      QVERIFY(box->text().startsWith(u"即将删除\"%1-%2 "_s.arg(province, city)));
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    f.window->Menu_DelCurrentFormulaClick();
+    QVERIFY(seen);
+    QCOMPARE(fileLines(f), QStringList{CustomNanning});
+    QCOMPARE(f.window->calcState().CurrentFormula->id, id);
+    QVERIFY(f.watchdog.unexpected.isEmpty());
+  }
+
+  // Deleting the only formula of a province's only city: the city goes from the picker, and the
+  // formula list, the panel, the notice and the calculation text go with it.
+  void deletingTheOnlyFormulaClearsWhatShowedIt() {
+    Fixture f;
+    QVERIFY(f.start());
+    choose(f, u"广西"_s, u"南宁"_s);
+    QCOMPARE(notice(f), u"[广西-南宁] 共包括1个公式"_s);
+    QVERIFY(!memo(f).isEmpty());
+    f.watchdog.expectBox(u"确认"_s,
+                         [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+    f.window->Menu_DelCurrentFormulaClick();
+    QCOMPARE(fileLines(f), QStringList{u"0|7"_s});
+    QCOMPARE(f.find<QComboBox>(u"cbb_City"_s)->count(), 0);
+    QCOMPARE(formulaCount(f), 0);
+    QCOMPARE(notice(f), QString());
+    QCOMPARE(memo(f), QString());
+    QVERIFY(f.find(u"PanelFormula"_s)->isHidden());
+    QVERIFY(!f.window->calcState().CurrentFormula);
+    QCOMPARE(f.window->currentCity(), QString());
+    // Nothing left to modify or delete.
+    QVERIFY(!f.find(u"ButtonModify"_s)->isEnabled());
+    QVERIFY(!f.window->findChild<QAction *>(u"menu_Del"_s)->isEnabled());
+    QVERIFY(f.watchdog.unexpected.isEmpty());
+  }
+
+  // Deleting one of a city's formulas keeps the city (广州, not the province's first city 佛山)
+  // and lists and calculates with what is left.
+  void deletingOneFormulaKeepsTheCity() {
+    Fixture f;
+    QVERIFY(f.start());
+    choose(f, u"广东"_s, u"广州"_s);
+    QVERIFY(f.window->findChild<TFormulaBox *>()->selectFormulaWithId(u"2"_s));
+    QVERIFY(memo(f).contains(u"q=2001(1+0.811lgP)"_s));
+    f.watchdog.expectBox(u"确认"_s,
+                         [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+    f.window->Menu_DelCurrentFormulaClick();
+    QCOMPARE(fileLines(f), QStringList{u"0|2"_s});
+    QCOMPARE(f.window->currentCity(), u"广州"_s);
+    QCOMPARE(formulaCount(f), 2);
+    QCOMPARE(notice(f), u"[广东-广州] 共包括2个公式"_s);
+    const TFormulaObject *current = f.window->calcState().CurrentFormula;
+    QVERIFY(current && current->id != u"2"_s);
+    QVERIFY(memo(f).contains(u"q=%1(1+0.811lgP)"_s.arg(current->a1)));
+    QVERIFY(!memo(f).contains(u"q=2001"_s));
+    QVERIFY(f.watchdog.unexpected.isEmpty());
+  }
+
+  // 恢复隐藏的公式 removes every hidden-id line, keeps comments and formula lines, and lists the
+  // formulas again; with nothing hidden it says so and writes nothing.
+  void restoringHiddenFormulas() {
+    Fixture f(smallCatalogue(), {u"// 我的公式"_s, u"0|6|7"_s, CustomNanning, u"0|2"_s});
+    QVERIFY(f.start());
+    QVERIFY(!f.window->session().cities(u"广东"_s).contains(u"佛山"_s));
+    auto *restore = f.window->findChild<QAction *>(u"menu_RestoreHidden"_s);
+    QVERIFY(restore && restore->isEnabled());
+    f.watchdog.expect(u"信息"_s);
+    restore->trigger();
+    QCOMPARE(f.watchdog.answered.size(), 1);
+    QCOMPARE(f.watchdog.answered[0].text, CustomFormulaCommandTexts::Restored.arg(3));
+    QCOMPARE(fileLines(f), (QStringList{u"// 我的公式"_s, CustomNanning}));
+    QVERIFY(f.window->session().cities(u"广东"_s).contains(u"佛山"_s));
+    choose(f, u"广西"_s, u"南宁"_s);
+    QCOMPARE(formulaCount(f), 2);
+    choose(f, u"广东"_s, u"广州"_s);
+    QCOMPARE(formulaCount(f), 3);
+
+    f.watchdog.expect(u"信息"_s);
+    restore->trigger();
+    QCOMPARE(f.watchdog.answered.size(), 2);
+    QCOMPARE(f.watchdog.answered[1].text, CustomFormulaCommandTexts::NothingHidden);
+    QCOMPARE(fileLines(f), (QStringList{u"// 我的公式"_s, CustomNanning}));
     QVERIFY(f.watchdog.unexpected.isEmpty());
   }
 };

@@ -287,7 +287,7 @@ private Q_SLOTS:
     QCOMPARE(texts.top, u"2001(1+0.811lgP)"_s);
     QCOMPARE(texts.bottom1, u"(t+8)"_s);
     QCOMPARE(texts.bottom2, u"0.711"_s);
-    QCOMPARE(texts.right, u"(L/s.ha)"_s);
+    QCOMPARE(texts.right, u"(L/(s·ha))"_s);
     QCOMPARE(panel->labelBottom2()->font().pixelSize(), 11);
     QCOMPARE(panel->labelTop()->font().pixelSize(), 14);
 

@@ -68,7 +68,12 @@ private Q_SLOTS:
     int live = 0;
     for (const QAction *item : items) {
       QVERIFY2(!item->objectName().isEmpty(), qPrintable(item->text()));
-      QVERIFY2(item->isEnabled() == LiveCommands::isLive(item), qPrintable(item->objectName()));
+      // The manual and the area pictures are not installed here: those two commands are off
+      // (their own test shows them live once the files are there).
+      const bool needsFiles =
+          item->objectName() == u"Menu_help1"_s || item->objectName() == u"menu_ShowAreaDefine"_s;
+      QVERIFY2(item->isEnabled() == (LiveCommands::isLive(item) && !needsFiles),
+               qPrintable(item->objectName()));
       live += LiveCommands::isLive(item) ? 1 : 0;
     }
     QVERIFY(live >= 2);

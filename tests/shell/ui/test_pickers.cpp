@@ -392,7 +392,8 @@ private Q_SLOTS:
     QCOMPARE(notice->text(), u"[广东-广州] 共包括4个公式"_s);
 
     // 广西 keeps its place; its only city is hidden, so the city picker is left empty (an empty
-    // list has nothing to drop down) while the formula list and panel keep what they showed.
+    // list has nothing to drop down), and the formula list, the notice and the panel of 广州 go:
+    // nothing may show or calculate with a city that is no longer chosen.
     QVERIFY(province->items().contains(u"广西"_s));
     const int guangxi = province->findText(u"广西"_s);
     province->setCurrentIndex(guangxi);
@@ -400,9 +401,10 @@ private Q_SLOTS:
     QCOMPARE(city->count(), 0);
     QCOMPARE(city->currentText(), QString());
     QCOMPARE(f.window->currentCity(), QString());
-    QCOMPARE(formulas->count(), 4);
-    QCOMPARE(notice->text(), u"[广东-广州] 共包括4个公式"_s);
-    QVERIFY(f.find(u"PanelFormula"_s)->isVisible());
+    QCOMPARE(formulas->count(), 0);
+    QCOMPARE(notice->text(), QString());
+    QVERIFY(f.find(u"PanelFormula"_s)->isHidden());
+    QVERIFY(!f.window->calcState().CurrentFormula);
     city->hidePopup();
     QVERIFY2(f.watchdog.unexpected.isEmpty(), qPrintable(f.watchdog.unexpected.join(u'\n')));
   }

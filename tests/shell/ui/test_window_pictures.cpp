@@ -44,6 +44,9 @@ private Q_SLOTS:
                              "北京-北京", "甘肃-兰州"})
       QVERIFY(picture.save(f->folder() + QStringLiteral("/res/") + QString::fromUtf8(name) +
                            QStringLiteral(".png")));
+    // A manual beside the program makes 帮助 live.
+    QFile manual(f->folder() + QStringLiteral("/软件说明书.pdf"));
+    QVERIFY(manual.open(QIODevice::WriteOnly));
     QVERIFY(f->start());
   }
   void cleanup() {

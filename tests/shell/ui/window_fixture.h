@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -41,6 +42,12 @@ public:
   void expectDialog(const QString &name, std::function<void(QDialog *)> handle) {
     m_dialogs.append({name, std::move(handle)});
   }
+  // The next message box with this title is recorded in `answered` and handed to `handle`,
+  // which answers it (for example with the key a user would press).
+  void expectBox(const QString &title, std::function<void(QMessageBox *)> handle) {
+    m_expected.append(title);
+    m_boxHandlers.insert(m_expected.size() - 1, std::move(handle));
+  }
 
   QList<Box> answered;
   QStringList unexpected;
@@ -54,6 +61,18 @@ public:
         if (!m_expected.isEmpty() && m_expected.front() == seen.title) {
           m_expected.removeFirst();
           answered.append(seen);
+          const auto handler = m_boxHandlers.take(0);
+          // The handlers of later boxes move up with their expectations.
+          QHash<qsizetype, std::function<void(QMessageBox *)>> shifted;
+          for (auto it = m_boxHandlers.cbegin(); it != m_boxHandlers.cend(); ++it)
+            shifted.insert(it.key() - 1, it.value());
+          m_boxHandlers = shifted;
+          if (handler) {
+            handler(box);
+            if (box->isVisible())
+              box->done(QMessageBox::Cancel);
+            continue;
+          }
         } else {
           unexpected.append(seen.title + QStringLiteral(": ") + seen.text);
         }
@@ -75,6 +94,7 @@ public:
 private:
   QTimer m_timer;
   QStringList m_expected;
+  QHash<qsizetype, std::function<void(QMessageBox *)>> m_boxHandlers; // by place in m_expected
   QList<std::pair<QString, std::function<void(QDialog *)>>> m_dialogs;
 };
 

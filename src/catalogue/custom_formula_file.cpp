@@ -314,21 +314,19 @@ void DeleteCustomFormula(const QString &path, CustomFormulaList &list, const QSt
 }
 
 int RestoreHiddenFormulas(const QString &path, CustomFormulaList &list) {
-  QStringList lines = list.lines;
-  qsizetype removed = 0;
+  // Applied to what is on disk under the lock, as every other change of the file is.
   QSet<QString> ids;
-  for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-    const CustomFormulaLine line(lines[i]);
-    if (line.kind() != CustomFormulaLine::Kind::HiddenIds)
-      continue;
-    for (const QString &id : line.fieldsAfterFirst())
-      if (!id.isEmpty())
-        ids.insert(id);
-    lines.removeAt(i);
-    ++removed;
-  }
-  if (removed == 0)
-    return 0;
-  commit(path, list, std::move(lines));
+  changeOnDisk(path, list, [&](QStringList lines) {
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+      const CustomFormulaLine line(lines[i]);
+      if (line.kind() != CustomFormulaLine::Kind::HiddenIds)
+        continue;
+      for (const QString &id : line.fieldsAfterFirst())
+        if (!id.isEmpty())
+          ids.insert(id);
+      lines.removeAt(i);
+    }
+    return lines;
+  });
   return int(ids.size());
 }

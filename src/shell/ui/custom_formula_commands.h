@@ -4,7 +4,8 @@
 // (Menu_DelCurrentFormulaClick). It opens the dialog (TFormAddModifyFormula), writes the custom
 // formula file through the session's list, shares a new formula when asked, and has the formula
 // box list the saved formula. A formula is always saved before it is shared, so a failed share
-// loses nothing.
+// loses nothing. Sharing sends that one formula and the attachments picked, after the user has
+// confirmed what goes where; the share box keeps the user's last choice (options.ini).
 #include "catalogue/ui/form_add_modify_formula.h"
 
 #include <QObject>
@@ -25,6 +26,8 @@ public:
 
   // Where a shared formula goes; the build's endpoint unless a test points it elsewhere.
   void setShareEndpoint(const QUrl &endpoint) { m_shareEndpoint = endpoint; }
+  // The settings file that keeps the share box's state; none: the box starts unticked.
+  void setSettingsFile(const QString &path) { m_settingsFile = path; }
 
   void buttonAddClick(int tag);
   void LabelGoShareClick() { buttonAddClick(Add); }
@@ -36,7 +39,7 @@ public:
 private:
   // `modifyId` empty: a new formula.
   void saveFromDialog(const QString &modifyId);
-  void share();
+  void share(const QString &id);
   void listSaved(const QString &province, const QString &city, const QString &id);
 
   QWidget *m_window;
@@ -45,4 +48,5 @@ private:
   QPointer<TFormAddModifyFormula> m_dialog;
   TBalloonHint *m_balloon = nullptr;
   QUrl m_shareEndpoint;
+  QString m_settingsFile;
 };

@@ -5,17 +5,22 @@
 //       overwrite) and prints the public key for the build setting LINSUAN_UPDATE_PUBLIC_KEY.
 //   linsuan_update_package pack --key SECRET_KEY_FILE --version 2.36 --url PACKAGE_URL
 //                               [--notes NOTES.txt] --output OUT_DIR FILES_DIR
-//       packs every file under FILES_DIR (paths relative to the program folder) with the
-//       update.ini that lists them, and writes into OUT_DIR:
-//         update.zip      the package (file names in UTF-8),
-//         update.zip.sig  the Ed25519 signature of update.zip (128 hex digits), to be published
-//                         beside the package: the program fetches PACKAGE_URL + ".sig",
+//       packs every file under FILES_DIR (paths relative to the program folder; FILES_DIR and
+//       OUT_DIR may be relative to the working folder) with the update.ini that lists them and
+//       the signed manifest, and writes into OUT_DIR:
+//         update.zip      the package (file names in UTF-8). It holds "update.manifest" (the
+//                         version and the SHA-256 and size of every other file) and
+//                         "update.manifest.sig" (its Ed25519 signature, 128 hex digits); the
+//                         program installs only a package whose manifest verifies, whose signed
+//                         version is newer than its own and whose files match the manifest.
 //         update.txt      the answer of the update service: version, address, the lines of
 //                         NOTES.txt (UTF-8), and the end mark "@@@@".
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -116,6 +121,7 @@ int pack(const QStringList &args) {
   }
   if (keyFile.isEmpty() || version.isEmpty() || url.isEmpty() || output.isEmpty() || root.isEmpty())
     fail(QStringLiteral("pack needs --key, --version, --url, --output and the folder of files"));
+  version = version.trimmed();
   bool ok = false;
   version.toDouble(&ok);
   if (!ok || version.contains(u','))
@@ -125,13 +131,22 @@ int pack(const QStringList &args) {
   const QByteArray secret = readSecretKey(keyFile);
 
   // The files, relative to the program folder, in a stable order; update.ini is written here.
+  // The folder is made absolute first: relative to a relative folder, the iterator's paths
+  // would come out with the folder's name twice.
+  root = QFileInfo(root).absoluteFilePath();
+  if (!QFileInfo(root).isDir())
+    fail(QStringLiteral("%1 is not a folder").arg(root));
   QStringList files;
   const QDir rootDir(root);
   QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString relative = rootDir.relativeFilePath(it.next());
-    if (relative.compare(QStringLiteral("update.ini"), Qt::CaseInsensitive) != 0)
-      files.append(relative);
+    if (relative.compare(QStringLiteral("update.ini"), Qt::CaseInsensitive) == 0)
+      continue;
+    if (relative == QStringLiteral("update.manifest") ||
+        relative == QStringLiteral("update.manifest.sig"))
+      fail(QStringLiteral("%1 is a name the package itself uses").arg(relative));
+    files.append(relative);
   }
   if (files.isEmpty())
     fail(QStringLiteral("%1 holds no files").arg(root));
@@ -158,22 +173,32 @@ int pack(const QStringList &args) {
     if (!src || zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0)
       fail(QStringLiteral("cannot add %1: %2").arg(name, QString::fromLocal8Bit(zip_strerror(z))));
   };
+  // The manifest: the version and the hash and size of every file, which the signature covers.
+  QByteArray manifest = "linsuan-update-manifest 1\nversion " + version.toUtf8() + '\n';
+  const auto list = [&](const QString &name, const QByteArray &data) {
+    manifest += "file " + QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex() + ' ' +
+                QByteArray::number(data.size()) + ' ' + name.toUtf8() + '\n';
+  };
   add(QStringLiteral("update.ini"), contents.last());
+  list(QStringLiteral("update.ini"), contents.last());
   for (const QString &f : files) {
     contents.append(readAll(rootDir.filePath(f)));
     add(f, contents.last());
+    list(f, contents.last());
   }
+  unsigned char sig[crypto_sign_BYTES];
+  crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(manifest.constData()),
+                       static_cast<unsigned long long>(manifest.size()),
+                       reinterpret_cast<const unsigned char *>(secret.constData()));
+  contents.append(manifest);
+  add(QStringLiteral("update.manifest"), contents.last());
+  contents.append(QByteArray(reinterpret_cast<const char *>(sig), sizeof sig).toHex() + "\r\n");
+  add(QStringLiteral("update.manifest.sig"), contents.last());
   if (zip_close(z) != 0)
     fail(QStringLiteral("cannot write %1: %2")
              .arg(zipPath, QString::fromLocal8Bit(zip_strerror(z))));
-
-  const QByteArray archive = readAll(zipPath);
-  unsigned char sig[crypto_sign_BYTES];
-  crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(archive.constData()),
-                       static_cast<unsigned long long>(archive.size()),
-                       reinterpret_cast<const unsigned char *>(secret.constData()));
-  writeAll(zipPath + QStringLiteral(".sig"),
-           QByteArray(reinterpret_cast<const char *>(sig), sizeof sig).toHex() + "\r\n");
+  // A signature beside the package from an earlier release would only mislead.
+  QFile::remove(zipPath + QStringLiteral(".sig"));
 
   QStringList answer{version, url};
   if (!notes.isEmpty()) {

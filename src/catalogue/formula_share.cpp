@@ -1,6 +1,7 @@
 #include "catalogue/formula_share.h"
 
 #include "build_settings.h"
+#include "catalogue/custom_formula_file.h"
 #include "common/app_error.h"
 #include "common/text_file.h"
 
@@ -76,11 +77,35 @@ QUrl defaultEndpoint() {
               QStringLiteral("/zb_users/upload/nimbolex/upload.php"));
 }
 
+QString formulaLineWithId(const QStringList &lines, const QString &id) {
+  const QString wanted = id.trimmed();
+  for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+    const CustomFormulaLine line(*it);
+    if (line.isFormula() && line.id() == wanted)
+      return it->trimmed();
+  }
+  return {};
+}
+
+QString confirmationText(const SharedFormula &formula, const QUrl &endpoint) {
+  QStringList names;
+  for (const QString &path : formula.attachments)
+    if (QFileInfo(path).isFile())
+      names.append(QFileInfo(path).fileName());
+  const auto shown = [](const QString &text) {
+    return text.trimmed().isEmpty() ? QStringLiteral("（无）") : text;
+  };
+  return QStringLiteral("将把以下内容发送到 %1：\n\n公式：%2\n留言：%3\n出处：%4\n附件：%5\n\n"
+                        "其他自定义公式不会发送。是否发送？")
+      .arg(endpoint.toDisplayString(), formula.formulaLine, shown(formula.memo),
+           shown(formula.source), shown(names.join(QStringLiteral("、"))));
+}
+
 QString packSharedFormula(const QString &workFolder, const SharedFormula &formula) {
   const QDir folder(workFolder);
   QStringList info{QStringLiteral("手机="), QStringLiteral("留言=") + formula.memo,
                    QStringLiteral("出处=") + formula.source};
-  info += formula.formulaLines;
+  info.append(formula.formulaLine);
   writeTextFile(folder.filePath(InfoFileName), info, TextEncoding::Gb18030, false);
   QStringList names{InfoFileName};
 

@@ -2,6 +2,7 @@
 // catalogue and the same custom files beside the executable as the window.
 #include "catalogue/catalogue_listing.h"
 #include "catalogue/name_resolution.h"
+#include "cli/cli_arguments.h"
 #include "cli/cli_session.h"
 #include "cli/cli_signals.h"
 #include "common/app_error.h"
@@ -132,19 +133,8 @@ void err(const QString &text) {
   std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
-struct UsageError {
-  QString message;
-};
 struct InputError {
   QString message;
-};
-
-// What the command line gave: the words that are no options (the command first), the options
-// with their values, and the flags.
-struct Parsed {
-  QStringList positional;
-  QHash<QString, QString> values;
-  QSet<QString> flags;
 };
 
 using CommandFunction = int (*)(CliSession &, const Parsed &);
@@ -160,55 +150,7 @@ struct Command {
 };
 
 Parsed parse(const QStringList &args, const Command &command) {
-  Parsed p;
-  QSet<QString> given;
-  for (int i = 0; i < args.size(); ++i) {
-    const QString &a = args[i];
-    if (!a.startsWith(QStringLiteral("--"))) {
-      p.positional.append(a);
-      continue;
-    }
-    const bool takesValue = command.valueOptions.contains(a);
-    if (!takesValue && !command.flagOptions.contains(a))
-      throw UsageError{QStringLiteral("未知选项 / unknown option: %1").arg(a)};
-    // A second value would silently replace the first.
-    if (given.contains(a))
-      throw UsageError{QStringLiteral("选项重复 / option given twice: %1").arg(a)};
-    given.insert(a);
-    if (!takesValue) {
-      p.flags.insert(a);
-      continue;
-    }
-    if (i + 1 >= args.size())
-      throw UsageError{QStringLiteral("缺少 %1 的值 / missing value of %1").arg(a)};
-    p.values.insert(a, args[++i]);
-  }
-  if (p.positional.size() != command.words)
-    throw UsageError{QStringLiteral("参数个数不对 / wrong number of arguments")};
-  return p;
-}
-
-int optionalInt(const Parsed &p, const QString &name, int fallback) {
-  if (!p.values.contains(name))
-    return fallback;
-  bool ok = false;
-  const int v = p.values[name].toInt(&ok);
-  if (!ok)
-    throw UsageError{QStringLiteral("%1 需要整数 / %1 needs an integer").arg(name)};
-  return v;
-}
-
-QStringList numberList(const QString &text, const QString &name) {
-  QStringList items = text.split(u',', Qt::SkipEmptyParts);
-  for (QString &item : items) {
-    item = item.trimmed();
-    double v = 0;
-    if (!parseNumber(item, v))
-      throw UsageError{QStringLiteral("%1 的值不是数 / %1: not a number: %2").arg(name, item)};
-  }
-  if (items.isEmpty())
-    throw UsageError{QStringLiteral("缺少 %1 的值 / missing value of %1").arg(name)};
-  return items;
+  return parseArguments(args, command.words, command.valueOptions, command.flagOptions);
 }
 
 // The inputs of the window for a type: its defaults and the captions it shows, with no material

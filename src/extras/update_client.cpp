@@ -53,13 +53,13 @@ QByteArray UpdateClient::get(const QString &address, qsizetype maxBytes) {
   return body;
 }
 
-void UpdateClient::download(const QString &address, const QString &path) {
+void UpdateClient::download(const QString &address, const QString &path, qint64 maxBytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw AppError(UpdateMessages::CannotWrite.arg(QDir::toNativeSeparators(path)));
   try {
-    run(address, &file, -1, true);
+    run(address, &file, maxBytes, true);
     file.close();
   } catch (...) {
     file.close();
@@ -74,7 +74,7 @@ void UpdateClient::abort() {
     m_reply->abort();
 }
 
-void UpdateClient::run(const QString &address, QIODevice *sink, qsizetype maxBytes,
+void UpdateClient::run(const QString &address, QIODevice *sink, qint64 maxBytes,
                        bool withProgress) {
   m_aborted = false;
   QNetworkRequest request(requestUrl(address));
@@ -92,6 +92,14 @@ void UpdateClient::run(const QString &address, QIODevice *sink, qsizetype maxByt
   bool writeFailed = false;
   bool begun = false;
   QEventLoop loop;
+  // A server announcing more than allowed is stopped before anything arrives.
+  connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (maxBytes >= 0 && length.isValid() && length.toLongLong() > maxBytes) {
+      tooLarge = true;
+      reply->abort();
+    }
+  });
   connect(reply, &QNetworkReply::readyRead, &loop, [&] {
     const QByteArray chunk = reply->readAll();
     received += chunk.size();

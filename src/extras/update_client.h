@@ -5,6 +5,8 @@
 // painting and can be cancelled: abort() ends the running request, and the call then throws
 // UpdateCancelled, which the window takes silently. A read time-out (no byte for the given
 // time) ends a request with an error, as does an answer larger than the caller allows.
+#include "extras/update_package.h"
+
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -28,6 +30,7 @@ struct UpdateSettings {
   QString exeFolder;         // the program folder, with a trailing "/"
   int readTimeoutMs = 30000; // no byte for this long ends a request
   int finishWaitMs = 300;    // the pauses before the program ends, for what it started
+  qint64 maxPackageBytes = UpdatePackage::MaxPackageBytes; // a larger download is refused
   // Starts an installed executable; true when it started.
   std::function<bool(const QString &path)> start;
   // Leaves the running executable to go once the program has ended.
@@ -50,9 +53,10 @@ public:
   // GETs `address` and returns the body; throws AppError (network error, time-out, more than
   // `maxBytes`) or UpdateCancelled.
   QByteArray get(const QString &address, qsizetype maxBytes);
-  // GETs `address` into the file `path` (replaced), with workBegin/work; on any failure the
-  // file is removed. Throws AppError or UpdateCancelled.
-  void download(const QString &address, const QString &path);
+  // GETs `address` into the file `path` (replaced), streaming it to disk, with workBegin/work;
+  // more than `maxBytes` (announced or received) ends it. On any failure the file is removed.
+  // Throws AppError or UpdateCancelled.
+  void download(const QString &address, const QString &path, qint64 maxBytes);
 
   // Ends the running request; the call that runs it throws UpdateCancelled.
   void abort();
@@ -64,7 +68,7 @@ Q_SIGNALS:
   void work(qint64 receivedBytes);
 
 private:
-  void run(const QString &address, QIODevice *sink, qsizetype maxBytes, bool withProgress);
+  void run(const QString &address, QIODevice *sink, qint64 maxBytes, bool withProgress);
 
   QNetworkAccessManager m_manager;
   QPointer<QNetworkReply> m_reply;

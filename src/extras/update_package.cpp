@@ -2,10 +2,13 @@
 
 #include "common/app_error.h"
 #include "common/text_file.h"
+#include "extras/update_answer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSet>
@@ -116,10 +119,6 @@ constexpr Qt::CaseSensitivity PathCase =
 
 } // namespace
 
-QString signatureUrl(const QString &packageUrl) {
-  return packageUrl + QStringLiteral(".sig");
-}
-
 QByteArray decodeHex(const QByteArray &text, int bytes, const QString &what) {
   const QByteArray t = text.trimmed();
   if (t.size() != 2 * bytes || !isHex(t))
@@ -127,7 +126,7 @@ QByteArray decodeHex(const QByteArray &text, int bytes, const QString &what) {
   return QByteArray::fromHex(t);
 }
 
-void verifySignature(const QByteArray &archive, const QByteArray &signatureText,
+void verifySignature(const QByteArray &data, const QByteArray &signatureText,
                      const QByteArray &publicKeyHex) {
   if (publicKeyHex.trimmed().isEmpty())
     throw AppError(UpdateMessages::NoPublicKey);
@@ -139,8 +138,8 @@ void verifySignature(const QByteArray &archive, const QByteArray &signatureText,
   const QByteArray signature =
       decodeHex(signatureText, SignatureBytes, UpdateMessages::BadSignatureFile);
   if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
-                                  reinterpret_cast<const unsigned char *>(archive.constData()),
-                                  static_cast<unsigned long long>(archive.size()),
+                                  reinterpret_cast<const unsigned char *>(data.constData()),
+                                  static_cast<unsigned long long>(data.size()),
                                   reinterpret_cast<const unsigned char *>(key.constData())) != 0)
     throw AppError(UpdateMessages::SignatureMismatch);
 }
@@ -168,6 +167,89 @@ QString safeRelativePath(const QString &line) {
   return parts.join(u'/');
 }
 
+namespace {
+
+[[noreturn]] void manifestInvalid(const QString &why) {
+  throw AppError(UpdateMessages::ManifestInvalid.arg(why));
+}
+
+QString pathKey(const QString &relative) {
+  return PathCase == Qt::CaseInsensitive ? relative.toLower() : relative;
+}
+
+} // namespace
+
+Manifest parseManifest(const QByteArray &text) {
+  if (text.size() > MaxManifestBytes)
+    manifestInvalid(QStringLiteral("过长"));
+  QList<QByteArray> lines = text.split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();
+  if (lines.isEmpty() || lines.first() != ManifestHeader)
+    manifestInvalid(QStringLiteral("第1行不是清单标记"));
+  Manifest manifest;
+  bool haveVersion = false;
+  QSet<QString> names;
+  qint64 total = 0;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray &line = lines[i];
+    const QString where = QStringLiteral("第%1行").arg(i + 1);
+    if (line.startsWith("version ")) {
+      double v = 0;
+      const QString version = QString::fromUtf8(line.mid(8));
+      if (haveVersion || version.trimmed() != version || !parseVersion(version, v))
+        manifestInvalid(where + QStringLiteral("的版本号"));
+      manifest.version = version;
+      haveVersion = true;
+      continue;
+    }
+    if (!line.startsWith("file "))
+      manifestInvalid(where);
+    // "file " + 64 hex digits + " " + size + " " + name
+    const QByteArray rest = line.mid(5);
+    const qsizetype sizeEnd = rest.indexOf(' ', 65);
+    if (rest.size() < 67 || rest[64] != ' ' || sizeEnd < 0)
+      manifestInvalid(where);
+    const QByteArray hash = rest.left(64);
+    if (!isHex(hash))
+      manifestInvalid(where + QStringLiteral("的校验值"));
+    const QByteArray sizeText = rest.mid(65, sizeEnd - 65);
+    bool ok = !sizeText.isEmpty() && sizeText.size() <= 12;
+    for (const char c : sizeText)
+      ok = ok && c >= '0' && c <= '9';
+    const qint64 size = ok ? sizeText.toLongLong(&ok) : -1;
+    if (!ok || size < 0 || size > MaxUnpackedBytes)
+      manifestInvalid(where + QStringLiteral("的文件大小"));
+    const QString rawName = QString::fromUtf8(rest.mid(sizeEnd + 1));
+    const QString name = safeRelativePath(rawName);
+    if (name.isEmpty() || name != rawName || rawName.endsWith(u'/'))
+      manifestInvalid(where + QStringLiteral("的文件名"));
+    if (name == ManifestName || name == ManifestSignatureName)
+      manifestInvalid(where + QStringLiteral("的文件名"));
+    if (names.contains(pathKey(name)))
+      manifestInvalid(where + QStringLiteral("的文件名重复"));
+    names.insert(pathKey(name));
+    total += size;
+    if (total > MaxUnpackedBytes)
+      manifestInvalid(QStringLiteral("文件总大小超过%1 MB").arg(MaxUnpackedBytes / (1024 * 1024)));
+    if (manifest.files.size() >= MaxManifestFiles)
+      manifestInvalid(QStringLiteral("文件过多"));
+    manifest.files.append({name, size, QByteArray::fromHex(hash)});
+  }
+  if (!haveVersion)
+    manifestInvalid(QStringLiteral("没有版本号"));
+  return manifest;
+}
+
+QByteArray writeManifest(const Manifest &manifest) {
+  QByteArray text = ManifestHeader + '\n';
+  text += "version " + manifest.version.toUtf8() + '\n';
+  for (const ManifestFile &f : manifest.files)
+    text += "file " + f.sha256.toHex() + ' ' + QByteArray::number(f.size) + ' ' + f.name.toUtf8() +
+            '\n';
+  return text;
+}
+
 QStringList readFileList(const QByteArray &bytes) {
   QStringList lines;
   for (const QString &line : splitLines(decodeText(bytes).text)) {
@@ -185,9 +267,62 @@ QStringList installedFileList() {
   return readFileList(file.readAll());
 }
 
-CheckedPackage checkArchive(const QString &zipPath) {
+namespace {
+
+// The index of the entry named `name` at the archive's root, or -1.
+zip_int64_t findEntry(zip_t *z, const QString &name) {
+  const zip_int64_t count = zip_get_num_entries(z, 0);
+  zip_int64_t found = -1;
+  for (zip_int64_t i = 0; i < count; ++i)
+    if (entryName(z, zip_uint64_t(i)) == name) {
+      // Two entries of one name would let the checked one differ from the unpacked one.
+      if (found >= 0)
+        throw AppError(UpdateMessages::UnsafeEntry.arg(quotedExcerpt(name, 80)));
+      found = i;
+    }
+  return found;
+}
+
+} // namespace
+
+SignedManifest readSignedManifest(const QString &zipPath) {
+  ZipArchive z = openArchive(zipPath);
+  const zip_int64_t text = findEntry(z.get(), ManifestName);
+  const zip_int64_t signature = findEntry(z.get(), ManifestSignatureName);
+  if (text < 0 || signature < 0)
+    throw AppError(UpdateMessages::NoManifest);
+  SignedManifest out;
+  try {
+    out.text = readEntry(z.get(), zip_uint64_t(text), MaxManifestBytes);
+  } catch (const AppError &) {
+    throw AppError(UpdateMessages::ManifestInvalid.arg(QStringLiteral("无法读取或过长")));
+  }
+  try {
+    out.signature = readEntry(z.get(), zip_uint64_t(signature), MaxSignatureFileBytes);
+  } catch (const AppError &) {
+    throw AppError(UpdateMessages::NotHex.arg(UpdateMessages::BadSignatureFile));
+  }
+  return out;
+}
+
+Manifest verifyPackage(const QString &zipPath, const QByteArray &publicKeyHex,
+                       const QString &currentVersion) {
+  if (publicKeyHex.trimmed().isEmpty())
+    throw AppError(UpdateMessages::NoPublicKey);
+  const SignedManifest signedManifest = readSignedManifest(zipPath);
+  verifySignature(signedManifest.text, signedManifest.signature, publicKeyHex);
+  const Manifest manifest = parseManifest(signedManifest.text);
+  if (!isNewerVersion(manifest.version, currentVersion))
+    throw AppError(UpdateMessages::NotNewer.arg(manifest.version, currentVersion));
+  return manifest;
+}
+
+CheckedPackage checkArchive(const QString &zipPath, const Manifest &manifest) {
   ZipArchive z = openArchive(zipPath);
   const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+  QHash<QString, qint64> listed;
+  for (const ManifestFile &f : manifest.files)
+    listed.insert(pathKey(f.name), f.size);
   CheckedPackage package;
   QSet<QString> files;
   zip_int64_t listIndex = -1;
@@ -197,11 +332,28 @@ CheckedPackage checkArchive(const QString &zipPath) {
     if (relative.isEmpty())
       throw AppError(UpdateMessages::UnsafeEntry.arg(quotedExcerpt(name, 80)));
     package.entries.append(name);
-    if (!name.endsWith(u'/'))
-      files.insert(PathCase == Qt::CaseInsensitive ? relative.toLower() : relative);
+    if (name.endsWith(u'/'))
+      continue;
+    if (relative == ManifestName || relative == ManifestSignatureName)
+      continue;
+    const QString key = pathKey(relative);
+    const auto it = listed.constFind(key);
+    if (it == listed.constEnd())
+      throw AppError(UpdateMessages::NotListed.arg(quotedExcerpt(name, 80)));
+    if (files.contains(key))
+      throw AppError(UpdateMessages::UnsafeEntry.arg(quotedExcerpt(name, 80)));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        st.size != zip_uint64_t(*it))
+      throw AppError(UpdateMessages::FileTampered.arg(quotedExcerpt(name, 80)));
+    files.insert(key);
     if (relative.compare(QStringLiteral("update.ini"), Qt::CaseInsensitive) == 0)
       listIndex = i;
   }
+  for (const ManifestFile &f : manifest.files)
+    if (!files.contains(pathKey(f.name)))
+      throw AppError(UpdateMessages::NotInArchive.arg(quotedExcerpt(f.name, 80)));
   if (listIndex < 0)
     throw AppError(UpdateMessages::NoFileList);
   package.fileLines = readFileList(readEntry(z.get(), zip_uint64_t(listIndex), MaxFileListBytes));
@@ -212,7 +364,7 @@ CheckedPackage checkArchive(const QString &zipPath) {
     const QString relative = safeRelativePath(line);
     if (relative.isEmpty())
       unsafe.append(line);
-    else if (!files.contains(PathCase == Qt::CaseInsensitive ? relative.toLower() : relative))
+    else if (!files.contains(pathKey(relative)))
       missing.append(line);
   }
   if (!unsafe.isEmpty())
@@ -222,12 +374,82 @@ CheckedPackage checkArchive(const QString &zipPath) {
   return package;
 }
 
-void unpackArchive(const QString &zipPath, const QString &folder) {
+namespace {
+
+// What one unpacking made, so that a failure can take it back.
+class UnpackRecord {
+public:
+  ~UnpackRecord() {
+    if (m_committed)
+      return;
+    for (auto it = m_files.crbegin(); it != m_files.crend(); ++it)
+      QFile::remove(*it);
+    for (auto it = m_folders.crbegin(); it != m_folders.crend(); ++it)
+      QDir().rmdir(*it);
+  }
+  // Makes `folder` (absolute) and every missing folder above it, noting each one made.
+  bool makeFolder(const QString &folder) {
+    QStringList missing;
+    QString path = QDir::cleanPath(folder);
+    while (!path.isEmpty() && !QFileInfo::exists(path)) {
+      missing.prepend(path);
+      const QString parent = QFileInfo(path).path();
+      if (parent == path)
+        break;
+      path = parent;
+    }
+    for (const QString &m : missing) {
+      if (!QDir().mkdir(m))
+        return false;
+      m_folders.append(m);
+    }
+    return QFileInfo(folder).isDir();
+  }
+  void fileWritten(const QString &path) { m_files.append(path); }
+  void commit() { m_committed = true; }
+
+private:
+  QStringList m_files;
+  QStringList m_folders;
+  bool m_committed = false;
+};
+
+// Streams entry `index` into `target`, hashing it; true when it is `expected` exactly.
+bool unpackEntry(zip_t *z, zip_uint64_t index, const ManifestFile &expected, QSaveFile &out) {
+  ZipFile f(zip_fopen_index(z, index, 0));
+  if (!f)
+    throw AppError(UpdateMessages::BadArchive.arg(QString::fromLocal8Bit(zip_strerror(z))));
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  QByteArray buffer(64 * 1024, Qt::Uninitialized);
+  qint64 total = 0;
+  for (;;) {
+    const zip_int64_t n = zip_fread(f.get(), buffer.data(), zip_uint64_t(buffer.size()));
+    if (n < 0)
+      return false; // a damaged entry (its CRC or its data) is not the signed file
+    if (n == 0)
+      break;
+    total += n;
+    if (total > expected.size)
+      return false;
+    hash.addData(QByteArrayView(buffer.constData(), qsizetype(n)));
+    if (out.write(buffer.constData(), n) != n)
+      throw AppError(UpdateMessages::UnpackFailed.arg(QDir::toNativeSeparators(out.fileName())));
+  }
+  return total == expected.size && hash.result() == expected.sha256;
+}
+
+} // namespace
+
+void unpackArchive(const QString &zipPath, const QString &folder, const Manifest &manifest) {
   ZipArchive z = openArchive(zipPath);
-  QString root = folder;
+  QHash<QString, ManifestFile> listed;
+  for (const ManifestFile &f : manifest.files)
+    listed.insert(pathKey(f.name), f);
+  QString root = QDir(folder).absolutePath();
   if (!root.endsWith(u'/'))
     root += u'/';
-  if (!QDir().mkpath(root))
+  UnpackRecord record;
+  if (!record.makeFolder(root))
     throw AppError(UpdateMessages::UnpackFailed.arg(QDir::toNativeSeparators(root)));
   const zip_int64_t count = zip_get_num_entries(z.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -236,21 +458,33 @@ void unpackArchive(const QString &zipPath, const QString &folder) {
     if (relative.isEmpty())
       throw AppError(UpdateMessages::UnsafeEntry.arg(quotedExcerpt(name, 80)));
     const bool isFolder = name.endsWith(u'/');
+    if (!isFolder && (relative == ManifestName || relative == ManifestSignatureName))
+      continue; // checked already; not installed
     const QString folderPart = isFolder ? relative : parentOf(relative);
     const QString target = root + relative;
     // A link left in the folder could carry a file elsewhere; the folder it lands in must
     // still be inside.
-    if (!QDir(root).mkpath(folderPart.isEmpty() ? QStringLiteral(".") : folderPart) ||
+    if (!record.makeFolder(folderPart.isEmpty() ? root : root + folderPart) ||
         !staysInside(root + folderPart, root))
       throw AppError(UpdateMessages::UnpackFailed.arg(quotedExcerpt(name, 80)));
     if (isFolder)
       continue;
-    const QByteArray data = readEntry(z.get(), zip_uint64_t(i), zip_uint64_t(1) << 40);
+    const auto it = listed.constFind(pathKey(relative));
+    if (it == listed.constEnd())
+      throw AppError(UpdateMessages::NotListed.arg(quotedExcerpt(name, 80)));
     QFile::remove(target);
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly))
       throw AppError(UpdateMessages::UnpackFailed.arg(quotedExcerpt(name, 80)));
+    if (!unpackEntry(z.get(), zip_uint64_t(i), *it, out)) {
+      out.cancelWriting();
+      throw AppError(UpdateMessages::FileTampered.arg(quotedExcerpt(name, 80)));
+    }
+    if (!out.commit())
+      throw AppError(UpdateMessages::UnpackFailed.arg(quotedExcerpt(name, 80)));
+    record.fileWritten(target);
   }
+  record.commit();
 }
 
 void removeInstalledFiles(const QString &exeFolder, const QStringList &installedFiles) {
@@ -305,7 +539,7 @@ InstallResult installFiles(const QString &exeFolder, const QStringList &fileLine
 }
 
 InstallResult installPackage(const QString &exeFolder, const QString &zipPath,
-                             const QByteArray &signatureText, const QByteArray &publicKeyHex,
+                             const QByteArray &publicKeyHex, const QString &currentVersion,
                              const QStringList &installedFiles,
                              const std::function<bool(const QString &)> &start,
                              const std::function<void(int)> &advance,
@@ -317,14 +551,11 @@ InstallResult installPackage(const QString &exeFolder, const QString &zipPath,
   };
   CheckedPackage package;
   try {
-    QFile file(zipPath);
-    if (!file.open(QIODevice::ReadOnly))
-      throw AppError(UpdateMessages::BadArchive.arg(file.errorString()));
-    const QByteArray archive = file.readAll();
-    file.close();
-    verifySignature(archive, signatureText, publicKeyHex);
-    package = checkArchive(zipPath);
-    unpackArchive(zipPath, QDir(exeFolder).filePath(QStringLiteral("update")));
+    if (QFileInfo(zipPath).size() > MaxPackageBytes)
+      throw AppError(UpdateMessages::PackageTooLarge.arg(MaxPackageBytes / (1024 * 1024)));
+    const Manifest manifest = verifyPackage(zipPath, publicKeyHex, currentVersion);
+    package = checkArchive(zipPath, manifest);
+    unpackArchive(zipPath, QDir(exeFolder).filePath(QStringLiteral("update")), manifest);
   } catch (...) {
     QFile::remove(zipPath);
     throw;

@@ -168,6 +168,19 @@ void WriteSettingsFile(const QString &path, const StoredSettings &s) {
   writeFileAtomically(path, ini.save());
 }
 
+bool ReadShareChoice(const QString &path) {
+  SettingsIni ini;
+  ini.load(path);
+  return ini.boolean(SettingsKeys::Options, SettingsKeys::ShareFormula, false);
+}
+
+void WriteShareChoice(const QString &path, bool share) {
+  SettingsIni ini;
+  ini.load(path);
+  ini.setBoolean(SettingsKeys::Options, SettingsKeys::ShareFormula, share);
+  writeFileAtomically(path, ini.save());
+}
+
 TitleBlock ReadTitleBlock(const QString &path, const QString &today) {
   using namespace TitleBlockKeys;
   SettingsIni ini;

@@ -23,6 +23,7 @@ inline const QString LastData = QStringLiteral("LASTDATA");
 inline const QString ShowAreaDefine = QStringLiteral("显示适用范围图示");
 inline const QString ScrollToEnd = QStringLiteral("计算书滚动至末尾");
 inline const QString StandardChecks = QStringLiteral("规范校核");
+inline const QString ShareFormula = QStringLiteral("分享新公式");
 
 inline const QString CalcType = QStringLiteral("计算类型序号");
 inline const QString ShowMainOnly = QStringLiteral("只显示总公式");
@@ -76,6 +77,12 @@ StoredSettings ReadSettingsFile(const QString &path);
 // Writes `settings` in the order of SaveSettings (see above), keeping whatever else an existing
 // readable file holds. Throws AppError naming the file when it cannot be written.
 void WriteSettingsFile(const QString &path, const StoredSettings &settings);
+
+// Whether the formula dialog's share box was last left ticked (OPTIONS, 分享新公式); false when
+// the file or the key is missing or unreadable. Written at once when the user changes it,
+// keeping whatever else the file holds; throws AppError naming the file when it cannot be written.
+bool ReadShareChoice(const QString &path);
+void WriteShareChoice(const QString &path, bool share);
 
 // The title block of the calculation sheets, in a section of its own (TITLEBLOCK) that the
 // window writes when the user confirms the title block dialog, so nothing typed there is lost.

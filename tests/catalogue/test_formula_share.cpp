@@ -86,8 +86,7 @@ SharedFormula sample(const QString &attachment) {
   SharedFormula f;
   f.memo = QStringLiteral("请收录");
   f.source = QStringLiteral("拉萨市住建局2020年公告");
-  f.formulaLines = {QStringLiteral("// 注释"), QStringLiteral("0|7"),
-                    QStringLiteral("50001|西藏|拉萨|4369|2001|0.811||8|0.711")};
+  f.formulaLine = QStringLiteral("50001|西藏|拉萨|4369|2001|0.811||8|0.711");
   f.attachments = {attachment, attachment + QStringLiteral(".gone")};
   return f;
 }
@@ -145,10 +144,34 @@ private Q_SLOTS:
     QCOMPARE(files.keys(),
              (QStringList{QStringLiteral("信息 (2).txt"), QStringLiteral("信息.txt")}));
     QCOMPARE(files.value(QStringLiteral("信息 (2).txt")), QByteArray("photo"));
-    QCOMPARE(
-        QStringDecoder("GB18030").decode(files.value(QStringLiteral("信息.txt"))),
-        QStringLiteral("手机=\r\n留言=请收录\r\n出处=拉萨市住建局2020年公告\r\n// 注释\r\n0|7\r\n"
-                       "50001|西藏|拉萨|4369|2001|0.811||8|0.711\r\n"));
+    QCOMPARE(QStringDecoder("GB18030").decode(files.value(QStringLiteral("信息.txt"))),
+             QStringLiteral("手机=\r\n留言=请收录\r\n出处=拉萨市住建局2020年公告\r\n"
+                            "50001|西藏|拉萨|4369|2001|0.811||8|0.711\r\n"));
+  }
+
+  // The line shared is the saved formula's own; comments and hidden ids never qualify.
+  void formulaLineAndConfirmation() {
+    const QStringList lines{QStringLiteral("// 50002|注释"), QStringLiteral("0|50002"),
+                            QStringLiteral("50001|广西|南宁|4402|10|0.5||5|0.6"),
+                            QStringLiteral(" 50002|西藏|拉萨|4369|2001|0.811||8|0.711 "),
+                            QStringLiteral("50003|坏行")};
+    QCOMPARE(FormulaShare::formulaLineWithId(lines, QStringLiteral("50002")),
+             QStringLiteral("50002|西藏|拉萨|4369|2001|0.811||8|0.711"));
+    QCOMPARE(FormulaShare::formulaLineWithId(lines, QStringLiteral("50003")), QString());
+    QCOMPARE(FormulaShare::formulaLineWithId(lines, QStringLiteral("0")), QString());
+
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("公告.jpg"));
+    QFile file(photo);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    SharedFormula f = sample(photo);
+    const QString text =
+        FormulaShare::confirmationText(f, QUrl(QStringLiteral("http://share.example/up.php")));
+    for (const QString &part : {QStringLiteral("http://share.example/up.php"), f.formulaLine,
+                                f.memo, f.source, QStringLiteral("公告.jpg")})
+      QVERIFY2(text.contains(part), qPrintable(part));
+    QVERIFY(!text.contains(QStringLiteral(".gone"))); // a file gone since is not sent
   }
 
   // A server that answers with an error status is still shown as it answered.

@@ -73,10 +73,17 @@ private Q_SLOTS:
     // A download that fails leaves no file behind.
     QTemporaryDir dir;
     const QString file = dir.filePath("update/update.zip");
-    QCOMPARE(failure([&] { client.download(server.url("/drip"), file); }), timedOut);
+    QCOMPARE(failure([&] { client.download(server.url("/drip"), file, 100000); }), timedOut);
     QVERIFY(!QFile::exists(file));
-    QVERIFY(failure([&] { client.download(server.url("/cut"), file); }) !=
+    QVERIFY(failure([&] { client.download(server.url("/cut"), file, 100000); }) !=
             QStringLiteral("no error"));
+    QVERIFY(!QFile::exists(file));
+    // A package larger than allowed is refused, announced or not yet whole.
+    QCOMPARE(failure([&] { client.download(server.url("/big"), file, 2999); }),
+             UpdateMessages::TooLarge);
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(failure([&] { client.download(server.url("/drip"), file, 1000); }),
+             UpdateMessages::TooLarge);
     QVERIFY(!QFile::exists(file));
   }
 
@@ -90,7 +97,7 @@ private Q_SLOTS:
     connect(&client, &UpdateClient::workBegin, this, [&](qint64 n) { begun.append(n); });
     connect(&client, &UpdateClient::work, this, [&](qint64 n) { last = n; });
     QTemporaryDir dir;
-    client.download(server.url("/u.zip"), dir.filePath("update/update.zip"));
+    client.download(server.url("/u.zip"), dir.filePath("update/update.zip"), body.size());
     QCOMPARE(readFile(dir.filePath("update/update.zip")), body);
     QCOMPARE(begun, QList<qint64>{body.size()});
     QCOMPARE(last, body.size());

@@ -159,13 +159,13 @@ private Q_SLOTS:
     const QString exe = dir.path() + u'/';
     makeInstalledVersion(exe);
     // A picture left by an earlier update that could not be moved stays for the next start.
-    const QByteArray archive = makeZip(goodEntries());
+    const QByteArray archive = signedPackage(goodEntries(), "2.36", m_key);
     const QString zip = exe + QStringLiteral("update/update.zip");
     writeFile(zip, archive);
     QStringList started;
     QList<int> steps;
     const UP::InstallResult result = UP::installPackage(
-        exe, zip, sign(archive, m_key), m_key.publicHex, InstalledList,
+        exe, zip, m_key.publicHex, QStringLiteral("2.35"), InstalledList,
         [&](const QString &path) {
           started.append(path);
           return true;
@@ -182,62 +182,159 @@ private Q_SLOTS:
                                            "自定义暴雨强度公式.txt", "霖算Ver2.36.exe"}));
   }
 
+  void manifests_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("problem"); // empty: accepted
+    const QByteArray hash(64, 'a');
+    const QByteArray head = "linsuan-update-manifest 1\nversion 2.36\n";
+    QTest::newRow("good") << head + "file " + hash + " 3 res/a b.jpg\n" << QString();
+    QTest::newRow("no files") << head << QString();
+    QTest::newRow("another header") << QByteArray("manifest 2\nversion 2.36\n") << "第1行";
+    QTest::newRow("empty") << QByteArray() << "第1行";
+    QTest::newRow("no version") << QByteArray("linsuan-update-manifest 1\n") << "没有版本号";
+    QTest::newRow("two versions") << head + "version 2.40\n"
+                                  << "第3行";
+    QTest::newRow("version not a number")
+        << QByteArray("linsuan-update-manifest 1\nversion 2.x\n") << "第2行";
+    QTest::newRow("short hash") << head + "file abc 3 a.txt\n"
+                                << "第3行";
+    QTest::newRow("hash not hex") << head + "file " + QByteArray(64, 'g') + " 3 a.txt\n"
+                                  << "第3行";
+    QTest::newRow("negative size") << head + "file " + hash + " -3 a.txt\n"
+                                   << "第3行";
+    QTest::newRow("size beyond the cap") << head + "file " + hash + " 999999999999 a.txt\n"
+                                         << "第3行";
+    QTest::newRow("name leaving the folder") << head + "file " + hash + " 3 ../a.txt\n"
+                                             << "第3行";
+    QTest::newRow("name with backslashes") << head + "file " + hash + " 3 res\\a.jpg\n"
+                                           << "第3行";
+    QTest::newRow("the manifest itself") << head + "file " + hash + " 3 update.manifest\n"
+                                         << "第3行";
+    QTest::newRow("repeated name")
+        << head + "file " + hash + " 3 a.txt\nfile " + hash + " 4 a.txt\n"
+        << "第4行";
+    const QByteArray half = QByteArray::number(UP::MaxUnpackedBytes / 2 + 1);
+    QTest::newRow("too much in all")
+        << head + "file " + hash + ' ' + half + " a\nfile " + hash + ' ' + half + " b\n"
+        << "文件总大小";
+    QTest::newRow("unknown line") << head + "exec rm -rf\n"
+                                  << "第3行";
+  }
+  void manifests() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, problem);
+    if (problem.isEmpty()) {
+      const UP::Manifest m = UP::parseManifest(text);
+      QCOMPARE(m.version, QStringLiteral("2.36"));
+      QCOMPARE(UP::writeManifest(m), text);
+      return;
+    }
+    try {
+      UP::parseManifest(text);
+      QFAIL("accepted");
+    } catch (const AppError &e) {
+      QVERIFY2(e.message().contains(problem), qPrintable(e.message()));
+    }
+  }
+
   void refusesBadPackages_data() {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<Entries>("entries"); // what the archive holds
+    QTest::addColumn<Entries>("listed");  // what the signed manifest lists
+    QTest::addColumn<QByteArray>("version");
     QTest::addColumn<QString>("message");
     const Entries good = goodEntries();
-    QTest::newRow("tampered") << 1 << good << UpdateMessages::SignatureMismatch;
-    QTest::newRow("signed with another key") << 2 << good << UpdateMessages::SignatureMismatch;
-    QTest::newRow("not a zip") << 3 << good << QString();
+    const QString exeName = QStringLiteral("霖算Ver2.36.exe");
+    QTest::newRow("signed with another key")
+        << 2 << good << good << QByteArray("2.36") << UpdateMessages::SignatureMismatch;
+    QTest::newRow("manifest edited after signing")
+        << 4 << good << good << QByteArray("2.36") << UpdateMessages::SignatureMismatch;
+    QTest::newRow("not a zip") << 3 << good << good << QByteArray("2.36") << QString();
+    QTest::newRow("old package signed over its bytes, no manifest")
+        << 5 << good << good << QByteArray("2.36") << UpdateMessages::NoManifest;
+    QTest::newRow("downgrade") << 0 << good << good << QByteArray("2.30")
+                               << UpdateMessages::NotNewer.arg("2.30", "2.35");
+    QTest::newRow("replay of the running version")
+        << 0 << good << good << QByteArray("2.35") << UpdateMessages::NotNewer.arg("2.35", "2.35");
+    QTest::newRow("2.100 reads as older") << 0 << good << good << QByteArray("2.100")
+                                          << UpdateMessages::NotNewer.arg("2.100", "2.35");
+    // The last file is unpacked after the others: they must go again.
+    Entries tampered = good;
+    tampered.last().second = "bad program";
+    QTest::newRow("tampered file, same size")
+        << 0 << tampered << good << QByteArray("2.36") << UpdateMessages::FileTampered.arg(exeName);
+    Entries longer = good;
+    longer.last().second = "new program, longer";
+    QTest::newRow("file of another size")
+        << 0 << longer << good << QByteArray("2.36") << UpdateMessages::FileTampered.arg(exeName);
+    Entries extra = good;
+    extra.append(qMakePair(QByteArray("extra.dll"), QByteArray("x")));
+    QTest::newRow("file not listed")
+        << 0 << extra << good << QByteArray("2.36") << UpdateMessages::NotListed.arg("extra.dll");
+    QTest::newRow("listed file not in the package")
+        << 0 << good.mid(0, 3) << good << QByteArray("2.36")
+        << UpdateMessages::NotInArchive.arg(exeName);
     Entries slip = good;
     slip.append(qMakePair(QByteArray("../evil.txt"), QByteArray("x")));
-    QTest::newRow("entry with ..") << 0 << slip << UpdateMessages::UnsafeEntry.arg("../evil.txt");
+    QTest::newRow("entry with ..") << 0 << slip << good << QByteArray("2.36")
+                                   << UpdateMessages::UnsafeEntry.arg("../evil.txt");
     Entries absolute = good;
     absolute.prepend(qMakePair(QByteArray("/tmp/evil.txt"), QByteArray("x")));
-    QTest::newRow("absolute entry")
-        << 0 << absolute << UpdateMessages::UnsafeEntry.arg("/tmp/evil.txt");
+    QTest::newRow("absolute entry") << 0 << absolute << good << QByteArray("2.36")
+                                    << UpdateMessages::UnsafeEntry.arg("/tmp/evil.txt");
     Entries drive = good;
     drive.append(qMakePair(QByteArray("C:\\evil.txt"), QByteArray("x")));
-    QTest::newRow("drive letter entry")
-        << 0 << drive << UpdateMessages::UnsafeEntry.arg("C:\\evil.txt");
+    QTest::newRow("drive letter entry") << 0 << drive << good << QByteArray("2.36")
+                                        << UpdateMessages::UnsafeEntry.arg("C:\\evil.txt");
     Entries leaving = good;
     leaving[0].second =
         fileList({QStringLiteral("res\\北京-北京.jpg"), QStringLiteral("..\\evil.txt")});
     leaving.append(qMakePair(QByteArray("evil.txt"), QByteArray("x")));
     QTest::newRow("update.ini line leaving the folder")
-        << 0 << leaving << UpdateMessages::UnsafeLines.arg("..\\evil.txt");
+        << 0 << leaving << leaving << QByteArray("2.36")
+        << UpdateMessages::UnsafeLines.arg("..\\evil.txt");
     Entries missing = good;
     missing[0].second =
         fileList({QStringLiteral("res\\北京-北京.jpg"), QStringLiteral("说明.docx")});
-    QTest::newRow("listed file missing")
-        << 0 << missing << UpdateMessages::MissingFiles.arg("说明.docx");
+    QTest::newRow("update.ini names a file not there")
+        << 0 << missing << missing << QByteArray("2.36")
+        << UpdateMessages::MissingFiles.arg("说明.docx");
     Entries noList = good.mid(1);
-    QTest::newRow("no update.ini") << 0 << noList << UpdateMessages::NoFileList;
+    QTest::newRow("no update.ini")
+        << 0 << noList << noList << QByteArray("2.36") << UpdateMessages::NoFileList;
+    QTest::newRow("package beyond the size cap")
+        << 6 << good << good << QByteArray("2.36")
+        << UpdateMessages::PackageTooLarge.arg(UP::MaxPackageBytes / (1024 * 1024));
   }
   void refusesBadPackages() {
     QFETCH(int, kind);
     QFETCH(Entries, entries);
+    QFETCH(Entries, listed);
+    QFETCH(QByteArray, version);
     QFETCH(QString, message);
     QTemporaryDir dir;
     const QString exe = dir.path() + QStringLiteral("/prog/");
     makeInstalledVersion(exe);
     const QStringList before = filesUnder(exe);
-    QByteArray archive = makeZip(entries);
-    QByteArray signature = sign(archive, m_key);
-    if (kind == 1)
-      archive[archive.size() / 2] = char(archive[archive.size() / 2] ^ 1);
-    if (kind == 2)
-      signature = sign(archive, makeKeyPair());
-    if (kind == 3) {
+    QByteArray manifest = manifestOf(listed, version);
+    QByteArray signature = sign(manifest, kind == 2 ? makeKeyPair() : m_key);
+    if (kind == 4)
+      manifest.replace("version 2.36", "version 2.99");
+    QByteArray archive = packageWith(entries, manifest, signature);
+    if (kind == 3)
       archive = "PK\x03\x04 but not really a zip archive";
-      signature = sign(archive, m_key);
-    }
+    if (kind == 5)
+      archive = makeZip(entries); // its signature went beside it, over the archive's bytes
     const QString zip = exe + QStringLiteral("update/update.zip");
     writeFile(zip, archive);
+    if (kind == 6) {
+      // Sparse: the size is all that matters.
+      QFile big(zip);
+      QVERIFY(big.resize(UP::MaxPackageBytes + 1));
+    }
     bool startedAny = false;
     try {
-      UP::installPackage(exe, zip, signature, m_key.publicHex, InstalledList,
+      UP::installPackage(exe, zip, m_key.publicHex, QStringLiteral("2.35"), InstalledList,
                          [&](const QString &) { return startedAny = true; }, {}, {});
       QFAIL("installed");
     } catch (const AppError &e) {
@@ -248,7 +345,8 @@ private Q_SLOTS:
                  qPrintable(e.message()));
     }
     QVERIFY(!startedAny);
-    // The package is gone; nothing removed, nothing installed, nothing written beside the folder.
+    // The package is gone; nothing unpacked is left in update/, nothing removed, nothing
+    // installed, nothing written beside the folder.
     QVERIFY(!QFile::exists(zip));
     QStringList expected = before + QStringList{"update/"};
     expected.sort();

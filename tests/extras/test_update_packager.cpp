@@ -15,8 +15,10 @@ struct Run {
   QByteArray out;
   QByteArray err;
 };
-Run runPackager(const QStringList &args) {
+Run runPackager(const QStringList &args, const QString &workingFolder = QString()) {
   QProcess p;
+  if (!workingFolder.isEmpty())
+    p.setWorkingDirectory(workingFolder);
   p.start(QStringLiteral(LINSUAN_UPDATE_PACKAGER_PATH), args);
   p.waitForFinished(60000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
@@ -55,18 +57,48 @@ private Q_SLOTS:
     QCOMPARE(answer.packageUrl, QStringLiteral("https://example.invalid/update.zip"));
     QCOMPARE(answer.whatNew, (QStringList{"修正了A", "含|的一行", "\"引号\"开头"}));
 
-    const QByteArray archive = readFile(out + "/update.zip");
-    UpdatePackage::verifySignature(archive, readFile(out + "/update.zip.sig"), publicKey);
-    const UpdatePackage::CheckedPackage package = UpdatePackage::checkArchive(out + "/update.zip");
+    const QString zip = out + "/update.zip";
+    const UpdatePackage::Manifest manifest =
+        UpdatePackage::verifyPackage(zip, publicKey, QStringLiteral("2.35"));
+    QCOMPARE(manifest.version, QStringLiteral("2.36"));
+    QCOMPARE(manifest.files.size(), 3);
+    const UpdatePackage::CheckedPackage package = UpdatePackage::checkArchive(zip, manifest);
     QCOMPARE(package.fileLines,
              (QStringList{"res\\北京-北京.jpg", "霖算Ver2.36.exe", "update.ini"}));
-    QVERIFY_THROWS_EXCEPTION(
-        AppError, UpdatePackage::verifySignature(archive, readFile(out + "/update.zip.sig"),
-                                                 makeKeyPair().publicHex));
+    QTemporaryDir unpacked;
+    UpdatePackage::unpackArchive(zip, unpacked.path(), manifest);
+    QCOMPARE(readFile(unpacked.filePath(QStringLiteral("res/北京-北京.jpg"))),
+             QByteArray("picture"));
+    QVERIFY_THROWS_EXCEPTION(AppError,
+                             UpdatePackage::verifyPackage(zip, makeKeyPair().publicHex, "2.35"));
+    // Its own version does not install over itself.
+    QVERIFY_THROWS_EXCEPTION(AppError, UpdatePackage::verifyPackage(zip, publicKey, "2.36"));
+    QVERIFY(!QFile::exists(zip + ".sig"));
     // The secret key is nowhere in what gets published.
     const QByteArray secret = readFile(key).trimmed();
-    for (const char *name : {"/update.zip", "/update.zip.sig", "/update.txt"})
+    for (const char *name : {"/update.zip", "/update.txt"})
       QVERIFY(!readFile(out + name).contains(secret));
+  }
+
+  void acceptsRelativeFolders() {
+    QTemporaryDir dir;
+    const QString key = dir.filePath("secret.key");
+    const Run keygen = runPackager({"keygen", key});
+    QCOMPARE(keygen.exitCode, 0);
+    writeFile(dir.filePath(QStringLiteral("files/res/北京-北京.jpg")), "picture");
+    writeFile(dir.filePath("files/a.txt"), "a");
+    for (const QString &folder : {QStringLiteral("files/"), QStringLiteral("./files")}) {
+      const Run packed =
+          runPackager({"pack", "--key", key, "--version", "2.36", "--url",
+                       "https://example.invalid/update.zip", "--output", "out/", folder},
+                      dir.path());
+      QVERIFY2(packed.exitCode == 0, packed.err.constData());
+      const QString zip = dir.filePath("out/update.zip");
+      const UpdatePackage::Manifest manifest =
+          UpdatePackage::verifyPackage(zip, keygen.out.trimmed(), QStringLiteral("2.35"));
+      QCOMPARE(UpdatePackage::checkArchive(zip, manifest).fileLines,
+               (QStringList{"a.txt", "res\\北京-北京.jpg", "update.ini"}));
+    }
   }
 
   void refusesBadInput() {

@@ -2,6 +2,7 @@
 // What the update tests share: a key pair made for the test run (no key is ever committed),
 // signed zip archives made on the spot, and a loopback HTTP server with scripted answers.
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +66,31 @@ inline QByteArray makeZip(const Entries &entries) {
   QFile f(QString::fromLocal8Bit(path));
   f.open(QIODevice::ReadOnly);
   return f.readAll();
+}
+
+// The manifest of the file entries of `entries` at `version`, as the release tool writes it.
+inline QByteArray manifestOf(const Entries &entries, const QByteArray &version) {
+  QByteArray manifest = "linsuan-update-manifest 1\nversion " + version + '\n';
+  for (const auto &[name, data] : entries)
+    if (!name.endsWith('/'))
+      manifest += "file " + QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex() +
+                  ' ' + QByteArray::number(data.size()) + ' ' + name + '\n';
+  return manifest;
+}
+
+// A package of `entries` with the given manifest and manifest signature.
+inline QByteArray packageWith(Entries entries, const QByteArray &manifest,
+                              const QByteArray &signature) {
+  entries.append({"update.manifest", manifest});
+  entries.append({"update.manifest.sig", signature});
+  return makeZip(entries);
+}
+
+// A package as the release tool makes it: `entries` with their manifest at `version`, signed.
+inline QByteArray signedPackage(const Entries &entries, const QByteArray &version,
+                                const KeyPair &key) {
+  const QByteArray manifest = manifestOf(entries, version);
+  return packageWith(entries, manifest, sign(manifest, key));
 }
 
 // update.ini in UTF-8 with a byte-order mark, CR LF.

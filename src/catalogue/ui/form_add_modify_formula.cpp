@@ -188,6 +188,11 @@ CustomFormulaInput TFormAddModifyFormula::input() const {
 bool TFormAddModifyFormula::shareChecked() const {
   return CheckBoxShare->isChecked();
 }
+
+void TFormAddModifyFormula::setShareChecked(bool share) {
+  CheckBoxShare->setChecked(share);
+  CheckBoxShareClick();
+}
 QString TFormAddModifyFormula::memo() const {
   return EditMemo->text();
 }
@@ -289,6 +294,6 @@ void TFormAddModifyFormula::FormShow() {
   EditMemo->clear();
   EditFormulaSourth->clear();
   ListBoxAboutFiles->clear();
-  CheckBoxShare->setChecked(true);
+  // Sharing is the user's choice, never made for them: the box stays as it was set.
   CheckBoxShareClick();
 }

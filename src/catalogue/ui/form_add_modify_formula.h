@@ -34,6 +34,8 @@ public:
 
   CustomFormulaInput input() const;
   bool shareChecked() const;
+  // The share box is left as set here at every showing (unticked unless the user ticked it).
+  void setShareChecked(bool share);
   QString memo() const;
   QString formulaSource() const;
   QStringList attachments() const; // full paths

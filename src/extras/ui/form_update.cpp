@@ -105,6 +105,8 @@ void TFormUpdate::FormCreate() {
   } catch (const UpdateCancelled &) {
     m_shouldShow = false;
   } catch (const std::exception &e) {
+    // A check that failed says so and nothing else: no window that reads as "up to date".
+    m_shouldShow = false;
     showError(parentWidget(), errorMessage(e));
   }
 }
@@ -114,18 +116,14 @@ void TFormUpdate::Button_OKClick() {
   Button_OK->setEnabled(false);
   const QString updateFolder = QDir(m_settings.exeFolder).filePath(QStringLiteral("update"));
   const QString zipPath = updateFolder + QStringLiteral("/update.zip");
-  QByteArray signature;
   try {
-    IdHTTP1.download(ini_DownZipURL, zipPath);
-    signature = IdHTTP1.get(UpdatePackage::signatureUrl(ini_DownZipURL),
-                            UpdatePackage::MaxSignatureFileBytes);
+    IdHTTP1.download(ini_DownZipURL, zipPath, m_settings.maxPackageBytes);
   } catch (const UpdateCancelled &) {
     QFile::remove(zipPath);
     QDir().rmdir(updateFolder);
     return;
   } catch (const std::exception &e) {
-    // Without a whole package and its signature nothing can be installed: one message, and
-    // the partial file goes.
+    // Without a whole package nothing can be installed: one message, and the partial file goes.
     QFile::remove(zipPath);
     QDir().rmdir(updateFolder);
     showError(this, errorMessage(e));
@@ -136,7 +134,7 @@ void TFormUpdate::Button_OKClick() {
 
   try {
     const UpdatePackage::InstallResult result = UpdatePackage::installPackage(
-        m_settings.exeFolder, zipPath, signature, m_settings.publicKeyHex,
+        m_settings.exeFolder, zipPath, m_settings.publicKeyHex, m_settings.currentVersion,
         UpdatePackage::installedFileList(), m_settings.start,
         [this](int amount) { ProgressBar1->setValue(ProgressBar1->value() + amount); },
         [this] { return Bool_UserAbort; });

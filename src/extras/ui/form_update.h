@@ -2,6 +2,8 @@
 // TFormUpdate: the "自动升级" window. Made for one check: its construction asks the update
 // service for the newest version (FormCreate); when that is newer it shows what is new and
 // offers "升级", which downloads the signed package, installs it and asks the program to end.
+// A check that fails (no host, time-out, an answer that does not parse, no usable package
+// address) shows only its error: the window stays closed.
 #include "extras/update_client.h"
 
 #include <QDialog>
@@ -15,7 +17,7 @@ class TFormUpdate : public QDialog {
 public:
   TFormUpdate(UpdateSettings settings, QWidget *parent = nullptr);
 
-  // False when the check found nothing newer (and said so): the window is not shown.
+  // False when the check found nothing newer or failed (and said so): the window is not shown.
   bool shouldShow() const { return m_shouldShow; }
   // True once an upgrade ran through: the program must end now.
   bool upgraded() const { return m_upgraded; }

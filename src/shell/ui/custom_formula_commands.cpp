@@ -6,15 +6,19 @@
 #include "common/app_error.h"
 #include "common/text_file.h"
 #include "session/calc_session.h"
+#include "shell/settings_file.h"
 #include "shell/ui/balloon_hint.h"
 #include "shell/ui/formula_box.h"
 #include "shell/ui/message_boxes.h"
 
+#include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStyle>
 #include <QWidget>
 
 namespace {
+Q_LOGGING_CATEGORY(lcShare, "linsuan.share")
 constexpr int BalloonMs = 1500;
 // An answer is shown in a message box; a page of text is plenty for what a server says.
 constexpr qsizetype MaxAnswerChars = 2000;
@@ -56,12 +60,21 @@ void TCustomFormulaCommands::buttonAddClick(int tag) {
     m_dialog->prepareModify(m_formulaBox->currentProvince(), m_formulaBox->currentCity(), *current);
   else
     m_dialog->prepareAdd();
-  m_dialog->CheckBoxShareClick();
+  const bool shareBefore = !m_settingsFile.isEmpty() && ReadShareChoice(m_settingsFile);
+  m_dialog->setShareChecked(shareBefore);
   // The formula being modified, as it was when the dialog opened.
   const QString modifyId = modify ? current->id : QString();
-  if (m_dialog->exec() != QDialog::Accepted)
-    return;
-  saveFromDialog(modifyId);
+  const bool accepted = m_dialog->exec() == QDialog::Accepted;
+  if (!m_settingsFile.isEmpty() && m_dialog->shareChecked() != shareBefore) {
+    try {
+      WriteShareChoice(m_settingsFile, m_dialog->shareChecked());
+    } catch (const std::exception &e) {
+      // Only a preference: the formula matters more than a message about it.
+      qCWarning(lcShare, "%s", e.what());
+    }
+  }
+  if (accepted)
+    saveFromDialog(modifyId);
 }
 
 void TCustomFormulaCommands::saveFromDialog(const QString &modifyId) {
@@ -76,21 +89,35 @@ void TCustomFormulaCommands::saveFromDialog(const QString &modifyId) {
   }
   // Saved first: whatever happens while sharing, the formula stays.
   if (m_dialog->shareChecked())
-    share();
+    share(id);
   listSaved(input.province.trimmed(), input.city.trimmed(), id);
 }
 
-void TCustomFormulaCommands::share() {
+void TCustomFormulaCommands::share(const QString &id) {
   SharedFormula formula;
   formula.memo = m_dialog->memo();
   formula.source = m_dialog->formulaSource();
-  formula.formulaLines = m_session->customFormulas().lines;
+  formula.formulaLine = FormulaShare::formulaLineWithId(m_session->customFormulas().lines, id);
   formula.attachments = m_dialog->attachments();
+  if (formula.formulaLine.isEmpty())
+    return; // nothing saved under that id: nothing to share
+
+  QMessageBox ask(QMessageBox::Question, QStringLiteral("确认"),
+                  FormulaShare::confirmationText(formula, m_shareEndpoint),
+                  QMessageBox::Ok | QMessageBox::Cancel, m_window);
+  ask.setObjectName(QStringLiteral("ShareConfirmBox"));
+  ask.setTextFormat(Qt::PlainText);
+  ask.button(QMessageBox::Ok)->setText(QStringLiteral("发送"));
+  ask.button(QMessageBox::Cancel)->setText(QStringLiteral("不发送"));
+  ask.setDefaultButton(QMessageBox::Cancel);
+  if (ask.exec() != QMessageBox::Ok)
+    return;
+
   QString answer;
   try {
     answer = FormulaShare::shareFormula(formula, m_shareEndpoint);
   } catch (const std::exception &e) {
-    showError(m_window, errorMessage(e));
+    showError(m_window, errorMessage(e) + u'\n' + FormulaShare::SavedLocally);
     return;
   }
   QMessageBox box(QMessageBox::Information, QStringLiteral("信息"),

@@ -5,7 +5,8 @@
 // the catalogue's formulas the user deleted. It opens the dialog (TFormAddModifyFormula), writes
 // the custom formula file through the session's list, shares a new formula when asked, and has the
 // formula box list the saved formula. A formula is always saved before it is shared, so a failed
-// share loses nothing.
+// share loses nothing. Sharing sends that one formula and the attachments picked, after the user
+// has confirmed what goes where; the share box keeps the user's last choice (options.ini).
 #include "catalogue/ui/form_add_modify_formula.h"
 
 #include <QObject>
@@ -36,6 +37,8 @@ public:
 
   // Where a shared formula goes; the build's endpoint unless a test points it elsewhere.
   void setShareEndpoint(const QUrl &endpoint) { m_shareEndpoint = endpoint; }
+  // The settings file that keeps the share box's state; none: the box starts unticked.
+  void setSettingsFile(const QString &path) { m_settingsFile = path; }
 
   void buttonAddClick(int tag);
   void LabelGoShareClick() { buttonAddClick(Add); }
@@ -51,7 +54,7 @@ public:
 private:
   // `modifyId` empty: a new formula.
   void saveFromDialog(const QString &modifyId);
-  void share();
+  void share(const QString &id);
   void listSaved(const QString &province, const QString &city, const QString &id);
   // Reads the custom formula file again and rebuilds every list, keeping the province and the
   // city where they still exist.
@@ -63,4 +66,5 @@ private:
   QPointer<TFormAddModifyFormula> m_dialog;
   TBalloonHint *m_balloon = nullptr;
   QUrl m_shareEndpoint;
+  QString m_settingsFile;
 };

@@ -396,6 +396,7 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
   m_session = std::make_unique<CalcSession>(std::move(session));
   GroupBox1->setSession(m_session.get());
   m_customFormulas = new TCustomFormulaCommands(this, m_session.get(), GroupBox1);
+  m_customFormulas->setSettingsFile(SettingsFileName);
   updateInstalledCommands();
 }
 

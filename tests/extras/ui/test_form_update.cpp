@@ -76,13 +76,14 @@ class TestFormUpdate : public QObject {
                            .toUtf8()});
   }
 
-  static QByteArray package() {
-    return makeZip({{"update.ini",
-                     fileList({QStringLiteral("res\\北京-北京.jpg"),
-                               QStringLiteral("霖算Ver2.36.exe"), QStringLiteral("update.ini")})},
-                    {QStringLiteral("res/北京-北京.jpg").toUtf8(), "new picture"},
-                    {QStringLiteral("霖算Ver2.36.exe").toUtf8(), "new program"}});
+  static Entries packageEntries() {
+    return {
+        {"update.ini", fileList({QStringLiteral("res\\北京-北京.jpg"),
+                                 QStringLiteral("霖算Ver2.36.exe"), QStringLiteral("update.ini")})},
+        {QStringLiteral("res/北京-北京.jpg").toUtf8(), "new picture"},
+        {QStringLiteral("霖算Ver2.36.exe").toUtf8(), "new program"}};
   }
+  QByteArray package() const { return signedPackage(packageEntries(), "2.36", m_key); }
 
   // The installed version's files (from the list the program carries) and a file of the user's.
   QStringList makeInstalledVersion() {
@@ -120,13 +121,16 @@ private Q_SLOTS:
         << "修正了A\n新增了B" << true;
     QTest::newRow("2.4 is newer") << QByteArray("2.4|http://h/u.zip|一行@@@@") << true << ""
                                   << "一行" << true;
-    QTest::newRow("no end mark") << QByteArray("2.36\r\nhttp://h/u.zip\r\n修正了A") << true
-                                 << errorBox(UpdateMessages::NoEndMark) << "已经是最新版本"
-                                 << false;
+    // A check that fails says so and opens no window (whose memo would read "up to date").
+    QTest::newRow("no end mark") << QByteArray("2.36\r\nhttp://h/u.zip\r\n修正了A") << false
+                                 << errorBox(UpdateMessages::NoEndMark) << "" << false;
+    QTest::newRow("version not a number")
+        << QByteArray("<html>维护中</html>@@@@") << false
+        << errorBox(UpdateMessages::BadVersion.arg("<html>维护中</html>")) << "" << false;
     QTest::newRow("newer without a package address")
-        << QByteArray("2.36@@@@") << true << errorBox(UpdateMessages::NoPackageUrl) << "" << false;
+        << QByteArray("2.36@@@@") << false << errorBox(UpdateMessages::NoPackageUrl) << "" << false;
     QTest::newRow("package address of a local file")
-        << QByteArray("2.36|file:///etc/passwd@@@@") << true
+        << QByteArray("2.36|file:///etc/passwd@@@@") << false
         << errorBox(UpdateMessages::BadAddress.arg("file:///etc/passwd")) << "" << false;
   }
   void versionCheck() {
@@ -155,14 +159,40 @@ private Q_SLOTS:
     QCOMPARE(answerer.boxes, QStringList{"InfoBox:已经是最新版本了"});
   }
 
-  void serviceThatStalls() {
+  void failedCheckSaysOnlyThat_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("time-out") << 0;
+    QTest::newRow("host not found") << 1;
+    QTest::newRow("server error page") << 2;
+  }
+  void failedCheckSaysOnlyThat() {
+    QFETCH(int, kind);
     LoopbackServer server;
-    server.route("/zb_users/upload/nimbolex/update.php", {Mode::Stall, {}});
+    if (kind == 0)
+      server.route("/zb_users/upload/nimbolex/update.php", {Mode::Stall, {}});
+    if (kind == 2)
+      server.route("/zb_users/upload/nimbolex/update.php", {Mode::Answer, "", 500});
+    UpdateSettings s = settings(server, 300);
+    if (kind == 1)
+      s.serviceUrl = QStringLiteral("http://update.linsuan.invalid/update.php");
     BoxAnswerer answerer;
-    TFormUpdate form(settings(server, 300));
-    QVERIFY(form.shouldShow());
-    QCOMPARE(answerer.boxes, QStringList{errorBox(UpdateMessages::TimedOut.arg(0.3))});
-    QVERIFY(!form.findChild<QPushButton *>("Button_OK")->isEnabled());
+    QWidgetList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QStringLiteral("FormUpdate") && !shown.contains(w))
+          shown.append(w);
+    });
+    watch.start(5);
+    QVERIFY(!ShowUpdateWindow(nullptr, s));
+    // One error box and nothing else: no "up to date", no window.
+    QCOMPARE(answerer.boxes.size(), 1);
+    QVERIFY2(answerer.boxes.first().startsWith(QStringLiteral("ErrorBox:") + Messages::ErrorPrefix),
+             qPrintable(answerer.boxes.first()));
+    QVERIFY(!answerer.boxes.first().contains(UpdateMessages::WhatNewStart));
+    if (kind == 0)
+      QCOMPARE(answerer.boxes.first(), errorBox(UpdateMessages::TimedOut.arg(0.3)));
+    QVERIFY(shown.isEmpty());
   }
 
   void upgrades() {
@@ -172,7 +202,6 @@ private Q_SLOTS:
     announce(server);
     const QByteArray zip = package();
     server.route("/pkg/update.zip", {Mode::Answer, zip});
-    server.route("/pkg/update.zip.sig", {Mode::Answer, sign(zip, m_key)});
     BoxAnswerer answerer;
     TFormUpdate form(settings(server));
     QVERIFY(form.findChild<QPushButton *>("Button_OK")->isEnabled());
@@ -195,13 +224,16 @@ private Q_SLOTS:
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("wrong signature") << 0 << UpdateMessages::SignatureMismatch;
-    QTest::newRow("tampered package") << 1 << UpdateMessages::SignatureMismatch;
+    QTest::newRow("tampered file")
+        << 1 << UpdateMessages::FileTampered.arg(QStringLiteral("霖算Ver2.36.exe"));
     QTest::newRow("zip-slip entry") << 2 << UpdateMessages::UnsafeEntry.arg("../../evil.txt");
     QTest::newRow("update.ini line leaving the folder")
         << 3 << UpdateMessages::UnsafeLines.arg("..\\evil.txt");
     QTest::newRow("truncated download") << 4 << QString();
     QTest::newRow("package that stalls") << 5 << UpdateMessages::TimedOut.arg(0.3);
-    QTest::newRow("no signature beside it") << 6 << QString();
+    QTest::newRow("old signed package replayed")
+        << 6 << UpdateMessages::NotNewer.arg("2.30", "2.35");
+    QTest::newRow("package larger than allowed") << 7 << UpdateMessages::TooLarge;
   }
   void refusedDownloads() {
     QFETCH(int, kind);
@@ -210,22 +242,34 @@ private Q_SLOTS:
     LoopbackServer server;
     announce(server);
     QByteArray zip = package();
-    if (kind == 2)
-      zip = makeZip({{"update.ini", fileList({"a.txt"})}, {"a.txt", "a"}, {"../../evil.txt", "x"}});
+    if (kind == 0) {
+      const QByteArray manifest = manifestOf(packageEntries(), "2.36");
+      zip = packageWith(packageEntries(), manifest, sign(manifest, makeKeyPair()));
+    }
+    if (kind == 1) {
+      Entries tampered = packageEntries();
+      tampered.last().second = "bad program";
+      const QByteArray manifest = manifestOf(packageEntries(), "2.36");
+      zip = packageWith(tampered, manifest, sign(manifest, m_key));
+    }
+    if (kind == 2) {
+      const Entries listed{{"update.ini", fileList({"a.txt"})}, {"a.txt", "a"}};
+      const QByteArray manifest = manifestOf(listed, "2.36");
+      zip = packageWith(listed + Entries{{"../../evil.txt", "x"}}, manifest, sign(manifest, m_key));
+    }
     if (kind == 3)
-      zip = makeZip({{"update.ini", fileList({"a.txt", "..\\evil.txt"})}, {"a.txt", "a"}});
-    QByteArray signature = sign(zip, m_key);
-    if (kind == 0)
-      signature = sign(zip, makeKeyPair());
-    if (kind == 1)
-      zip[zip.size() / 3] = char(zip[zip.size() / 3] ^ 0x20);
+      zip = signedPackage({{"update.ini", fileList({"a.txt", "..\\evil.txt"})}, {"a.txt", "a"}},
+                          "2.36", m_key);
+    if (kind == 6)
+      zip = signedPackage(packageEntries(), "2.30", m_key);
     const Mode mode = kind == 4 ? Mode::Truncate : kind == 5 ? Mode::DripStall : Mode::Answer;
     server.route("/pkg/update.zip", {mode, zip});
-    if (kind != 6)
-      server.route("/pkg/update.zip.sig", {Mode::Answer, signature});
 
     BoxAnswerer answerer;
-    TFormUpdate form(settings(server, 300));
+    UpdateSettings s = settings(server, 300);
+    if (kind == 7)
+      s.maxPackageBytes = zip.size() - 1;
+    TFormUpdate form(s);
     form.Button_OKClick();
     QVERIFY(!form.upgraded());
     QCOMPARE(answerer.boxes.size(), 2);

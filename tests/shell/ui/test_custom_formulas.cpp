@@ -1,10 +1,12 @@
 #include "catalogue/custom_formula_file.h"
+#include "catalogue/formula_share.h"
 #include "catalogue/ui/form_add_modify_formula.h"
 #include "shell/ui/balloon_hint.h"
 #include "shell/ui/custom_formula_commands.h"
 #include "shell/ui/formula_box.h"
 #include "test_registry.h"
 #include "window_fixture.h"
+#include "zip_entries.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,10 +14,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 using namespace WindowTest;
 using namespace Qt::StringLiterals;
@@ -82,8 +87,8 @@ private Q_SLOTS:
     QVERIFY(f.start());
     f.watchdog.expectDialog(QStringLiteral("FormAddModifyFormula"), [](QDialog *dialog) {
       QCOMPARE(dialog->windowTitle(), QStringLiteral("添加"));
-      // Every showing opens the share box, ticked.
-      QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("CheckBoxShare"))->isChecked());
+      // Nothing is shared unless the user asks: the box starts unticked.
+      QVERIFY(!dialog->findChild<QCheckBox *>(QStringLiteral("CheckBoxShare"))->isChecked());
       fill(dialog, QStringLiteral("西藏"), QStringLiteral("拉萨"));
       pressOk(dialog);
     });
@@ -198,15 +203,18 @@ private Q_SLOTS:
       fill(dialog, QStringLiteral("西藏"), QStringLiteral("拉萨"), true);
       pressOk(dialog);
     });
+    f.watchdog.expect(QStringLiteral("确认"));
     f.watchdog.expect(QStringLiteral("错误"));
     QElapsedTimer clock;
     clock.start();
     f.window->buttonAddClick(TCustomFormulaCommands::Add);
     QVERIFY(clock.elapsed() >= 1900);
-    QCOMPARE(f.watchdog.answered.size(), 1);
-    QVERIFY2(f.watchdog.answered[0].text.startsWith(
+    QCOMPARE(f.watchdog.answered.size(), 2);
+    QVERIFY2(f.watchdog.answered[1].text.startsWith(
                  QStringLiteral("出错：分享公式时连接分享服务器超时")),
-             qPrintable(f.watchdog.answered[0].text));
+             qPrintable(f.watchdog.answered[1].text));
+    // It says the formula is safe.
+    QVERIFY(f.watchdog.answered[1].text.endsWith(FormulaShare::SavedLocally));
     QCOMPARE(fileLines(f).size(), 1);
     QCOMPARE(f.window->currentCity(), QStringLiteral("拉萨"));
     QVERIFY(f.watchdog.unexpected.isEmpty());
@@ -317,6 +325,99 @@ private Q_SLOTS:
     QCOMPARE(f.watchdog.answered.size(), 2);
     QCOMPARE(f.watchdog.answered[1].text, CustomFormulaCommandTexts::NothingHidden);
     QCOMPARE(fileLines(f), (QStringList{u"// 我的公式"_s, CustomNanning}));
+    QVERIFY(f.watchdog.unexpected.isEmpty());
+  }
+
+  // Sharing sends the one formula saved and the attachment picked, nothing else of the file,
+  // and only after the user has seen what goes where; the box keeps the user's last choice.
+  void sharesOnlyTheFormulaAndRemembersTheChoice() {
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QByteArray request;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+      QTcpSocket *socket = server.nextPendingConnection();
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [&request, socket] {
+        request += socket->readAll();
+        const qsizetype end = request.indexOf("\r\n\r\n");
+        const qsizetype at = request.toLower().indexOf("content-length:");
+        if (end < 0 || at < 0)
+          return;
+        const qint64 length =
+            request.mid(at + 15, request.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+        if (request.size() - end - 4 >= length) {
+          socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+          socket->disconnectFromHost();
+        }
+      });
+    });
+    const QStringList mine{QStringLiteral("// 我的公式，不给别人看"), QStringLiteral("0|7"),
+                           QStringLiteral("50001|广西|南宁|4402|10|0.5||5|0.6")};
+    Fixture f(smallCatalogue(), mine);
+    QVERIFY(f.start());
+    const QUrl endpoint(QStringLiteral("http://127.0.0.1:%1/zb_users/upload/nimbolex/upload.php")
+                            .arg(server.serverPort()));
+    f.window->customFormulaCommands()->setShareEndpoint(endpoint);
+    QTemporaryDir attachments;
+    const QString photo = attachments.filePath(QStringLiteral("公告.jpg"));
+    {
+      QFile file(photo);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("jpeg");
+    }
+    f.watchdog.expectDialog(QStringLiteral("FormAddModifyFormula"), [&](QDialog *dialog) {
+      fill(dialog, QStringLiteral("西藏"), QStringLiteral("拉萨"), true);
+      edit(dialog, "EditMemo")->setText(QStringLiteral("请收录"));
+      auto *list = dialog->findChild<QListWidget *>(QStringLiteral("ListBoxAboutFiles"));
+      auto *item = new QListWidgetItem(QStringLiteral("公告.jpg"), list);
+      item->setData(Qt::UserRole, photo);
+      pressOk(dialog);
+    });
+    f.watchdog.expect(QStringLiteral("确认"));
+    f.watchdog.expect(QStringLiteral("信息"));
+    f.window->buttonAddClick(TCustomFormulaCommands::Add);
+    QCOMPARE(f.watchdog.answered.size(), 2);
+    const QString confirmation = f.watchdog.answered[0].text;
+    QVERIFY2(confirmation.contains(endpoint.toDisplayString()), qPrintable(confirmation));
+    QVERIFY(confirmation.contains(QStringLiteral("50002|西藏|拉萨|4369|2001|0.811||8|0.711")));
+    QVERIFY(confirmation.contains(QStringLiteral("公告.jpg")));
+    QCOMPARE(f.watchdog.answered[1].text, QStringLiteral("ok"));
+    QVERIFY(f.watchdog.unexpected.isEmpty());
+
+    // The request carries one archive: the info file with the new line alone, and the photo.
+    const qsizetype zipStart = request.indexOf("PK\x03\x04");
+    QVERIFY(zipStart > 0);
+    QTemporaryDir dir;
+    const QString zipPath = dir.filePath(QStringLiteral("sent.zip"));
+    {
+      QFile zip(zipPath);
+      QVERIFY(zip.open(QIODevice::WriteOnly));
+      zip.write(request.mid(zipStart, request.lastIndexOf("\r\n--") - zipStart));
+    }
+    const QMap<QString, QByteArray> sent = TestZip::readZip(zipPath);
+    QCOMPARE(sent.keys(), (QStringList{QStringLiteral("信息.txt"), QStringLiteral("公告.jpg")}));
+    QCOMPARE(sent.value(QStringLiteral("公告.jpg")), QByteArray("jpeg"));
+    const QString info = QStringDecoder("GB18030").decode(sent.value(QStringLiteral("信息.txt")));
+    QCOMPARE(info, QStringLiteral("手机=\r\n留言=请收录\r\n出处=\r\n"
+                                  "50002|西藏|拉萨|4369|2001|0.811||8|0.711\r\n"));
+    for (const QString &line : mine)
+      QVERIFY2(!info.contains(line), qPrintable(line));
+
+    // The next opening keeps the ticked box; unticking it is kept too, also when cancelled.
+    bool ticked = false;
+    f.watchdog.expectDialog(QStringLiteral("FormAddModifyFormula"), [&](QDialog *dialog) {
+      auto *box = dialog->findChild<QCheckBox *>(QStringLiteral("CheckBoxShare"));
+      ticked = box->isChecked();
+      box->setChecked(false);
+      dialog->reject();
+    });
+    f.window->buttonAddClick(TCustomFormulaCommands::Add);
+    QVERIFY(ticked);
+    f.watchdog.expectDialog(QStringLiteral("FormAddModifyFormula"), [&](QDialog *dialog) {
+      ticked = dialog->findChild<QCheckBox *>(QStringLiteral("CheckBoxShare"))->isChecked();
+      dialog->reject();
+    });
+    f.window->buttonAddClick(TCustomFormulaCommands::Add);
+    QVERIFY(!ticked);
     QVERIFY(f.watchdog.unexpected.isEmpty());
   }
 };

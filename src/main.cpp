@@ -32,9 +32,11 @@ int main(int argc, char *argv[]) {
   }
 
   QApplication app(argc, argv);
-  // The application title ("霖算 " + web address) captions the plain message boxes; it is not
-  // set as the display name, which the platform would append to the window's own caption.
-  QApplication::setApplicationName(QStringLiteral("霖算"));
+  // The name is the one of the executable and the desktop entry: X11 takes it as the window class
+  // (WM_CLASS "linsuan", "linsuan"), which window managers and task bars read as Latin-1. The
+  // program's title ("霖算 " + web address) captions its message boxes; it is not set as the
+  // display name, which the platform would append to the window's own caption.
+  QApplication::setApplicationName(QStringLiteral("linsuan"));
   QApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::ProgramVersion));
   QApplication::setWindowIcon(applicationIcon());
   // Lets the desktop match the window to its menu entry (and so to the entry's icon).

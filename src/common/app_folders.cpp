@@ -58,6 +58,12 @@ QString documentsFolder(const QString &documents) {
   return QDir::homePath();
 }
 
+QString dialogFolder(const QString &remembered, const QString &documents) {
+  if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+    return QDir::cleanPath(remembered);
+  return documentsFolder(documents);
+}
+
 QString documentsFolder() {
   return documentsFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }

@@ -33,4 +33,8 @@ QString userFilesFolder(const QString &exeFolder);
 QString documentsFolder();
 // The same rule for a given documents folder.
 QString documentsFolder(const QString &documents);
+
+// Where a file dialog opens: `remembered` (the folder of the last file of that kind the user
+// chose) while it is still a folder, else documentsFolder(documents).
+QString dialogFolder(const QString &remembered, const QString &documents);
 } // namespace AppFolders

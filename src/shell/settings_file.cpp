@@ -181,6 +181,21 @@ void WriteShareChoice(const QString &path, bool share) {
   writeFileAtomically(path, ini.save());
 }
 
+QString ReadSettingsText(const QString &path, const QString &section, const QString &key) {
+  SettingsIni ini;
+  ini.load(path);
+  return ini.text(section, key, QString());
+}
+
+void WriteSettingsTexts(const QString &path, const QString &section,
+                        const QList<std::pair<QString, QString>> &values) {
+  SettingsIni ini;
+  ini.load(path);
+  for (const auto &[key, value] : values)
+    ini.setText(section, key, value);
+  writeFileAtomically(path, ini.save());
+}
+
 TitleBlock ReadTitleBlock(const QString &path, const QString &today) {
   using namespace TitleBlockKeys;
   SettingsIni ini;

@@ -14,7 +14,9 @@
 // atomically.
 #include "sheets/title_block.h"
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 namespace SettingsKeys {
 inline const QString Options = QStringLiteral("OPTIONS");
@@ -83,6 +85,26 @@ void WriteSettingsFile(const QString &path, const StoredSettings &settings);
 // keeping whatever else the file holds; throws AppError naming the file when it cannot be written.
 bool ReadShareChoice(const QString &path);
 void WriteShareChoice(const QString &path, bool share);
+
+// One text of a section of its own (the dialogs' folders, the window's place), read and written
+// apart from SaveSettings and keeping whatever else the file holds. Reading a missing file or key
+// gives an empty text; writing throws AppError naming the file when it cannot be written.
+QString ReadSettingsText(const QString &path, const QString &section, const QString &key);
+void WriteSettingsTexts(const QString &path, const QString &section,
+                        const QList<std::pair<QString, QString>> &values);
+
+namespace WindowKeys {
+inline const QString Section = QStringLiteral("WINDOW");
+inline const QString Left = QStringLiteral("left");
+inline const QString Top = QStringLiteral("top");
+inline const QString Width = QStringLiteral("width");
+inline const QString Height = QStringLiteral("height");
+inline const QString Maximized = QStringLiteral("maximized");
+} // namespace WindowKeys
+
+namespace FolderKeys {
+inline const QString Section = QStringLiteral("FOLDERS");
+} // namespace FolderKeys
 
 // The title block of the calculation sheets, in a section of its own (TITLEBLOCK) that the
 // window writes when the user confirms the title block dialog, so nothing typed there is lost.

@@ -24,6 +24,8 @@ DitchToolOutcome CalcDitch(const DitchToolInputs &in) {
     return rejected("edt_CuCaoXiShu", DitchToolTexts::RoughnessLabel);
   if (!CheckToolValue(in.gradientText, gradient))
     return rejected("edt_ShuiLiPoJiang", DitchToolTexts::GradientLabel);
+  if (in.gradientUnit == GradientUnit::PerMille)
+    gradient /= 1000;
   double sideSlope = 0;
   if (IsTrapezoidDitch(in.kind)) {
     if (!CheckToolValue(in.sideSlopeText, sideSlope))

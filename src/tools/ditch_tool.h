@@ -18,11 +18,16 @@ inline const QString TooDeep = QStringLiteral("有效水深大于1000m，取消�
 inline const QString NoCapacity = QStringLiteral("该沟渠断面无法计算流量，请检查输入数值");
 } // namespace DitchToolTexts
 
+// How the gradient is written: the window takes ‰ like every slope of the main window;
+// `linsuan-cli ditch --gradient` keeps its documented ratio.
+enum class GradientUnit { Ratio, PerMille };
+
 struct DitchToolInputs {
   QString kind; // one of DitchKinds()
   QString widthText = QStringLiteral("0.40");
   QString roughnessText = QStringLiteral("0.013");
-  QString gradientText = QStringLiteral("0.005"); // a ratio, not ‰
+  QString gradientText = QStringLiteral("0.005"); // in gradientUnit
+  GradientUnit gradientUnit = GradientUnit::Ratio;
   QString sideSlopeText = QStringLiteral("2.00"); // trapezoids only
   bool byDepth = true;                            // known depth; false: known flow
   QString depthText = QStringLiteral("0.20");

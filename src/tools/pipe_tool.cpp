@@ -26,6 +26,11 @@ PipeToolOutcome failed(const QString &message) {
 QString sig(double value) {
   return FormatSignificant(2, 2, value);
 }
+
+// Full-pipe velocity as the ditch tool and the calculation text show it: two decimals.
+QString velocityText(double velocity) {
+  return QString::number(velocity, 'f', 2);
+}
 } // namespace
 
 QStringList PipeDiameterItems(const PipeRecord &record) {
@@ -61,8 +66,9 @@ PipeToolOutcome CalcPipe(PipeCatalogue &pipes, const PipeToolInputs &in) {
     const ToolFlow capacity = ToolFlowInUnits(sized.flow, ToolFlowUnit::M3s);
     PipeToolOutcome o;
     o.diameterItem = sized.prefix + formatGeneral(sized.diameter);
-    o.resultLine = QStringLiteral("管径：%1；排水能力：%2L/s(%3m3/h)")
-                       .arg(o.diameterItem, sig(capacity.ls), sig(capacity.m3h));
+    o.resultLine =
+        QStringLiteral("管径：%1；排水能力：%2L/s(%3m3/h)；流速：%4m/s")
+            .arg(o.diameterItem, sig(capacity.ls), sig(capacity.m3h), velocityText(sized.velocity));
     return o;
   }
 
@@ -91,7 +97,8 @@ PipeToolOutcome CalcPipe(PipeCatalogue &pipes, const PipeToolInputs &in) {
   const ToolFlow capacity = ToolFlowInUnits(sized.flow, ToolFlowUnit::M3s);
   PipeToolOutcome o;
   o.slopeText = sig(sized.slope);
-  o.resultLine = QStringLiteral("坡度：%1‰；排水能力：%2L/s(%3m3/h)")
-                     .arg(o.slopeText, sig(capacity.ls), sig(capacity.m3h));
+  o.resultLine =
+      QStringLiteral("坡度：%1‰；排水能力：%2L/s(%3m3/h)；流速：%4m/s")
+          .arg(o.slopeText, sig(capacity.ls), sig(capacity.m3h), velocityText(sized.velocity));
   return o;
 }

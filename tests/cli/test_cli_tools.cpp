@@ -33,31 +33,32 @@ private Q_SLOTS:
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("line");
     const QStringList hdpe{"pipe", "--material", "HDPE排水管"};
-    // Inner 147.6 carries 17.2407 L/s at 10‰; 115.2 (dn125) carries less than 10 L/s.
+    // Inner 147.6 carries 17.2407 L/s at 10‰ (1.0076 m/s); 115.2 (dn125) carries less than 10 L/s.
     QTest::newRow("known slope, inner")
         << hdpe + QStringList{"--flow", "10", "--slope", "10"}
-        << QStringLiteral("管径：dn160；排水能力：17.24L/s(62.07m3/h)");
+        << QStringLiteral("管径：dn160；排水能力：17.24L/s(62.07m3/h)；流速：1.01m/s");
     QTest::newRow("36 m3/h is 10 L/s")
         << hdpe + QStringList{"--flow", "36", "--flow-unit", "m3/h", "--slope", "10"}
-        << QStringLiteral("管径：dn160；排水能力：17.24L/s(62.07m3/h)");
+        << QStringLiteral("管径：dn160；排水能力：17.24L/s(62.07m3/h)；流速：1.01m/s");
     QTest::newRow("0.01 m3/s is 10 L/s")
         << hdpe + QStringList{"--flow", "0.01", "--flow-unit", "m3/s", "--slope", "10"}
-        << QStringLiteral("管径：dn160；排水能力：17.24L/s(62.07m3/h)");
-    // The nominal 125 mm carries 11.0684 L/s.
+        << QStringLiteral("管径：dn160；排水能力：17.24L/s(62.07m3/h)；流速：1.01m/s");
+    // The nominal 125 mm carries 11.0684 L/s (0.902 m/s).
     QTest::newRow("known slope, nominal")
         << hdpe + QStringList{"--flow", "10", "--slope", "10", "--no-inner"}
-        << QStringLiteral("管径：dn125；排水能力：11.07L/s(39.85m3/h)");
+        << QStringLiteral("管径：dn125；排水能力：11.07L/s(39.85m3/h)；流速：0.90m/s");
     // 30‰ gives 29.87 L/s, 31‰ 30.3553 L/s (1.77 m/s).
     QTest::newRow("known diameter")
         << hdpe + QStringList{"--flow", "30", "--diameter", "dn160"}
-        << QStringLiteral("坡度：31.00‰；排水能力：30.36L/s(109.28m3/h)");
+        << QStringLiteral("坡度：31.00‰；排水能力：30.36L/s(109.28m3/h)；流速：1.77m/s");
     // The search starts at 2‰: 2.8332 L/s is already more than 1 L/s.
-    QTest::newRow("small flow, 2‰") << hdpe + QStringList{"--flow", "1", "--diameter", "110"}
-                                    << QStringLiteral("坡度：2.00‰；排水能力：2.83L/s(10.20m3/h)");
+    QTest::newRow("small flow, 2‰")
+        << hdpe + QStringList{"--flow", "1", "--diameter", "110"}
+        << QStringLiteral("坡度：2.00‰；排水能力：2.83L/s(10.20m3/h)；流速：0.35m/s");
     // Steel may run at 10 m/s: 45 L/s at 647‰, 5.73 m/s, where plastic stops at 5 m/s.
     QTest::newRow("steel beyond 5 m/s")
         << QStringList{"pipe", "--material", "焊接钢管", "--flow", "45", "--diameter", "108"}
-        << QStringLiteral("坡度：647.00‰；排水能力：45.01L/s(162.04m3/h)");
+        << QStringLiteral("坡度：647.00‰；排水能力：45.01L/s(162.04m3/h)；流速：5.73m/s");
 
     const QStringList ditch{"--width", "0.40", "--roughness", "0.013", "--gradient", "0.005"};
     QTest::newRow("rectangular open, depth")

@@ -28,6 +28,10 @@ double fullLs(double dMm, double slopePermille, double n) {
   return std::numbers::pi * d * d / 4 * std::pow(d / 4, 2.0 / 3.0) *
          std::sqrt(slopePermille / 1000) / n * 1000;
 }
+// Cross-section in m² of a diameter in mm.
+double area(double dMm) {
+  return std::numbers::pi * dMm * dMm / 4e6;
+}
 QString two(double v) {
   return QString::number(v, 'f', 2);
 }
@@ -95,7 +99,8 @@ private Q_SLOTS:
     // 10 L/s at 10‰: the inner 103.6 is too small, 152 carries it.
     QVERIFY(fullLs(103.6, 10, 0.011) < 10 && fullLs(152, 10, 0.011) >= 10);
     const double cap = fullLs(152, 10, 0.011);
-    const QString line = u"管径：dn160；排水能力：%1L/s(%2m3/h)"_s.arg(two(cap), two(cap * 3.6));
+    const QString line = u"管径：dn160；排水能力：%1L/s(%2m3/h)；流速：%3m/s"_s.arg(
+        two(cap), two(cap * 3.6), two(cap / 1000 / area(152)));
     PipeToolInputs in = pipe(u"10"_s, true, u"10"_s);
     PipeToolOutcome o = CalcPipe(*m_pipes, in);
     QCOMPARE(o.status, PipeToolOutcome::Status::Done);
@@ -127,7 +132,8 @@ private Q_SLOTS:
     QCOMPARE(o.status, PipeToolOutcome::Status::Done);
     QCOMPARE(o.slopeText, u"2.00"_s);
     const double at2 = fullLs(103.6, 2, 0.011);
-    QCOMPARE(o.resultLine, u"坡度：2.00‰；排水能力：%1L/s(%2m3/h)"_s.arg(two(at2), two(at2 * 3.6)));
+    QCOMPARE(o.resultLine, u"坡度：2.00‰；排水能力：%1L/s(%2m3/h)；流速：%3m/s"_s.arg(
+                               two(at2), two(at2 * 3.6), two(at2 / 1000 / area(103.6))));
 
     // 60 L/s through dn110: plastic stops at 5 m/s, steel of the same size goes on to 10 m/s.
     int slope = 2;
@@ -234,6 +240,28 @@ private Q_SLOTS:
     const DitchToolOutcome deep = CalcDitch(in);
     QCOMPARE(deep.status, DitchToolOutcome::Status::Failed);
     QCOMPARE(deep.resultLine, u"有效水深大于1000m，取消计算"_s);
+  }
+
+  // The window writes the gradient in ‰, the command line as a ratio: 5‰ is 0.005 either way,
+  // and a bad ‰ text is refused on the gradient's field.
+  void ditchGradientInPerMille() {
+    for (bool byDepth : {true, false}) {
+      DitchToolInputs ratio;
+      ratio.kind = u"梯形明沟"_s;
+      ratio.byDepth = byDepth;
+      DitchToolInputs perMille = ratio;
+      perMille.gradientText = u"5"_s;
+      perMille.gradientUnit = GradientUnit::PerMille;
+      QCOMPARE(CalcDitch(perMille).status, DitchToolOutcome::Status::Done);
+      QCOMPARE(CalcDitch(perMille).resultLine, CalcDitch(ratio).resultLine);
+      ratio.gradientText = u"5"_s; // five in a ratio is a far steeper ditch
+      QVERIFY(CalcDitch(perMille).resultLine != CalcDitch(ratio).resultLine);
+    }
+    DitchToolInputs bad;
+    bad.kind = u"矩形明沟"_s;
+    bad.gradientText = u"‰"_s;
+    bad.gradientUnit = GradientUnit::PerMille;
+    QCOMPARE(CalcDitch(bad).balloonControl, u"edt_ShuiLiPoJiang"_s);
   }
 };
 

@@ -1,6 +1,7 @@
 #include "catalogue/ui/form_add_modify_formula.h"
 
 #include "catalogue/formula_object.h"
+#include "common/ui/file_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -228,7 +229,7 @@ void TFormAddModifyFormula::CheckBoxShareClick() {
 }
 
 void TFormAddModifyFormula::ButtonAddClick() {
-  addAttachments(QFileDialog::getOpenFileNames(this, QString(), QString(),
+  addAttachments(FileDialogs::getOpenFileNames(this, FileDialogs::Kind::Attachment, QString(),
                                                QStringLiteral("暴雨强度公式相关文件 (*)")));
 }
 

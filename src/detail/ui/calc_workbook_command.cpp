@@ -1,7 +1,7 @@
 #include "detail/ui/calc_workbook_command.h"
 
 #include "common/app_error.h"
-#include "common/app_folders.h"
+#include "common/ui/file_dialogs.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -11,10 +11,9 @@
 
 TCalcWorkbookCommand::TCalcWorkbookCommand(QWidget *owner) : m_owner(owner) {
   askFileName = [this](const QString &proposedName) {
-    const QString folder = AppFolders::documentsFolder();
     // The filters show their names only; the dialog asks before an existing file is replaced.
-    return QFileDialog::getSaveFileName(
-        m_owner, QStringLiteral("输出结果"), QDir(folder).filePath(proposedName),
+    return FileDialogs::getSaveFileName(
+        m_owner, FileDialogs::Kind::Workbook, QStringLiteral("输出结果"), proposedName,
         QStringLiteral("EXCEL表格文件（*.xlsx）(*.xlsx);;所有文件（*.*）(*)"), nullptr,
         QFileDialog::HideNameFilterDetails);
   };

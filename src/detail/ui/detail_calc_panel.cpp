@@ -1,7 +1,7 @@
 #include "detail/ui/detail_calc_panel.h"
 
 #include "common/app_error.h"
-#include "common/app_folders.h"
+#include "common/ui/file_dialogs.h"
 #include "detail/detail_checks.h"
 #include "detail/detail_grid.h"
 #include "detail/detail_network.h"
@@ -38,6 +38,11 @@ struct ButtonInfo {
   QString hint;
 };
 
+// Space between the six buttons; a grid column grows with its texts up to MaxColumnWidth.
+constexpr int ButtonSpacing = 4;
+constexpr int CellPadding = 12;
+constexpr int MaxColumnWidth = 280;
+
 const QString InformationTitle = QStringLiteral("提示");
 const QString QuestionTitle = QStringLiteral("询问");
 
@@ -68,15 +73,16 @@ TDetailCalcPanel::TDetailCalcPanel(QWidget *parent) : QWidget(parent) {
   // The file must exist to be opened; the save dialog asks before replacing one. The filters
   // show their names only: the names already carry their patterns.
   askSaveFileName = [this](const QString &proposedPath) {
-    return QFileDialog::getSaveFileName(
-        this, QString(), proposedPath,
+    return FileDialogs::getSaveFileName(
+        this, FileDialogs::Kind::DataFile, QString(), proposedPath,
         QStringLiteral("文本文件（*.txt）(*.txt);;文本文件（*.*）(*)"), nullptr,
         QFileDialog::HideNameFilterDetails);
   };
-  askOpenFileName = [this](const QString &folder) {
-    return QFileDialog::getOpenFileName(
-        this, QString(), folder, QStringLiteral("文本文件（*.txt）(*.txt);;  所有文件（*.*）(*)"),
-        nullptr, QFileDialog::HideNameFilterDetails);
+  askOpenFileName = [this](const QString &) {
+    return FileDialogs::getOpenFileName(
+        this, FileDialogs::Kind::DataFile, QString(),
+        QStringLiteral("文本文件（*.txt）(*.txt);;  所有文件（*.*）(*)"), nullptr,
+        QFileDialog::HideNameFilterDetails);
   };
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -99,6 +105,7 @@ void TDetailCalcPanel::buildButtons() {
       {6, QStringLiteral("复  算"), QStringLiteral("锁定管径、坡度自动计算")},
   };
   auto *row = new QHBoxLayout;
+  row->setSpacing(ButtonSpacing);
   for (const ButtonInfo &b : buttons) {
     auto *button = new QPushButton(b.caption, this);
     button->setObjectName(QStringLiteral("btn_XiangSuan%1").arg(b.tag));
@@ -117,6 +124,9 @@ void TDetailCalcPanel::buildButtons() {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setReadOnly(true);
+    // A line edit's own minimum is the font's widest glyph, which in a CJK font would push the
+    // unit past the panel's right edge at the window's smallest width.
+    edit->setMinimumWidth(48);
     totals->addWidget(edit, 1);
     totals->addWidget(new QLabel(unit, this));
     return edit;
@@ -187,7 +197,8 @@ void TDetailCalcPanel::buildPopupMenu() {
 }
 
 void TDetailCalcPanel::sizeButtons() {
-  const int width = (contentsRect().width() - 20) / 6;
+  // Six buttons and the five spaces between them fit the panel: none is cut at its right edge.
+  const int width = (contentsRect().width() - 5 * ButtonSpacing) / 6;
   for (int i = 1; i <= 6; ++i)
     for (QWidget *button : findChildren<QWidget *>(QStringLiteral("btn_XiangSuan%1").arg(i)))
       button->setFixedWidth(std::max(0, width));
@@ -218,6 +229,7 @@ void TDetailCalcPanel::showTotals() {
 
 void TDetailCalcPanel::RefreshStringGridHeader(bool isStartInit, bool haveSubArea) {
   if (isStartInit) {
+    m_contentWidths.clear();
     SG_DetailCalc->clear();
     SG_DetailCalc->setColumnCount(DetailGridCheckColumn + 1);
     SG_DetailCalc->setRowCount(1);
@@ -237,6 +249,31 @@ void TDetailCalcPanel::RefreshStringGridHeader(bool isStartInit, bool haveSubAre
                                 std::max(metrics.horizontalAdvance(DetailGridCheckHeader()),
                                          metrics.horizontalAdvance(QStringLiteral("88项不符"))) +
                                     10);
+  // The texts already shown keep their columns wide.
+  for (int c = 0; c < std::min(int(m_contentWidths.size()), SG_DetailCalc->columnCount()); ++c)
+    if (!SG_DetailCalc->isColumnHidden(c) && m_contentWidths[c] > SG_DetailCalc->columnWidth(c))
+      SG_DetailCalc->setColumnWidth(c, std::min(m_contentWidths[c], MaxColumnWidth));
+}
+
+void TDetailCalcPanel::sizeColumnsToContents(int first, int last) {
+  const QFontMetrics metrics(SG_DetailCalc->font());
+  const int columns = SG_DetailCalc->columnCount();
+  if (m_contentWidths.size() < columns)
+    m_contentWidths.resize(columns, 0);
+  for (int row = std::max(first, 1); row <= std::min(last, dataRows()); ++row)
+    for (int c = 0; c < columns; ++c) {
+      QTableWidgetItem *item = SG_DetailCalc->item(row - 1, c);
+      if (!item || item->text().isEmpty())
+        continue;
+      const int width = metrics.horizontalAdvance(item->text()) + CellPadding;
+      m_contentWidths[c] = std::max(m_contentWidths[c], width);
+      // The check cell's tip is its list of findings; any other cut text shows whole.
+      if (c != DetailGridCheckColumn)
+        item->setToolTip(width > MaxColumnWidth ? item->text() : QString());
+    }
+  for (int c = 0; c < columns; ++c)
+    if (!SG_DetailCalc->isColumnHidden(c) && m_contentWidths[c] > SG_DetailCalc->columnWidth(c))
+      SG_DetailCalc->setColumnWidth(c, std::min(m_contentWidths[c], MaxColumnWidth));
 }
 
 DetailCheckCell TDetailCalcPanel::checkCell(int index) const {
@@ -277,6 +314,7 @@ void TDetailCalcPanel::RefreshDetailGridRows(int first, int last) {
     setCell(row, DetailGridCheckColumn, check.text);
     SG_DetailCalc->item(row - 1, DetailGridCheckColumn)->setToolTip(check.tip);
   }
+  sizeColumnsToContents(first, last);
   showTotals();
 }
 
@@ -519,10 +557,7 @@ void TDetailCalcPanel::mni_MaxXiangSuanAreaClick() {
 }
 
 QString TDetailCalcPanel::dataFolder() const {
-  if (!m_dataFolder.isEmpty() && QFileInfo(m_dataFolder).isDir())
-    return m_dataFolder;
-  CalcSession *session = m_host.session ? m_host.session() : nullptr;
-  return session ? session->userFilesFolder() : QDir::homePath();
+  return FileDialogs::startFolder(FileDialogs::Kind::DataFile);
 }
 
 void TDetailCalcPanel::SaveDetailData() {
@@ -542,7 +577,7 @@ void TDetailCalcPanel::SaveDetailData() {
           QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(path)),
           QuestionTitle))
     return;
-  m_dataFolder = QFileInfo(path).absolutePath();
+  FileDialogs::remember(FileDialogs::Kind::DataFile, path);
   const CalcInputs in = m_host.readInputs ? m_host.readInputs() : CalcInputs{};
   DetailFileSettings settings;
   settings.province = in.province;
@@ -566,7 +601,7 @@ void TDetailCalcPanel::LoadDetailData() {
   const QString path = askOpenFileName(dataFolder());
   if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
     return;
-  m_dataFolder = QFileInfo(path).absolutePath();
+  FileDialogs::remember(FileDialogs::Kind::DataFile, path);
   DetailFileLoad load;
   try {
     load = ReadDetailDataFile(path);

@@ -58,7 +58,8 @@ public:
   DetailCalcState &detailState() { return m_state; }
   QTableWidget *grid() const { return SG_DetailCalc; }
 
-  // Gives btn_XiangSuan1 … btn_XiangSuan6 the width (client width − 20) div 6.
+  // Gives btn_XiangSuan1 … btn_XiangSuan6 equal widths that, with the spaces between them, fill
+  // the panel's width and no more.
   void sizeButtons();
   // The window decides the panel's size, as it does the memo's in the other types; the buttons
   // and the grid follow it and never enlarge the window.
@@ -118,9 +119,12 @@ private:
   QWidget *m_hostWindow = nullptr;       // TFormDetailCalc while the area is maximised
   QPointer<TFormAddDetailData> m_dialog; // at most one; it deletes itself when closed
   TCalcWorkbookCommand m_workbook{this};
-  QString m_dataFolder; // where the last data file was saved or loaded
 
   QString dataFolder() const;
+  // Widens the grid's columns to the widest text of rows first … last seen since the table was
+  // started, up to a limit; a text cut at the limit shows whole as its cell's tip.
+  void sizeColumnsToContents(int first, int last);
+  QList<int> m_contentWidths; // per column, the widest text so far
 
   TFormAddDetailData *newDialog();
   // The check column of segment `index` (0-based), with the material's pipe type.

@@ -3,17 +3,22 @@
 #include "common/app_error.h"
 #include "common/number_format.h"
 #include "common/text_file.h"
+#include "common/ui/file_dialogs.h"
+#include "extras/intensity_export.h"
+#include "extras/ui/outline_svg.h"
 #include "session/calc_session.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -35,6 +40,11 @@
 namespace {
 
 constexpr int TableDigits = 3;
+// Exported pictures: laid out on this canvas (the chart's fonts keep their size on it), a PNG at
+// twice its pixels, 2000 px wide, which at 300 dpi is the width of an A4 page's text.
+const QSize ExportCanvas(1000, 640);
+constexpr int PngScale = 2;
+constexpr int PngDpi = 300;
 
 void showError(QWidget *parent, const QString &message) {
   const QString text =
@@ -49,9 +59,9 @@ const QString CsvGbFilter = QStringLiteral("CSV 文件，GB18030 (*.csv)");
 
 bool saveCsv(QWidget *parent, const QString &suggested, const QString &text) {
   QString filter = CsvUtf8Filter;
-  QString path =
-      QFileDialog::getSaveFileName(parent, QStringLiteral("保存 CSV"), suggested,
-                                   CsvUtf8Filter + QStringLiteral(";;") + CsvGbFilter, &filter);
+  QString path = FileDialogs::getSaveFileName(
+      parent, FileDialogs::Kind::Csv, QStringLiteral("保存 CSV"), suggested,
+      CsvUtf8Filter + QStringLiteral(";;") + CsvGbFilter, &filter);
   if (path.isEmpty())
     return false;
   if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
@@ -61,8 +71,13 @@ bool saveCsv(QWidget *parent, const QString &suggested, const QString &text) {
   return true;
 }
 
-QString tableCsvText(const IntensityTable &table) {
-  return IntensityTableText(table, u',', TableDigits);
+// A linear axis from 0 to a round top with round steps, labelled without needless decimals.
+void setRoundRange(QValueAxis *axis, double maximum) {
+  const RoundAxis round = RoundAxisFromZero(maximum);
+  axis->setTickType(QValueAxis::TicksFixed);
+  axis->setRange(0, round.top);
+  axis->setTickCount(round.ticks);
+  axis->setLabelFormat(QStringLiteral("%g"));
 }
 
 double readNumber(QLineEdit *edit, const QString &caption) {
@@ -146,11 +161,12 @@ QWidget *TFormIntensity::buildTablePage() {
     b->setObjectName(QString::fromLatin1(name));
     connect(b, &QPushButton::clicked, this, handler);
     buttons->addWidget(b);
+    m_tableExports.append(b);
   };
   button("btn_CopyTable", QStringLiteral("复制表格"), [this] { copyTable(); });
   button("btn_SaveTableCsv", QStringLiteral("保存 CSV..."), [this] { saveTableCsv(); });
   button("btn_SaveCurves", QStringLiteral("保存曲线图..."),
-         [this] { saveChart(m_curveView, QStringLiteral("IDF曲线")); });
+         [this] { saveChart(ChartKind::Curves); });
   buttons->addStretch();
   layout->addLayout(buttons);
 
@@ -202,7 +218,7 @@ QWidget *TFormIntensity::buildStormPage() {
   button("btn_SaveStormCsv", QStringLiteral("保存 CSV..."), [this] { saveStormCsv(); });
   button("btn_SaveStormSwmm", QStringLiteral("导出 SWMM..."), [this] { saveStormSwmm(); });
   button("btn_SaveHyetograph", QStringLiteral("保存雨型图..."),
-         [this] { saveChart(m_hyetographView, QStringLiteral("芝加哥雨型")); });
+         [this] { saveChart(ChartKind::Hyetograph); });
   buttons->addStretch();
   layout->addLayout(buttons);
 
@@ -237,6 +253,13 @@ void TFormIntensity::recalcTable() {
     lbl_TableError->setText(e.message());
     lbl_TableError->show();
   }
+  // Nothing to copy or save from a list that is not one, nor from a table without a value.
+  bool any = false;
+  for (const QList<IntensityTableCell> &row : m_table.cells)
+    for (const IntensityTableCell &cell : row)
+      any = any || cell.computed;
+  for (QWidget *w : m_tableExports)
+    w->setEnabled(any);
   grid_Intensity->clear();
   grid_Intensity->setColumnCount(int(m_table.periods.size()));
   grid_Intensity->setRowCount(int(m_table.durations.size()));
@@ -261,12 +284,16 @@ void TFormIntensity::recalcTable() {
 }
 
 void TFormIntensity::drawCurves() {
-  QChart *chart = m_curveView->chart();
+  fillCurveChart(m_curveView->chart(), true);
+}
+
+void TFormIntensity::fillCurveChart(QChart *chart, bool interactive) {
   chart->removeAllSeries();
   for (QAbstractAxis *axis : chart->axes())
     chart->removeAxis(axis), delete axis;
-  chart->setTitle(
-      QStringLiteral("暴雨强度–历时–重现期曲线，%1").arg(IntensityUnitCaption(m_table.unit)));
+  chart->legend()->setAlignment(Qt::AlignRight);
+  // The unit chosen now, also while the lists cannot be read and the table is empty.
+  chart->setTitle(IntensityChartTitle(m_source(), unit()));
   const bool log = chk_LogAxes->isChecked();
   QAbstractAxis *x = nullptr;
   QAbstractAxis *y = nullptr;
@@ -290,7 +317,7 @@ void TFormIntensity::drawCurves() {
     y = vy;
   }
   x->setTitleText(QStringLiteral("降雨历时 t (分钟)"));
-  y->setTitleText(IntensityUnitCaption(m_table.unit));
+  y->setTitleText(IntensityUnitCaption(unit()));
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   double lo = 0, hi = 0, tlo = 0, thi = 0;
@@ -319,6 +346,8 @@ void TFormIntensity::drawCurves() {
     chart->addSeries(series);
     series->attachAxis(x);
     series->attachAxis(y);
+    if (!interactive)
+      continue;
     const QString name = series->name();
     connect(series, &QLineSeries::hovered, this, [this, series, name](const QPointF &p, bool on) {
       if (!on)
@@ -345,8 +374,8 @@ void TFormIntensity::drawCurves() {
       x->setRange(tlo / 1.25, thi * 1.25);
       y->setRange(lo / 1.25, hi * 1.25);
     } else {
-      x->setRange(0, thi * 1.05);
-      y->setRange(0, hi * 1.1);
+      setRoundRange(static_cast<QValueAxis *>(x), thi);
+      setRoundRange(static_cast<QValueAxis *>(y), hi * 1.05);
     }
   }
 }
@@ -383,7 +412,10 @@ void TFormIntensity::recalcStorm() {
 }
 
 void TFormIntensity::drawHyetograph() {
-  QChart *chart = m_hyetographView->chart();
+  fillHyetograph(m_hyetographView->chart());
+}
+
+void TFormIntensity::fillHyetograph(QChart *chart) {
   chart->removeAllSeries();
   for (QAbstractAxis *axis : chart->axes())
     chart->removeAxis(axis), delete axis;
@@ -393,10 +425,12 @@ void TFormIntensity::drawHyetograph() {
     return;
   }
   const DesignStorm &s = *m_storm;
-  chart->setTitle(QStringLiteral("芝加哥雨型 P=%1年 T=%2分钟 Δt=%3分钟 r=%4")
-                      .arg(formatGeneral(s.shape.P == 0 ? 0 : edt_StormP->text().toDouble()),
+  chart->setTitle(QStringLiteral("%1 芝加哥雨型 P=%2年 T=%3分钟 Δt=%4分钟 r=%5")
+                      .arg(IntensityPlaceText(m_source()),
+                           formatGeneral(s.shape.P == 0 ? 0 : edt_StormP->text().toDouble()),
                            formatGeneral(s.duration), formatGeneral(s.step),
-                           formatGeneral(s.peakRatio)));
+                           formatGeneral(s.peakRatio))
+                      .trimmed());
   // Bars as one filled outline: thousands of steps draw as fast as a dozen.
   auto *upper = new QLineSeries;
   upper->append(0, 0);
@@ -433,22 +467,38 @@ void TFormIntensity::drawHyetograph() {
 }
 
 void TFormIntensity::copyTable() {
-  QApplication::clipboard()->setText(IntensityTableText(m_table, u'\t', TableDigits));
+  QApplication::clipboard()->setText(IntensityTableClipboardText(m_table, TableDigits));
 }
 
 void TFormIntensity::saveTableCsv() {
   try {
-    saveCsv(this, QStringLiteral("暴雨强度查算表.csv"), tableCsvText(m_table));
+    const FormulaSource source = m_source();
+    saveCsv(this,
+            QStringLiteral("暴雨强度查算表_%1.csv").arg(IntensityPlaceText(source).remove(u' ')),
+            IntensityTableCsv(m_table, source, TableDigits));
   } catch (const AppError &e) {
     showError(this, e.message());
   }
 }
 
-void TFormIntensity::saveChart(QChartView *view, const QString &baseName) {
+std::unique_ptr<QChart> TFormIntensity::exportChart(ChartKind kind) {
+  auto chart = std::make_unique<QChart>();
+  if (kind == ChartKind::Curves)
+    fillCurveChart(chart.get(), false);
+  else
+    fillHyetograph(chart.get());
+  return chart;
+}
+
+void TFormIntensity::saveChart(ChartKind kind) {
+  const QString base =
+      kind == ChartKind::Curves ? QStringLiteral("IDF曲线") : QStringLiteral("芝加哥雨型");
+  const QString place = IntensityPlaceText(m_source()).remove(u' ');
   QString filter = QStringLiteral("PNG 图片 (*.png)");
-  QString path = QFileDialog::getSaveFileName(
-      this, QStringLiteral("保存图片"), baseName + QStringLiteral(".png"),
-      QStringLiteral("PNG 图片 (*.png);;SVG 矢量图 (*.svg)"), &filter);
+  QString path =
+      FileDialogs::getSaveFileName(this, FileDialogs::Kind::Chart, QStringLiteral("保存图片"),
+                                   base + u'_' + place + QStringLiteral(".png"),
+                                   QStringLiteral("PNG 图片 (*.png);;SVG 矢量图 (*.svg)"), &filter);
   if (path.isEmpty())
     return;
   const bool svg = filter.contains(QStringLiteral("svg")) ||
@@ -456,8 +506,12 @@ void TFormIntensity::saveChart(QChartView *view, const QString &baseName) {
   const QString suffix = svg ? QStringLiteral(".svg") : QStringLiteral(".png");
   if (!path.endsWith(suffix, Qt::CaseInsensitive))
     path += suffix;
-  if (!WriteChartImage(view, path))
-    showError(this, QStringLiteral("无法写入文件：") + path);
+  try {
+    const std::unique_ptr<QChart> chart = exportChart(kind);
+    WriteChartImage(chart.get(), path);
+  } catch (const AppError &e) {
+    showError(this, e.message());
+  }
 }
 
 void TFormIntensity::saveStormCsv() {
@@ -473,9 +527,9 @@ void TFormIntensity::saveStormCsv() {
 void TFormIntensity::saveStormSwmm() {
   if (!m_storm)
     return;
-  QString path =
-      QFileDialog::getSaveFileName(this, QStringLiteral("导出 SWMM"), QStringLiteral("chicago.inp"),
-                                   QStringLiteral("SWMM 输入文件片段 (*.inp *.txt)"));
+  QString path = FileDialogs::getSaveFileName(
+      this, FileDialogs::Kind::Swmm, QStringLiteral("导出 SWMM"), QStringLiteral("chicago.inp"),
+      QStringLiteral("SWMM 输入文件片段 (*.inp *.txt)"));
   if (path.isEmpty())
     return;
   try {
@@ -487,20 +541,56 @@ void TFormIntensity::saveStormSwmm() {
   }
 }
 
-bool WriteChartImage(QChartView *view, const QString &path) {
-  if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-    QSvgGenerator generator;
-    generator.setFileName(path);
-    generator.setSize(view->size());
-    generator.setViewBox(QRect(QPoint(0, 0), view->size()));
-    generator.setTitle(view->chart()->title());
-    QPainter painter;
-    if (!painter.begin(&generator))
-      return false;
-    view->render(&painter);
-    return painter.end() && QFileInfo(path).size() > 0;
+QByteArray ChartImageBytes(QChart *chart, bool svg) {
+  // The chart alone on a white page of its own: no frame, no window colour, square corners.
+  QGraphicsScene scene;
+  scene.addItem(chart);
+  chart->setBackgroundRoundness(0);
+  chart->setBackgroundBrush(Qt::white);
+  chart->setBackgroundPen(Qt::NoPen);
+  chart->setPlotAreaBackgroundVisible(false);
+  chart->resize(ExportCanvas);
+  // Lay the chart out on the canvas before it is painted.
+  if (chart->layout())
+    chart->layout()->activate();
+  QCoreApplication::sendPostedEvents();
+  const QRectF source(QPointF(0, 0), QSizeF(ExportCanvas));
+  QByteArray bytes;
+  if (svg) {
+    bytes = PaintOutlineSvg(ExportCanvas, chart->title(), [&](QPainter &painter) {
+      painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+      painter.fillRect(source, Qt::white);
+      scene.render(&painter, source, source);
+    });
+  } else {
+    QImage image(ExportCanvas * PngScale, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(qRound(PngDpi / 0.0254));
+    image.setDotsPerMeterY(qRound(PngDpi / 0.0254));
+    image.setText(QStringLiteral("Title"), chart->title());
+    {
+      QPainter painter(&image);
+      painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                             QPainter::SmoothPixmapTransform);
+      scene.render(&painter, QRectF(image.rect()), source);
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+      bytes.clear();
   }
-  return view->grab().save(path, "PNG");
+  scene.removeItem(chart);
+  return bytes;
+}
+
+void WriteChartImage(QChart *chart, const QString &path) {
+  const bool svg = path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+  const QByteArray bytes = ChartImageBytes(chart, svg);
+  if (bytes.isEmpty())
+    throw AppError(Messages::ErrorPrefix + QStringLiteral("无法生成图片：") + path);
+  // Beside the target and renamed over it: an old picture is never left half written.
+  writeFileAtomically(path, bytes);
 }
 
 void ShowIntensityWindow(QWidget *parent, CalcSession &session,

@@ -7,7 +7,9 @@
 #include "extras/design_storm.h"
 
 #include <QDialog>
+#include <QList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CalcSession;
@@ -31,6 +33,11 @@ public:
   void refresh();
 
   const IntensityTable &table() const { return m_table; }
+
+  enum class ChartKind { Curves, Hyetograph };
+  // A new chart as the picture exports draw it: the view's chart at export size, titled with the
+  // place, without the window's hover handling.
+  std::unique_ptr<QChart> exportChart(ChartKind kind);
   const std::optional<DesignStorm> &storm() const { return m_storm; }
 
 private:
@@ -40,9 +47,11 @@ private:
   void recalcStorm();
   void drawCurves();
   void drawHyetograph();
+  void fillCurveChart(QChart *chart, bool interactive);
+  void fillHyetograph(QChart *chart);
   void copyTable();
   void saveTableCsv();
-  void saveChart(QChartView *view, const QString &baseName);
+  void saveChart(ChartKind kind);
   void saveStormCsv();
   void saveStormSwmm();
   IntensityUnit unit() const;
@@ -62,6 +71,7 @@ private:
   QTableWidget *grid_Intensity = nullptr;
   QChartView *m_curveView = nullptr;
   QLabel *lbl_Hover = nullptr;
+  QList<QWidget *> m_tableExports;
 
   QLineEdit *edt_StormP = nullptr;
   QLineEdit *edt_StormT = nullptr;
@@ -72,8 +82,12 @@ private:
   QList<QWidget *> m_stormExports;
 };
 
-// Writes the chart as it stands in the view: SVG for a path ending in ".svg", else PNG.
-bool WriteChartImage(QChartView *view, const QString &path);
+// The chart as a picture on a white canvas of its own: a PNG 2000 px wide at 300 dpi, or an SVG
+// (its text as outlines). Empty when it cannot be drawn. The chart is laid out for it.
+QByteArray ChartImageBytes(QChart *chart, bool svg);
+// Writes ChartImageBytes (SVG for a path ending in ".svg", else PNG) through a temporary file
+// beside `path`; throws AppError saying what failed.
+void WriteChartImage(QChart *chart, const QString &path);
 
 // Opens the window (one per main window, kept and refreshed when opened again).
 void ShowIntensityWindow(QWidget *parent, CalcSession &session,

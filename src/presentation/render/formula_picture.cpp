@@ -54,12 +54,18 @@ FormulaPictureLayout formulaPictureLayout(const FormulaPanelTexts &texts) {
   return l;
 }
 
-QImage drawFormulaPicture(const FormulaPanelTexts &texts) {
+QImage drawFormulaPicture(const FormulaPanelTexts &texts, int scale) {
   const FormulaPictureLayout l = formulaPictureLayout(texts);
-  QImage image(std::max(l.width, 1), std::max(l.height, 1), QImage::Format_RGB888);
+  scale = std::max(scale, 1);
+  QImage image(std::max(l.width, 1) * scale, std::max(l.height, 1) * scale, QImage::Format_RGB888);
   image.fill(Qt::white);
+  const int dotsPerMeter = qRound(96 * scale / 0.0254);
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::TextAntialiasing);
+  // The layout's pixels, each `scale` pixels wide: text and rule drawn at the full resolution.
+  painter.scale(scale, scale);
   painter.setPen(Qt::black);
   const QFont big = formulaPictureFont(NumeratorPoints);
   const QFont small = formulaPictureFont(ExponentPoints);

@@ -29,7 +29,12 @@ struct FormulaPictureLayout {
 QFont formulaPictureFont(int points);
 
 FormulaPictureLayout formulaPictureLayout(const FormulaPanelTexts &texts);
-QImage drawFormulaPicture(const FormulaPanelTexts &texts);
+
+// The saved picture is the layout drawn at three times its pixels and marked 288 dpi: it prints
+// at the layout's size (a 329-px-wide formula stays 8.7 cm wide in a report) but sharp.
+inline constexpr int FormulaPictureScale = 3;
+// The picture at `scale` times the layout's pixels (1: the layout's own pixels).
+QImage drawFormulaPicture(const FormulaPanelTexts &texts, int scale = FormulaPictureScale);
 
 // Writes the picture in the format of the path's extension (.bmp, .jpg, .png, any case), through
 // a temporary file beside it (common/file_saving): an existing file is replaced only by a complete

@@ -1,6 +1,7 @@
 #include "presentation/ui/formula_picture_dialog.h"
 
 #include "common/ui/desktop_open.h"
+#include "common/ui/file_dialogs.h"
 #include "presentation/render/formula_picture.h"
 
 #include <QFileDialog>
@@ -44,10 +45,12 @@ QString BMP1Click(QWidget *parent, int tag, const FormulaPanelTexts &texts, cons
   dialog.setNameFilters(types);
   dialog.selectNameFilter(types[index]);
   dialog.setDefaultSuffix(formulaPictureSuffix(tag));
-  dialog.selectFile(proposedFormulaPictureName(province, city, formulaItem, tag));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+  const QStringList chosen =
+      FileDialogs::exec(dialog, FileDialogs::Kind::FormulaPicture,
+                        proposedFormulaPictureName(province, city, formulaItem, tag));
+  if (chosen.isEmpty())
     return {};
-  return savePicture(parent, texts, dialog.selectedFiles().front(), dialog.selectedNameFilter());
+  return savePicture(parent, texts, chosen.front(), dialog.selectedNameFilter());
 }
 
 } // namespace FormulaPictureDialog

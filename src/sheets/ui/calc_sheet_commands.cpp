@@ -1,7 +1,7 @@
 #include "sheets/ui/calc_sheet_commands.h"
 
 #include "common/app_error.h"
-#include "common/app_folders.h"
+#include "common/ui/file_dialogs.h"
 #include "detail/detail_checks.h"
 #include "session/calc_session.h"
 #include "sheets/render/calc_sheet_pdf.h"
@@ -56,7 +56,8 @@ TCalcSheetCommands::TCalcSheetCommands(QWidget *window) : QObject(window), m_win
     return dialog.titleBlock();
   };
   askPdfPath = [this](const QString &suggested) {
-    return QFileDialog::getSaveFileName(m_window, QStringLiteral("输出计算书(PDF)"), suggested,
+    return FileDialogs::getSaveFileName(m_window, FileDialogs::Kind::PdfSheet,
+                                        QStringLiteral("输出计算书(PDF)"), suggested,
                                         QStringLiteral("PDF 文件 (*.pdf)"));
   };
   askPrinter = [this](QPrinter &printer) {
@@ -123,19 +124,18 @@ void TCalcSheetCommands::mni_CalcSheetPdfClick() {
     const std::optional<CalcSheet> sheet = prepareSheet();
     if (!sheet)
       return;
-    if (m_lastFolder.isEmpty())
-      m_lastFolder = AppFolders::documentsFolder();
     // A name from the project, without the characters no file name may hold.
     QString name = sheet->title.project.isEmpty() ? sheet->heading : sheet->title.project;
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")),
                  QStringLiteral("_"));
-    QString path = askPdfPath(QDir(m_lastFolder).filePath(name + QStringLiteral(".pdf")));
+    QString path = askPdfPath(
+        FileDialogs::startPath(FileDialogs::Kind::PdfSheet, name + QStringLiteral(".pdf")));
     if (path.isEmpty())
       return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
       path += QStringLiteral(".pdf");
     WriteCalcSheetPdf(path, *sheet);
-    m_lastFolder = QFileInfo(path).absolutePath();
+    FileDialogs::remember(FileDialogs::Kind::PdfSheet, path);
   } catch (const std::exception &e) {
     showError(Messages::ErrorPrefix + errorMessage(e));
   }

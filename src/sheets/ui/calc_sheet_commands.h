@@ -73,5 +73,4 @@ private:
 
   QWidget *m_window;
   Host m_host;
-  QString m_lastFolder;
 };

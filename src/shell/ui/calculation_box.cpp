@@ -34,6 +34,10 @@ constexpr int RowHeight = 25;
 constexpr int RowGap = 6;
 constexpr int CaptionButtonWidth = 105;
 constexpr int RightEditWidth = 100;
+// The left column's edits and the material list stretch with the window up to these widths; a
+// wider window widens the gap before the right column instead.
+constexpr int LeftFieldMaxWidth = 220;
+constexpr int MaterialMaxWidth = 420;
 // Space between the last row of fields and the result below it.
 constexpr int MemoGap = 18;
 constexpr int DetailPanelGap = 8;
@@ -131,6 +135,8 @@ void TCalculationBox::buildFields() {
     e->setFixedHeight(RowHeight);
     if (field.column == FieldColumn::Right)
       e->setFixedWidth(RightEditWidth);
+    else
+      e->setMaximumWidth(LeftFieldMaxWidth);
     connect(e, &TNumericEdit::keyReleased, this, [this, e] { calculateWhileTyping(e); });
     connect(e, &TNumericEdit::editingConfirmed, this, [this] { guarded([this] { calculate(); }); });
     connect(e, &TNumericEdit::focusLeft, this, [this, e] {
@@ -147,6 +153,7 @@ void TCalculationBox::buildFields() {
   ComboBoxRepeatYear = new TRepeatYearCombo(this);
   ComboBoxRepeatYear->setObjectName(QStringLiteral("ComboBoxRepeatYear"));
   ComboBoxRepeatYear->setFixedHeight(RowHeight);
+  ComboBoxRepeatYear->setMaximumWidth(LeftFieldMaxWidth);
   ComboBoxRepeatYear->hide();
   connect(ComboBoxRepeatYear, &QComboBox::activated, this,
           [this] { guarded([this] { ComboBoxRepeatYearChange(); }); });
@@ -161,6 +168,7 @@ void TCalculationBox::buildMaterial() {
   cbb_Pipe->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   // Narrowed beside the side slope it must not widen the window; its list shows names whole.
   cbb_Pipe->setMinimumWidth(60);
+  cbb_Pipe->setMaximumWidth(MaterialMaxWidth);
   connect(cbb_Pipe, &QComboBox::activated, this, [this] { guarded([this] { cbb_PipeChange(); }); });
 
   chk_CalcByInner = new QCheckBox(QStringLiteral("按内径计算"), this);
@@ -174,7 +182,8 @@ void TCalculationBox::buildMaterial() {
   m_fieldGrid->setContentsMargins(4, 0, 22, 0);
   m_fieldGrid->setHorizontalSpacing(RowGap);
   m_fieldGrid->setVerticalSpacing(RowGap);
-  m_fieldGrid->addItem(new QSpacerItem(1, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 2);
+  // The gap takes what the left column cannot (its fields have a maximum width).
+  m_fieldGrid->addItem(new QSpacerItem(1, 0, QSizePolicy::Preferred, QSizePolicy::Minimum), 0, 2);
   m_fieldGrid->setColumnStretch(1, 1);
   m_layout->addLayout(m_fieldGrid);
 }

@@ -6,6 +6,7 @@
 #include "catalogue/custom_formula_file.h"
 #include "common/app_error.h"
 #include "common/app_folders.h"
+#include "common/ui/file_dialogs.h"
 #include "detail/detail_data_file.h"
 #include "detail/ui/detail_calc_panel.h"
 #include "engine/calc_messages.h"
@@ -100,8 +101,10 @@ void TFormStormCalc::buildWindow() {
   layout->addWidget(GroupBox2, 1);
   connectBoxes();
 
-  // The window's client area is 466 × 623 below the menu bar; centred on the screen.
+  // The window's client area is 466 × 623 below the menu bar; centred on the screen. It may grow,
+  // but not shrink below that: the fields and the outdoor chain's panel need all of it.
   resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+  setMinimumSize(size());
   if (const QScreen *screen = QGuiApplication::primaryScreen()) {
     QRect frame(QPoint(0, 0), size());
     frame.moveCenter(screen->availableGeometry().center());
@@ -367,6 +370,19 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
     settingsFolder += u'/';
   QDir().mkpath(settingsFolder);
   SettingsFileName = settingsFolder + QStringLiteral("options.ini");
+  // Every file dialog opens where the user last put a file of its kind, across runs.
+  FileDialogs::setFolderStore(
+      {[file = SettingsFileName](const QString &key) {
+         return ReadSettingsText(file, FolderKeys::Section, key);
+       },
+       [file = SettingsFileName](const QString &key, const QString &folder) {
+         try {
+           WriteSettingsTexts(file, FolderKeys::Section, {{key, folder}});
+         } catch (const std::exception &) {
+           // A folder not remembered costs one click; the file itself was written.
+         }
+       }});
+  RestoreWindowPlacement();
 
   ExeFolder = sources.exeFolder.isEmpty() ? AppFolders::exeFolder() : sources.exeFolder;
   if (!ExeFolder.endsWith(u'/'))

@@ -134,6 +134,9 @@ public:
   // failed leaves the user's file alone), read once at the end of start-up.
   void SaveSettings();
   void RestoreSettings();
+  // The window's place and size: saved with the settings, restored before it is first shown.
+  void SaveWindowPlacement();
+  void RestoreWindowPlacement();
   // The Tools menu (tag 1 the rain-pipe tool, 2 the ditch tool) and the pipe parameter editor.
   void SmallToolClick(int tag);
   void menu_PipeInfoClick();

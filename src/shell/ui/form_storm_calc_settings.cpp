@@ -4,10 +4,13 @@
 #include "shell/ui/calculation_box.h"
 #include "shell/ui/form_storm_calc.h"
 #include "shell/ui/formula_box.h"
+#include "shell/window_placement.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QRadioButton>
+#include <QScreen>
 
 namespace {
 Q_LOGGING_CATEGORY(lcSettings, "linsuan.settings")
@@ -59,6 +62,57 @@ void TFormStormCalc::SaveSettings() {
     // The window is going away (perhaps with the session): no box can show this any more.
     qCWarning(lcSettings, "%s", e.what());
   }
+  SaveWindowPlacement();
+}
+
+namespace {
+// Room for the window manager's frame: the title bar above all stays on the screen.
+const QMargins FrameAllowance(8, 32, 8, 8);
+} // namespace
+
+void TFormStormCalc::SaveWindowPlacement() {
+  using namespace WindowKeys;
+  // The size it has when not maximised, and whether it was.
+  const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+  if (normal.isEmpty())
+    return;
+  try {
+    WriteSettingsTexts(SettingsFileName, Section,
+                       {{Left, QString::number(normal.left())},
+                        {Top, QString::number(normal.top())},
+                        {Width, QString::number(normal.width())},
+                        {Height, QString::number(normal.height())},
+                        {Maximized, isMaximized() ? QStringLiteral("1") : QStringLiteral("0")}});
+  } catch (const std::exception &e) {
+    qCWarning(lcSettings, "%s", e.what());
+  }
+}
+
+void TFormStormCalc::RestoreWindowPlacement() {
+  using namespace WindowKeys;
+  const auto number = [this](const QString &key, bool &ok) {
+    bool good = false;
+    const int value = ReadSettingsText(SettingsFileName, Section, key).trimmed().toInt(&good);
+    ok = ok && good;
+    return value;
+  };
+  bool ok = true;
+  const QRect saved(number(Left, ok), number(Top, ok), number(Width, ok), number(Height, ok));
+  bool maximizedOk = true;
+  const bool maximized = number(Maximized, maximizedOk) != 0 && maximizedOk;
+  QList<QRect> screens;
+  if (QScreen *primary = QGuiApplication::primaryScreen())
+    screens.append(primary->availableGeometry());
+  for (QScreen *screen : QGuiApplication::screens())
+    if (screen != QGuiApplication::primaryScreen())
+      screens.append(screen->availableGeometry());
+  const std::optional<QRect> placed = PlaceOnScreens(
+      ok ? std::optional<QRect>(saved) : std::nullopt, screens, minimumSize(), FrameAllowance);
+  if (!placed)
+    return;
+  setGeometry(*placed);
+  if (maximized)
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TFormStormCalc::RestoreSettings() {

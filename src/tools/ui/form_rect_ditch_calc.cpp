@@ -39,8 +39,9 @@ TFormRectDitchCalc::TFormRectDitchCalc(QWidget *parent) : QDialog(parent) {
       addEdit("btn_GouKuan", QStringLiteral("沟底宽(m)："), "edt_GouKuan", QStringLiteral("0.40"));
   edt_CuCaoXiShu = addEdit("btn_CuCaoXiShu", QStringLiteral("粗糙系数："), "edt_CuCaoXiShu",
                            QStringLiteral("0.013"));
-  edt_ShuiLiPoJiang = addEdit("btn_ShuiLiPoJiang", QStringLiteral("水力坡降："),
-                              "edt_ShuiLiPoJiang", QStringLiteral("0.005"));
+  // ‰, as every slope of the main window and the chain is entered.
+  edt_ShuiLiPoJiang = addEdit("btn_ShuiLiPoJiang", QStringLiteral("水力坡降(‰)："),
+                              "edt_ShuiLiPoJiang", QStringLiteral("5"));
   btn_BianPoXiShu = newToolCaption(this, "btn_BianPoXiShu", QStringLiteral("边坡系数："));
   grid->addWidget(btn_BianPoXiShu, row, 0);
   edt_BianPoXiShu = newToolNumberEdit(this, "edt_BianPoXiShu", QStringLiteral("2.00"));
@@ -97,6 +98,8 @@ void TFormRectDitchCalc::cbb_GouStyleListChange() {
   const bool trapezoid = !IsRectDitch(cbb_GouStyleList->currentText());
   btn_BianPoXiShu->setVisible(trapezoid);
   edt_BianPoXiShu->setVisible(trapezoid);
+  // The result on screen belongs to the kind it was calculated for.
+  lbl_Result->setText(QStringLiteral("明沟样式已改变，请重新计算"));
 }
 
 void TFormRectDitchCalc::rb_ByShuiShenClick() {
@@ -119,6 +122,7 @@ void TFormRectDitchCalc::CalcDitch() {
   in.widthText = edt_GouKuan->text();
   in.roughnessText = edt_CuCaoXiShu->text();
   in.gradientText = edt_ShuiLiPoJiang->text();
+  in.gradientUnit = GradientUnit::PerMille;
   in.sideSlopeText = edt_BianPoXiShu->text();
   in.byDepth = rb_ByShuiShen->isChecked();
   in.depthText = edt_ShuiShen->text();

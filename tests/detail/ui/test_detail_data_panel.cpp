@@ -1,11 +1,15 @@
 // 保存数据 and 载入数据 on the panel: the bytes written, the questions asked, and loads that keep
 // the table, stop part-way or end with 复算.
 #include "../detail_fixture.h"
+#include "common/app_folders.h"
+#include "common/ui/file_dialogs.h"
 #include "detail/ui/detail_calc_panel.h"
 #include "test_registry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTableWidget>
@@ -44,8 +48,13 @@ struct Panel {
   QString chosenPath;
   QString proposedPath;
   QList<DetailFileLoad> applied;
+  QHash<QString, QString> folders; // the dialogs' remembered folders
 
+  ~Panel() { FileDialogs::setFolderStore({}); }
   Panel() {
+    FileDialogs::setFolderStore(
+        {[this](const QString &key) { return folders.value(key); },
+         [this](const QString &key, const QString &folder) { folders.insert(key, folder); }});
     panel.setHost(
         {[this] { return &fixture.session; }, [this] { return fixture.inputs; },
          [this](CalcEdit, const QString &text) { boxes << QStringLiteral("balloon|") + text; }});
@@ -110,7 +119,7 @@ private Q_SLOTS:
   }
 
   // The bytes of a save: GBK, CR LF, the settings as typed, one record per segment; the name
-  // proposed in the user-files folder, ".txt" forced.
+  // proposed in the documents folder, then in the folder of the last data file; ".txt" forced.
   void savesTheFileBytes() {
     Panel p;
     p.panel.SaveDetailData();
@@ -137,9 +146,11 @@ private Q_SLOTS:
     p.chosenPath = p.file(QStringLiteral("网络一"));
     p.panel.SaveDetailData();
     QVERIFY(p.boxes.isEmpty());
-    QCOMPARE(p.proposedPath, p.file(QStringLiteral("室外详算数据") +
-                                    QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
-                                    QStringLiteral(".txt")));
+    const QString proposedName = QStringLiteral("室外详算数据") +
+                                 QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                                 QStringLiteral(".txt");
+    QCOMPARE(p.proposedPath, QDir(AppFolders::documentsFolder()).filePath(proposedName));
+    QCOMPARE(p.folders.value(QStringLiteral("data")), QFileInfo(p.chosenPath).absolutePath());
     const QByteArray bytes = readAll(p.chosenPath + QStringLiteral(".txt"));
     const qsizetype headerEnd = bytes.indexOf("\r\n");
     const QByteArray header =
@@ -161,6 +172,7 @@ private Q_SLOTS:
     p.chosenPath = p.file(QStringLiteral("旧.csv"));
     p.answer = false;
     p.panel.SaveDetailData();
+    QCOMPARE(p.proposedPath, p.file(proposedName));
     QCOMPARE(p.boxes.size(), 1);
     QVERIFY(p.boxes.front().startsWith(QStringLiteral("询问|文件“")));
     QCOMPARE(readAll(p.file(QStringLiteral("旧.txt"))), QByteArray("old"));

@@ -1,12 +1,15 @@
 // The intensity window shows what the core computes: the grid and the curves are the table, the
 // hyetograph and its text the storm, and a bad input leaves nothing to export.
+#include "common/app_error.h"
 #include "extras/ui/intensity_window.h"
 #include "session/calc_session.h"
 #include "test_catalogue.h"
 #include "test_registry.h"
 #include "test_support.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -17,6 +20,8 @@
 #include <QTest>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -112,25 +117,97 @@ private Q_SLOTS:
     QVERIFY2(info->text().contains(u"没有对应的公式"_s), qPrintable(info->text()));
   }
 
+  // The exports say what they show: the place and the unit in the title, round steps on linear
+  // axes; nothing to export while the lists cannot be read.
+  void exportsFollowTheInputs() {
+    auto *periods = m_window->findChild<QLineEdit *>(u"edt_Periods"_s);
+    auto *unit = m_window->findChild<QComboBox *>(u"cbb_Unit"_s);
+    auto *view = m_window->findChild<QChartView *>(u"chart_IDF"_s);
+    const QStringList exports{u"btn_CopyTable"_s, u"btn_SaveTableCsv"_s, u"btn_SaveCurves"_s};
+    periods->setText(u"1, 2, 5"_s);
+    unit->setCurrentIndex(0);
+    for (const QString &name : exports)
+      QVERIFY2(m_window->findChild<QPushButton *>(name)->isEnabled(), qPrintable(name));
+    QVERIFY2(view->chart()->title().contains(City) &&
+                 view->chart()->title().contains(u"L/(s·ha)"_s),
+             qPrintable(view->chart()->title()));
+
+    // mm/h: the title says so, also once the list has become unreadable.
+    unit->setCurrentIndex(2);
+    QVERIFY2(view->chart()->title().contains(u"mm/h"_s), qPrintable(view->chart()->title()));
+    periods->setText(u"1, x"_s);
+    for (const QString &name : exports)
+      QVERIFY2(!m_window->findChild<QPushButton *>(name)->isEnabled(), qPrintable(name));
+    QVERIFY2(view->chart()->title().contains(u"mm/h"_s) &&
+                 !view->chart()->title().contains(u"L/(s·ha)"_s),
+             qPrintable(view->chart()->title()));
+    // Only return periods without a formula: a table without a value exports nothing either.
+    periods->setText(u"50, 100"_s);
+    QVERIFY(!m_window->findChild<QPushButton *>(u"btn_SaveTableCsv"_s)->isEnabled());
+
+    // Linear axes step in round numbers from 0.
+    periods->setText(u"1, 2, 5"_s);
+    m_window->findChild<QCheckBox *>(u"chk_LogAxes"_s)->setChecked(false);
+    for (QAbstractAxis *axis : view->chart()->axes()) {
+      auto *linear = qobject_cast<QValueAxis *>(axis);
+      QVERIFY(linear);
+      QCOMPARE(linear->min(), 0.0);
+      const double step = linear->max() / (linear->tickCount() - 1);
+      const double magnitude = std::pow(10.0, std::floor(std::log10(step)));
+      const double leading = step / magnitude;
+      QVERIFY2(std::abs(leading - std::round(leading * 2) / 2) < 1e-9,
+               qPrintable(u"step %1 up to %2"_s.arg(step).arg(linear->max())));
+    }
+    m_window->findChild<QCheckBox *>(u"chk_LogAxes"_s)->setChecked(true);
+    unit->setCurrentIndex(0);
+  }
+
+  // Pictures for a report: PNG at least 1600 px wide on white to its edges, with the place in the
+  // title; SVG whose text is drawn (so every renderer shows it alike); written beside the target
+  // and renamed, so a failure leaves the old file as it was.
   void chartsSaveAsPngAndSvg() {
     QTemporaryDir out;
-    m_window->resize(900, 700);
-    for (const QString &name : {u"chart_IDF"_s, u"chart_Hyetograph"_s}) {
-      auto *view = m_window->findChild<QChartView *>(name);
-      const QString png = out.filePath(name + u".png"_s);
-      QVERIFY(WriteChartImage(view, png));
+    m_window->findChild<QLineEdit *>(u"edt_Periods"_s)->setText(u"1, 2, 5, 10"_s);
+    m_window->findChild<QLineEdit *>(u"edt_StormP"_s)->setText(u"5"_s);
+    for (const auto kind :
+         {TFormIntensity::ChartKind::Curves, TFormIntensity::ChartKind::Hyetograph}) {
+      const std::unique_ptr<QChart> chart = m_window->exportChart(kind);
+      QVERIFY2(chart->title().contains(City), qPrintable(chart->title()));
+      const QString png = out.filePath(u"chart.png"_s);
+      WriteChartImage(chart.get(), png);
       const QImage image(png);
-      QCOMPARE(image.size(), view->size());
-      const QString svg = out.filePath(name + u".svg"_s);
-      QVERIFY(WriteChartImage(view, svg));
+      QVERIFY2(image.width() >= 1600, qPrintable(QString::number(image.width())));
+      QVERIFY(image.height() >= 900);
+      for (const QPoint corner : {QPoint(0, 0), QPoint(image.width() - 1, image.height() - 1),
+                                  QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1)})
+        QCOMPARE(image.pixelColor(corner), QColor(Qt::white));
+      // Something is drawn: the curves are not all white.
+      int coloured = 0;
+      for (int x = 0; x < image.width(); x += 7)
+        for (int y = 0; y < image.height(); y += 7)
+          coloured += image.pixelColor(x, y) != QColor(Qt::white);
+      QVERIFY(coloured > 200);
+
+      const QString svg = out.filePath(u"chart.svg"_s);
+      WriteChartImage(chart.get(), svg);
       QFile file(svg);
       QVERIFY(file.open(QIODevice::ReadOnly));
       const QByteArray text = file.readAll();
-      QVERIFY(text.contains("<svg") && text.contains("</svg>"));
+      QVERIFY(text.contains("<svg") && text.contains("</svg>") && text.contains("<path"));
+      QVERIFY2(!text.contains("<text"), "text left to the renderer's fonts");
     }
-    // A folder that does not exist is a failure, not silence.
-    QVERIFY(!WriteChartImage(m_window->findChild<QChartView *>(u"chart_IDF"_s),
-                             out.filePath(u"none/x.png"_s)));
+    // No temporaries left beside the targets.
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    // A folder that does not exist is a failure that says so, not silence.
+    const std::unique_ptr<QChart> chart = m_window->exportChart(TFormIntensity::ChartKind::Curves);
+    bool failed = false;
+    try {
+      WriteChartImage(chart.get(), out.filePath(u"none/x.png"_s));
+    } catch (const AppError &e) {
+      failed = e.message().contains(u"none"_s);
+    }
+    QVERIFY(failed);
   }
 };
 

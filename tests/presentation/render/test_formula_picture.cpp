@@ -69,7 +69,7 @@ private Q_SLOTS:
     QCOMPARE(l.ruleTo, QPoint(L + W + 4, l.height / 2));
 
     // The drawn rule spans the wider part: a row of the picture black from L+4 to L+W+4.
-    const QImage image = drawFormulaPicture(t);
+    const QImage image = drawFormulaPicture(t, 1);
     QCOMPARE(image.size(), QSize(l.width, l.height));
     QCOMPARE(image.depth(), 24);
     const int y = l.height / 2;
@@ -109,7 +109,11 @@ private Q_SLOTS:
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     QCOMPARE(reader.format(), format);
+    // For a report: the layout at three times its pixels, at 288 dpi so it prints at its size.
+    QCOMPARE(reader.size(), drawFormulaPicture(t, 1).size() * FormulaPictureScale);
     QCOMPARE(reader.size(), drawFormulaPicture(t).size());
+    if (format != "jpeg") // the JPEG writer keeps no resolution
+      QCOMPARE(qRound(reader.read().dotsPerMeterX() * 0.0254), 288);
   }
 
   void unwritableFileIsAFailure() {

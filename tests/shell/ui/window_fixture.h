@@ -185,6 +185,9 @@ public:
   ModalWatchdog watchdog;
   std::unique_ptr<TFormStormCalc> window;
 
+  // The window's options.ini.
+  QString settingsFile() const { return m_dir.filePath(QStringLiteral("settings/options.ini")); }
+
   explicit Fixture(const TestCatalogue::Catalogue &catalogue = smallCatalogue(),
                    const QStringList &customFormulaLines = {},
                    const QByteArray &settingsFile = QByteArray()) {

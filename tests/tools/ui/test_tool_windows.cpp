@@ -160,11 +160,17 @@ private Q_SLOTS:
     auto *kinds = child<QComboBox>(&form, "cbb_GouStyleList");
     QCOMPARE(kinds->count(), 4);
     form.show();
+    // The gradient is entered in ‰: 5‰ gives the result above, not a 5:1 slope.
+    QCOMPARE(child<QLineEdit>(&form, "edt_ShuiLiPoJiang")->text(), u"5"_s);
     auto *side = child<QLineEdit>(&form, "edt_BianPoXiShu");
     QVERIFY(!side->isVisible());
+    // Another kind takes the old kind's result off the screen until 计算.
     kinds->setCurrentIndex(1);
     QVERIFY(side->isVisible());
-    QCOMPARE(result->text(), u"流量：93.75 L/s (337.50 m3/h) 流速：1.17 m/s"_s);
+    QVERIFY2(!result->text().contains(u"93.75"_s), qPrintable(result->text()));
+    child<QPushButton>(&form, "btn_Calc")->click();
+    QVERIFY2(result->text().startsWith(u"流量："_s) && !result->text().contains(u"93.75"_s),
+             qPrintable(result->text()));
     side->setText(u"0.0000000000001"_s);
     child<QPushButton>(&form, "btn_Calc")->click();
     QCOMPARE(hints, QStringList{u"edt_BianPoXiShu 出错：梯形边坡系数不能为0,数值有误，请检查！"_s});

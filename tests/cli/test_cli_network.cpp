@@ -165,6 +165,7 @@ private Q_SLOTS:
     // The same network from the 1.30 file gives the same first two rows.
     QStringList lines = file130();
     lines[8] = QStringLiteral("管段数=2");
+    lines.removeAt(11);
     lines[6] = QStringLiteral("按内径计算=-1");
     const Run same = run({"network", fixture(QStringLiteral("two130.txt"), gbk(lines))});
     QCOMPARE(same.exitCode, 0);
@@ -176,6 +177,7 @@ private Q_SLOTS:
   void stopsAfterTheGridAndInitialSizes() {
     QStringList lines = file130();
     lines[8] = QStringLiteral("管段数=2");
+    lines.removeAt(11);
     lines[9].replace(QStringLiteral("|d|400|400|"), QStringLiteral("||0|0|"));
     const QString path = fixture(QStringLiteral("unsized.txt"), gbk(lines));
     const Run r = run({"network", path});

@@ -230,6 +230,8 @@ private Q_SLOTS:
     QVERIFY(picture && !picture->pixmap().isNull());
     QCOMPARE(hint->size(), picture->pixmap().deviceIndependentSize().toSize());
     QCOMPARE(hint->windowTitle(), QStringLiteral("支管提示"));
+    // Centred over the dialog.
+    QVERIFY((hint->frameGeometry().center() - d.frameGeometry().center()).manhattanLength() <= 2);
   }
 
   void addConvertsUnitsAndRefusesBadNumbers() {

@@ -172,6 +172,18 @@ private Q_SLOTS:
     QCOMPARE(rows(same.out).mid(1, 2), g.mid(1, 2));
   }
 
+  // A value no segment can hold stops the run before anything is calculated or checked.
+  void refusesGarbageValues() {
+    QStringList lines = file130();
+    lines[10].replace(QStringLiteral("2=60|0.7|0|3|0|0|0|0.6|"),
+                      QStringLiteral("2=60|0.7|0|3|0|0|0|7|"));
+    const Run r = run({"network", fixture(QStringLiteral("psi7.txt"), gbk(lines)), "--check"});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.trimmed(), QStringLiteral("出错：数据文件第11行：管段2的本段径流系数7超出范围"
+                                             "（应大于0且不大于1）"));
+    QVERIFY(r.out.isEmpty());
+  }
+
   // 复算 of segments never sized stops at the first with the program's message, after the grid;
   // 初算 of the same file chooses the diameters.
   void stopsAfterTheGridAndInitialSizes() {

@@ -18,6 +18,7 @@
 #include "engine/calc_messages.h"
 #include "extras/design_storm.h"
 #include "hydraulics/ditch_hydraulics.h"
+#include "hydraulics/pipe_catalogue.h"
 #include "presentation/formula_text.h"
 #include "presentation/render/formula_picture.h"
 #include "sheets/calc_sheet.h"
@@ -610,6 +611,8 @@ int commandNetwork(CliSession &session, const Parsed &p) {
         QStringLiteral("--province 与 --city 须一起给出 / give --province with --city")};
   const QString pdfPath = checkedPdfPath(p);
   const DetailFileLoad load = ReadDetailDataFile(p.positional[1]);
+  // One run sees one state of the custom pipe file, looked at once rather than per segment.
+  const PipeCatalogue::Hold pipesHeld(session.session().pipes());
   switch (load.status) {
   case DetailFileLoad::Status::NotDataFile:
     throw InputError{DetailFileMessages::NotDataFile};

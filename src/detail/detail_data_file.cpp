@@ -6,8 +6,11 @@
 #include "common/quoted_fields.h"
 #include "common/text_file.h"
 #include "detail/detail_grid.h"
+#include "detail/detail_segment_limits.h"
 #include "hydraulics/ditch_hydraulics.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <variant>
 
@@ -105,6 +108,39 @@ QString valueOf(const QString &line) {
   return line.mid(line.indexOf(u'=') + 1);
 }
 
+// The version the header names: "版本号1.30" counts, "版本号1.301" or "版本号1.30.2" does not.
+QString headerVersion(const QString &header) {
+  for (const QString &v : KnownVersions) {
+    const QString marker = VersionWord + v;
+    for (qsizetype at = header.indexOf(marker); at >= 0; at = header.indexOf(marker, at + 1)) {
+      const qsizetype end = at + marker.size();
+      const QChar next = end < header.size() ? header[end] : QChar();
+      if (!next.isDigit() && next != u'.')
+        return v;
+    }
+  }
+  return {};
+}
+
+// A field longer than the limit is refused before it is read further.
+void checkFieldSizes(const QStringList &fields, const QString &where) {
+  for (qsizetype i = 0; i < fields.size(); ++i)
+    if (fields[i].size() > DetailFileLimits::MaxFieldChars)
+      throw AppError(QStringLiteral("%1第%2个数据有%3个字符，超过了%4个字符的上限")
+                         .arg(where)
+                         .arg(i + 1)
+                         .arg(fields[i].size())
+                         .arg(DetailFileLimits::MaxFieldChars));
+}
+
+// The number of entries of a column line, counted before it is split.
+void checkColumnEntries(const QString &line, int lineNumber) {
+  if (line.count(u',') > DetailFileLimits::MaxSegments)
+    throw AppError(QStringLiteral("数据文件第%1行的数据超过%2个管段，超过了本程序的上限")
+                       .arg(lineNumber)
+                       .arg(DetailFileLimits::MaxSegments));
+}
+
 // Where a read is in the file, for its error texts. Lines of a file that was upgraded from the
 // column layout are built in memory; their numbers mean nothing to the user.
 struct Reader {
@@ -121,7 +157,15 @@ struct Reader {
   // The value of the named line, or empty when there is none.
   QString value(const NamedLines &named, const QString &name) const {
     const int i = named.find(name);
-    return i < 0 ? QString() : valueOf(lines[i]);
+    if (i < 0)
+      return {};
+    const QString text = valueOf(lines[i]);
+    if (text.size() > DetailFileLimits::MaxFieldChars)
+      fail(i, QStringLiteral("%1有%2个字符，超过了%3个字符的上限")
+                  .arg(name)
+                  .arg(text.size())
+                  .arg(DetailFileLimits::MaxFieldChars));
+    return text;
   }
   int requireLine(const NamedLines &named, const QString &name) const {
     const int i = named.find(name);
@@ -158,6 +202,10 @@ struct Reader {
     if (!ok || n < 0)
       fail(i,
            QStringLiteral("%1“%2”不是有效的整数").arg(Name::SegmentCount, quotedExcerpt(text, 40)));
+    if (n > DetailFileLimits::MaxSegments)
+      fail(
+          i,
+          QStringLiteral("管段数%1超过了本程序的上限%2").arg(n).arg(DetailFileLimits::MaxSegments));
     return n;
   }
 };
@@ -166,6 +214,7 @@ struct Reader {
 void upgradeFrom100(QStringList &lines) {
   if (lines.size() < 20)
     throw AppError(QStringLiteral("数据文件只有%1行，版本号1.00的文件应有20行").arg(lines.size()));
+  checkColumnEntries(lines[2], 3);
   const qsizetype entries = SplitQuotedFields(lines[2], u',').size();
   QStringList column{QStringLiteral("附加流量L/s")};
   for (qsizetype k = 1; k < entries; ++k)
@@ -187,14 +236,17 @@ void upgradeFrom110(QStringList &lines, bool from100) {
                 : QStringLiteral("数据文件只有%1行，版本号1.10的文件应有21行").arg(lines.size()));
   std::vector<QStringList> columns;
   columns.reserve(19);
-  for (int line = 2; line < 21; ++line)
-    columns.push_back(SplitQuotedFields(lines[line], u','));
-  const qsizetype n = columns[0].size() - 1;
   // The file's own line number of a column, for the messages.
   const auto fileLine = [from100](int column) {
     const int line = column + 3;
     return from100 && line > 13 ? line - 1 : line;
   };
+  for (int line = 2; line < 21; ++line) {
+    checkColumnEntries(lines[line], fileLine(line - 2));
+    columns.push_back(SplitQuotedFields(lines[line], u','));
+    checkFieldSizes(columns.back(), QStringLiteral("数据文件第%1行").arg(fileLine(line - 2)));
+  }
+  const qsizetype n = columns[0].size() - 1;
   for (int c = 0; c < 19; ++c) {
     // The additional-flow column of a 1.00 file was made to fit.
     if (columns[c].size() - 1 < std::max<qsizetype>(n, 1))
@@ -269,6 +321,7 @@ QString DetailDataToText(const TDetailCalcData &data) {
 
 void DetailDataFromText(TDetailCalcData &data, const QString &text) {
   const QStringList fields = SplitQuotedFields(text, u'|');
+  checkFieldSizes(fields, QString());
   for (int i = 0; i < DetailRecordFields; ++i) {
     if (i >= fields.size())
       throw AppError(
@@ -308,11 +361,7 @@ DetailFileLoad ReadDetailDataLines(QStringList lines) {
   DetailFileLoad load;
   if (lines.isEmpty() || !lines[0].contains(Marker))
     return load;
-  for (const QString &v : KnownVersions)
-    if (lines[0].contains(VersionWord + v)) {
-      load.version = v;
-      break;
-    }
+  load.version = headerVersion(lines[0]);
   if (load.version.isEmpty()) {
     load.status = DetailFileLoad::Status::UnknownVersion;
     return load;
@@ -320,15 +369,27 @@ DetailFileLoad ReadDetailDataLines(QStringList lines) {
   load.status = DetailFileLoad::Status::Failed;
   Reader r{lines};
   try {
-    const bool from100 = lines[0].contains(VersionWord + QStringLiteral("1.00"));
-    if (from100)
+    QString version = load.version;
+    if (lines.size() > DetailFileLimits::MaxLines)
+      throw AppError(QStringLiteral("数据文件有%1行，超过了本程序%2行的上限")
+                         .arg(lines.size())
+                         .arg(DetailFileLimits::MaxLines));
+    if (version == QStringLiteral("1.00")) {
       upgradeFrom100(lines);
-    if (lines[0].contains(VersionWord + QStringLiteral("1.10"))) {
-      upgradeFrom110(lines, from100);
-      r.realLineNumbers = false;
+      version = QStringLiteral("1.10");
     }
+    if (version == QStringLiteral("1.10")) {
+      upgradeFrom110(lines, load.version == QStringLiteral("1.00"));
+      r.realLineNumbers = false;
+      version = QStringLiteral("1.20");
+    }
+    for (int i = 0; i < lines.size(); ++i)
+      if (lines[i].size() > DetailFileLimits::MaxLineChars)
+        r.fail(i, QStringLiteral("这一行有%1个字符，超过了%2个字符的上限")
+                      .arg(lines[i].size())
+                      .arg(DetailFileLimits::MaxLineChars));
     const NamedLines named(lines);
-    if (lines[0].contains(VersionWord + QStringLiteral("1.20"))) {
+    if (version == QStringLiteral("1.20")) {
       const int n = r.count(named);
       for (int k = 1; k <= n; ++k) {
         const int i = named.find(QString::number(k));
@@ -339,31 +400,43 @@ DetailFileLoad ReadDetailDataLines(QStringList lines) {
           r.fail(i, QStringLiteral("管段%1的数据只有%2个，应有24个").arg(k).arg(fields));
         lines[i] += QStringLiteral("|0|0|0|0");
       }
-      lines[0].replace(VersionWord + QStringLiteral("1.20"), VersionWord + QStringLiteral("1.30"));
+      version = QStringLiteral("1.30");
     }
-    if (lines[0].contains(VersionWord + QStringLiteral("1.30"))) {
-      load.province = r.value(named, Name::Province);
-      load.city = r.value(named, Name::City);
-      load.repeatYear = FormatSignificant(2, 2, r.number(named, Name::RepeatYear));
-      load.stormTime = FormatSignificant(2, 2, r.number(named, Name::StormTime));
-      load.pipeMaterial = r.value(named, Name::PipeMaterial);
-      load.calcByInner = r.boolean(named, Name::CalcByInner);
-      load.defaultSlope = FormatSignificant(3, 2, r.number(named, Name::DefaultSlope));
-      const int n = r.count(named);
-      for (int k = 1; k <= n; ++k) {
-        const QString name = QString::number(k);
-        const int i = named.find(name);
-        if (i < 0)
-          throw AppError(QStringLiteral("数据文件中没有管段%1的数据（“%1=”一行）").arg(k));
-        TDetailCalcData data;
-        InitDetailCalcData(data);
-        try {
-          DetailDataFromText(data, valueOf(lines[i]));
-        } catch (const AppError &e) {
-          r.fail(i, QStringLiteral("管段%1的").arg(k) + e.message());
-        }
-        load.segments.push_back(std::move(data));
+    load.province = r.value(named, Name::Province);
+    load.city = r.value(named, Name::City);
+    load.repeatYear = FormatSignificant(2, 2, r.number(named, Name::RepeatYear));
+    load.stormTime = FormatSignificant(2, 2, r.number(named, Name::StormTime));
+    load.pipeMaterial = r.value(named, Name::PipeMaterial);
+    load.calcByInner = r.boolean(named, Name::CalcByInner);
+    load.defaultSlope = FormatSignificant(3, 2, r.number(named, Name::DefaultSlope));
+    const int n = r.count(named);
+    // A count smaller than the records would drop the rest without a word, and saving would
+    // then write the short file.
+    for (int i = 1; i < lines.size(); ++i) {
+      const qsizetype eq = lines[i].indexOf(u'=');
+      bool isNumber = false;
+      const QString name = lines[i].left(eq);
+      const int k = eq > 0 ? name.toInt(&isNumber) : 0;
+      // Only a name the reader would take as a record: "4", not "+4" or " 4".
+      if (isNumber && k > n && QString::number(k) == name)
+        r.fail(i, QStringLiteral("有管段%1的数据，但管段数只有%2").arg(k).arg(n));
+    }
+    load.segments.reserve(static_cast<size_t>(n));
+    for (int k = 1; k <= n; ++k) {
+      const QString name = QString::number(k);
+      const int i = named.find(name);
+      if (i < 0)
+        throw AppError(QStringLiteral("数据文件中没有管段%1的数据（“%1=”一行）").arg(k));
+      TDetailCalcData data;
+      InitDetailCalcData(data);
+      try {
+        DetailDataFromText(data, valueOf(lines[i]));
+      } catch (const AppError &e) {
+        r.fail(i, QStringLiteral("管段%1的").arg(k) + e.message());
       }
+      if (const std::optional<QString> problem = SegmentProblem(data))
+        r.fail(i, QStringLiteral("管段%1的").arg(k) + *problem);
+      load.segments.push_back(std::move(data));
     }
     load.status = DetailFileLoad::Status::Loaded;
   } catch (const AppError &e) {
@@ -373,6 +446,14 @@ DetailFileLoad ReadDetailDataLines(QStringList lines) {
 }
 
 DetailFileLoad ReadDetailDataFile(const QString &path) {
+  // The size is known before a byte is read: a file far beyond any real project is refused
+  // rather than read whole.
+  const qint64 size = QFileInfo(path).size();
+  if (size > DetailFileLimits::MaxFileBytes)
+    throw AppError(QStringLiteral("数据文件“%1”有%2 MB，超过了本程序%3 MB的上限，未载入")
+                       .arg(QDir::toNativeSeparators(path))
+                       .arg(double(size) / (1024 * 1024), 0, 'f', 1)
+                       .arg(DetailFileLimits::MaxFileBytes / (1024 * 1024)));
   return ReadDetailDataLines(splitLines(readTextFile(path).text));
 }
 

@@ -25,6 +25,18 @@
 
 inline constexpr int DetailRecordFields = 28;
 
+// What a data file may hold. A real project has hundreds of segments; these limits are far above
+// that and keep a damaged or hostile file from taking minutes and gigabytes. A file beyond them
+// is refused with a message, the size before anything is read.
+namespace DetailFileLimits {
+inline constexpr int MaxSegments = 100'000;
+inline constexpr qint64 MaxFileBytes = 64LL * 1024 * 1024; // 64 MiB
+inline constexpr int MaxFieldChars = 4096;                 // one field or setting value
+inline constexpr int MaxLines = MaxSegments + 1000;
+// A record line: its number, "=" and 28 fields at their largest.
+inline constexpr int MaxLineChars = 16 + DetailRecordFields * (MaxFieldChars + 1);
+} // namespace DetailFileLimits
+
 // The record text of one segment: the 28 fields in the file's order, numbers in the general
 // form (formatGeneral), the material and the diameter prefix as they are; a text holding "|" or
 // beginning with a double quote is written in double quotes, so that it reads back whole.
@@ -74,9 +86,12 @@ QStringList DetailDataLines(const DetailFileSettings &settings,
 void WriteDetailDataFile(const QString &path, const DetailFileSettings &settings,
                          const std::vector<TDetailCalcData> &segments);
 
-// Reads the lines of a file of any version.
+// Reads the lines of a file of any version. Besides unreadable numbers and short records, a read
+// stops at a segment count smaller than the records the file holds, at a segment value outside
+// its limits (detail_segment_limits.h) and at a file beyond DetailFileLimits.
 DetailFileLoad ReadDetailDataLines(QStringList lines);
-// Reads a file; a file that cannot be read or decoded throws AppError naming it.
+// Reads a file; a file that cannot be read or decoded, or is larger than
+// DetailFileLimits::MaxFileBytes, throws AppError naming it.
 DetailFileLoad ReadDetailDataFile(const QString &path);
 
 // "室外详算数据YYYYMMDD.txt" for the date.

@@ -55,7 +55,18 @@ void PipeCatalogue::ensureTable() {
   m_namesCurrent = false;
 }
 
+PipeCatalogue::Hold::Hold(PipeCatalogue &catalogue) : m_catalogue(catalogue) {
+  m_catalogue.refreshCustomFile();
+  ++m_catalogue.m_holds;
+}
+
+PipeCatalogue::Hold::~Hold() {
+  --m_catalogue.m_holds;
+}
+
 void PipeCatalogue::refreshCustomFile() {
+  if (m_holds > 0 && m_customRead)
+    return;
   const QFileInfo info(m_customFilePath);
   const bool exists = info.isFile();
   const qint64 size = exists ? info.size() : -1;

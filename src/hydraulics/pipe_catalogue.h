@@ -65,6 +65,20 @@ public:
   // this program, whose save may keep the size and fall within the file system's time stamp.
   void invalidate() { m_customRead = false; }
 
+  // While a hold lives, the custom file is looked at once, when the hold begins, and not again:
+  // a calculation over many segments sees one state of the file and asks the file system once
+  // instead of once per segment. Holds nest.
+  class Hold {
+  public:
+    explicit Hold(PipeCatalogue &catalogue);
+    ~Hold();
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+
+  private:
+    PipeCatalogue &m_catalogue;
+  };
+
 private:
   void ensureTable();
   void refreshCustomFile();
@@ -77,6 +91,7 @@ private:
   QHash<QString, PipeRecord> m_tableRecords; // first row of each name
 
   bool m_customRead = false;
+  int m_holds = 0;
   bool m_customExists = false;
   qint64 m_customSize = -1;
   qint64 m_customModified = 0;                // ms since the epoch

@@ -136,6 +136,7 @@ StoredSettings ReadSettingsFile(const QString &path) {
   s.pipeIndex = ini.integer(LastData, PipeIndex, s.pipeIndex);
   s.gouKuan = ini.text(LastData, GouKuan, s.gouKuan);
   s.gouCuCaoXiShu = ini.text(LastData, GouCuCaoXiShu, s.gouCuCaoXiShu);
+  s.sideSlope = ini.text(LastData, BianPoXiShu, s.sideSlope);
   return s;
 }
 
@@ -162,6 +163,7 @@ void WriteSettingsFile(const QString &path, const StoredSettings &s) {
   ini.setInteger(LastData, PipeIndex, s.pipeIndex);
   ini.setText(LastData, GouKuan, s.gouKuan);
   ini.setText(LastData, GouCuCaoXiShu, s.gouCuCaoXiShu);
+  ini.setText(LastData, BianPoXiShu, s.sideSlope);
   // Written only while one of the four types is checked.
   if (s.calcType >= 1 && s.calcType <= 4)
     ini.setInteger(LastData, CalcType, s.calcType);

@@ -44,6 +44,7 @@ inline const QString PipeNum = QStringLiteral("管道数量");
 inline const QString PipeIndex = QStringLiteral("管材序号");
 inline const QString GouKuan = QStringLiteral("明沟宽");
 inline const QString GouCuCaoXiShu = QStringLiteral("明沟粗糙系数");
+inline const QString BianPoXiShu = QStringLiteral("明沟边坡系数");
 } // namespace SettingsKeys
 
 // What the file holds, with the defaults a missing or unreadable value gives.
@@ -70,6 +71,7 @@ struct StoredSettings {
   int pipeIndex = -1;
   QString gouKuan = QStringLiteral("0.40");
   QString gouCuCaoXiShu = QStringLiteral("0.013");
+  QString sideSlope; // a trapezoidal ditch's side slope m; empty: the window's default stays
 };
 
 // Reads `path`. A missing, unreadable or damaged file, and every missing or bad value, give the

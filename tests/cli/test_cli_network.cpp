@@ -165,10 +165,23 @@ private Q_SLOTS:
     // The same network from the 1.30 file gives the same first two rows.
     QStringList lines = file130();
     lines[8] = QStringLiteral("管段数=2");
+    lines.removeAt(11);
     lines[6] = QStringLiteral("按内径计算=-1");
     const Run same = run({"network", fixture(QStringLiteral("two130.txt"), gbk(lines))});
     QCOMPARE(same.exitCode, 0);
     QCOMPARE(rows(same.out).mid(1, 2), g.mid(1, 2));
+  }
+
+  // A value no segment can hold stops the run before anything is calculated or checked.
+  void refusesGarbageValues() {
+    QStringList lines = file130();
+    lines[10].replace(QStringLiteral("2=60|0.7|0|3|0|0|0|0.6|"),
+                      QStringLiteral("2=60|0.7|0|3|0|0|0|7|"));
+    const Run r = run({"network", fixture(QStringLiteral("psi7.txt"), gbk(lines)), "--check"});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.trimmed(), QStringLiteral("出错：数据文件第11行：管段2的本段径流系数7超出范围"
+                                             "（应大于0且不大于1）"));
+    QVERIFY(r.out.isEmpty());
   }
 
   // 复算 of segments never sized stops at the first with the program's message, after the grid;
@@ -176,6 +189,7 @@ private Q_SLOTS:
   void stopsAfterTheGridAndInitialSizes() {
     QStringList lines = file130();
     lines[8] = QStringLiteral("管段数=2");
+    lines.removeAt(11);
     lines[9].replace(QStringLiteral("|d|400|400|"), QStringLiteral("||0|0|"));
     const QString path = fixture(QStringLiteral("unsized.txt"), gbk(lines));
     const Run r = run({"network", path});

@@ -2,6 +2,7 @@
 #include "common/app_error.h"
 #include "detail/detail_data_file.h"
 #include "detail_fixture.h"
+#include "hydraulics/ditch_hydraulics.h"
 #include "test_registry.h"
 
 #include <QFile>
@@ -391,7 +392,7 @@ private Q_SLOTS:
                                    << QStringLiteral("数据文件中没有“管段数=”一行");
     QTest::newRow("count not whole") << 8 << QStringLiteral("管段数=2.5") << 0 << true
                                      << QStringLiteral("数据文件第9行：管段数“2.5”不是有效的整数");
-    QTest::newRow("record missing") << 11 << QStringLiteral("4=x") << 2 << true
+    QTest::newRow("record missing") << 11 << QStringLiteral("备注=x") << 2 << true
                                     << QStringLiteral("数据文件中没有管段3的数据（“3=”一行）");
     QTest::newRow("bad flag") << 6 << QStringLiteral("按内径计算=yes") << 0 << false
                               << QStringLiteral("数据文件第7行：按内径计算“yes”不是有效的逻辑值");
@@ -413,6 +414,160 @@ private Q_SLOTS:
       QCOMPARE(load.segments[size_t(k)].D_本段汇水面积_ha, double(k + 1));
     QCOMPARE(*load.province, Province);
     QCOMPARE(load.defaultSlope.has_value(), settingsRead);
+  }
+
+  // Values no segment can hold are refused with the line, the segment and the field, whatever
+  // the file's version; values at their limits load.
+  void refusesValuesOutsideTheLimits_data() {
+    QTest::addColumn<int>("field"); // 0-based field of segment 2's record
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("material");
+    QTest::addColumn<QString>("error"); // empty: the file loads
+    const QString pipe = Pipe;
+    const QString trapezoid = QStringLiteral("梯形明沟");
+    const auto at = [](const QString &what) {
+      return QStringLiteral("数据文件第11行：管段2的") + what;
+    };
+    QTest::newRow("negative length")
+        << 0 << "-30" << pipe << at("管段长度-30超出范围（应在0～10000m之间）");
+    QTest::newRow("length 1e308") << 0 << "1e308" << pipe
+                                  << at("管段长度1E308超出范围（应在0～10000m之间）");
+    QTest::newRow("length 10 km") << 0 << "10000" << pipe << QString();
+    QTest::newRow("negative area")
+        << 1 << "-0.5" << pipe << at("本段汇水面积-0.5超出范围（应在0～10000ha之间）");
+    QTest::newRow("runoff 7") << 7 << "7" << pipe
+                              << at("本段径流系数7超出范围（应大于0且不大于1）");
+    QTest::newRow("negative runoff")
+        << 7 << "-0.65" << pipe << at("本段径流系数-0.65超出范围（应大于0且不大于1）");
+    QTest::newRow("runoff 0 on an area")
+        << 7 << "0" << pipe << at("本段径流系数0超出范围（应大于0且不大于1）");
+    QTest::newRow("runoff 1") << 7 << "1" << pipe << QString();
+    QTest::newRow("return period 0")
+        << 3 << "0" << pipe << at("重现期0超出范围（应大于0且不大于1000年）");
+    QTest::newRow("negative additional flow")
+        << 10 << "-5" << pipe << at("附加流量-5超出范围（应在0～100000L/s之间）");
+    QTest::newRow("slope 1e308") << 20 << "1e308" << pipe
+                                 << at("坡度1E308超出范围（应在0～1000‰之间）");
+    QTest::newRow("negative slope")
+        << 20 << "-3" << pipe << at("坡度-3超出范围（应在0～1000‰之间）");
+    QTest::newRow("slope 0 takes the default") << 20 << "0" << pipe << QString();
+    QTest::newRow("branch runoff 0 with a branch area")
+        << 25 << "0" << pipe << at("支管径流系数0超出范围（应大于0且不大于1）");
+    QTest::newRow("negative branch flow")
+        << 26 << "-1" << pipe << at("支管设计流量-1超出范围（应在0～100000L/s之间）");
+    QTest::newRow("ditch roughness 0")
+        << 13 << "0" << trapezoid << at("粗糙系数0超出范围（应大于0且不大于0.1）");
+    QTest::newRow("trapezoid side slope 0")
+        << 16 << "0" << trapezoid << at("边坡系数0超出范围（应大于0且不大于20）");
+    QTest::newRow("negative ditch depth")
+        << 15 << "-0.2" << trapezoid << at("沟深度-0.2超出范围（应在0～100m之间）");
+    QTest::newRow("huge computed flow")
+        << 11 << "1e999" << pipe << at("设计流量“1e999”不是有效的数值");
+  }
+  void refusesValuesOutsideTheLimits() {
+    QFETCH(int, field);
+    QFETCH(QString, value);
+    QFETCH(QString, material);
+    QFETCH(QString, error);
+    TDetailCalcData second = pipeSegment(0.5, material);
+    if (IsDitch(material)) {
+      second.D_粗糙系数 = 0.013;
+      second.D_沟底宽_m = 0.4;
+      second.D_沟边坡系数 = 1.5;
+    }
+    second.D_支管汇水面积_ha = 0.2;
+    second.D_支管径流系数 = 0.9;
+    second.D_支管设计流量_ls = 3;
+    QStringList lines = DetailDataLines(someSettings(), {pipeSegment(1), second, pipeSegment(2)});
+    QStringList record = lines[10].mid(2).split(u'|');
+    record[field] = value;
+    lines[10] = QStringLiteral("2=") + record.join(u'|');
+    const DetailFileLoad load = ReadDetailDataLines(lines);
+    if (error.isEmpty()) {
+      QVERIFY2(load.status == DetailFileLoad::Status::Loaded, qPrintable(load.errorText));
+      QCOMPARE(load.segments.size(), size_t(3));
+      return;
+    }
+    QCOMPARE(load.status, DetailFileLoad::Status::Failed);
+    QCOMPARE(load.errorText, error);
+  }
+
+  // The same limits hold for a file of the column layout, named by segment.
+  void refusesColumnValuesOutsideTheLimits() {
+    QStringList lines = columns110();
+    lines[9] = QStringLiteral("径流系数,0.650,7,0.700");
+    const DetailFileLoad load = ReadDetailDataLines(lines);
+    QCOMPARE(load.status, DetailFileLoad::Status::Failed);
+    QCOMPARE(load.errorText,
+             QStringLiteral("数据文件中管段2的本段径流系数7超出范围（应大于0且不大于1）"));
+  }
+
+  // A file whose segment count is smaller than its records, or whose version only begins like
+  // a known one, is not read as a shorter or older file.
+  void refusesAShortCountAndAnUnknownVersion() {
+    QStringList lines =
+        DetailDataLines(someSettings(), {pipeSegment(1), pipeSegment(2), pipeSegment(3)});
+    lines[8] = QStringLiteral("管段数=2");
+    DetailFileLoad load = ReadDetailDataLines(lines);
+    QCOMPARE(load.status, DetailFileLoad::Status::Failed);
+    QCOMPARE(load.errorText, QStringLiteral("数据文件第12行：有管段3的数据，但管段数只有2"));
+
+    for (const char *header : {"室外详细计算文件，版本号1.301，", "室外详细计算文件，版本号1.30.2",
+                               "室外详细计算文件，版本号1.200"}) {
+      lines = DetailDataLines(someSettings(), {pipeSegment(1)});
+      lines[0] = QString::fromUtf8(header);
+      load = ReadDetailDataLines(lines);
+      QCOMPARE(load.status, DetailFileLoad::Status::UnknownVersion);
+      QVERIFY(load.segments.empty());
+    }
+    lines[0] = QStringLiteral("室外详细计算文件，版本号1.30");
+    QCOMPARE(ReadDetailDataLines(lines).status, DetailFileLoad::Status::Loaded);
+  }
+
+  // Files and fields beyond the program's limits are refused with a message; the file's size
+  // before it is read.
+  void refusesFilesBeyondTheLimits() {
+    QStringList lines = DetailDataLines(someSettings(), {pipeSegment(1)});
+    lines[8] = QStringLiteral("管段数=%1").arg(DetailFileLimits::MaxSegments + 1);
+    DetailFileLoad load = ReadDetailDataLines(lines);
+    QCOMPARE(load.errorText, QStringLiteral("数据文件第9行：管段数100001超过了本程序的上限100000"));
+
+    lines = DetailDataLines(someSettings(), {pipeSegment(1)});
+    lines[5] =
+        QStringLiteral("默认管道材质=") + QString(DetailFileLimits::MaxFieldChars + 1, u'管');
+    load = ReadDetailDataLines(lines);
+    QCOMPARE(load.errorText,
+             QStringLiteral("数据文件第6行：默认管道材质有4097个字符，超过了4096个字符的上限"));
+
+    lines = DetailDataLines(someSettings(), {pipeSegment(1)});
+    QStringList record = lines[9].split(u'|');
+    record[12] = QString(DetailFileLimits::MaxFieldChars + 1, u'管');
+    lines[9] = record.join(u'|');
+    load = ReadDetailDataLines(lines);
+    QCOMPARE(load.errorText, QStringLiteral("数据文件第10行：管段1的第13个数据有4097个字符，"
+                                            "超过了4096个字符的上限"));
+
+    QStringList columns = columns110();
+    columns[2] += QStringLiteral(",1").repeated(DetailFileLimits::MaxSegments);
+    load = ReadDetailDataLines(columns);
+    QCOMPARE(load.errorText,
+             QStringLiteral("数据文件第3行的数据超过100000个管段，超过了本程序的上限"));
+
+    // A sparse file larger than the limit: refused by its size, its bytes never read.
+    const QString path = m_dir.filePath(QStringLiteral("huge.txt"));
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QVERIFY(file.write(gbk({Header130})) > 0);
+      QVERIFY(file.resize(DetailFileLimits::MaxFileBytes + 1));
+    }
+    QVERIFY_THROWS_EXCEPTION(AppError, ReadDetailDataFile(path));
+    try {
+      ReadDetailDataFile(path);
+    } catch (const AppError &e) {
+      QVERIFY2(e.message().contains(QStringLiteral("超过了本程序64 MB的上限")),
+               qPrintable(e.message()));
+    }
   }
 
   // The column layouts stop on a short column or a short file, before any segment.

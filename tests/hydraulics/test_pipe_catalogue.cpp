@@ -234,6 +234,29 @@ private Q_SLOTS:
     QCOMPARE(pipes->pipeNames(), QStringList({Pvc, Steel, u"混凝土管"_s}));
   }
 
+  // While a hold lives (one calculation run) the file is looked at once, when it begins; a
+  // change shows after the hold.
+  void aHoldLooksAtTheFileOnce() {
+    const auto section = [](const char *diameter) {
+      return gbk(u"[新管]\r\nDiamter=%1\r\nInnerDiamter=%1\r\nCrudeRadio=0.013\r\n"_s.arg(
+          QLatin1String(diameter)));
+    };
+    auto pipes = fresh();
+    writeCustomFile(section("100"));
+    {
+      const PipeCatalogue::Hold hold(*pipes);
+      QCOMPARE(pipes->GetPipeRecord(u"新管"_s).diameters, QStringList{u"100"_s});
+      writeCustomFile(section("12500"));
+      QCOMPARE(pipes->GetPipeRecord(u"新管"_s).diameters, QStringList{u"100"_s});
+      {
+        const PipeCatalogue::Hold inner(*pipes);
+        QCOMPARE(pipes->GetPipeRecord(u"新管"_s).diameters, QStringList{u"100"_s});
+      }
+      QCOMPARE(pipes->GetPipeRecord(u"新管"_s).diameters, QStringList{u"100"_s});
+    }
+    QCOMPARE(pipes->GetPipeRecord(u"新管"_s).diameters, QStringList{u"12500"_s});
+  }
+
   void searchesNeverThrow() {
     FormulaDatabase closed; // every query throws
     auto pipes = fresh(closed);

@@ -50,7 +50,8 @@ private Q_SLOTS:
         "[LASTDATA]\r\n只显示总公式=1\r\n按内径计算=0\r\n省=广东\r\n市=广州\r\n公式编号=2\r\n"
         "重现期=5\r\n降雨历时=10\r\n流量校正系数=\r\n汇水面积=\r\n综合径流系数=\r\n"
         "横管坡度=\r\n悬吊管坡度=\r\n管道数量=\r\n管材序号=7\r\n明沟宽=0.40\r\n"
-        "明沟粗糙系数=0.013\r\n计算类型序号=3\r\n\r\n[OPTIONS]\r\n显示适用范围图示=1\r\n"
+        "明沟粗糙系数=0.013\r\n明沟边坡系数=\r\n计算类型序号=3\r\n\r\n[OPTIONS]"
+        "\r\n显示适用范围图示=1\r\n"
         "计算书滚动至末尾=0\r\n规范校核=1\r\n");
     QCOMPARE(QStringDecoder("GB18030").decode(bytes), expected);
     QCOMPARE(bytes, gb(expected));
@@ -81,6 +82,7 @@ private Q_SLOTS:
     s.pipeIndex = 11;
     s.gouKuan = QStringLiteral("0.6");
     s.gouCuCaoXiShu = QStringLiteral("0.02");
+    s.sideSlope = QStringLiteral("1.5");
     WriteSettingsFile(path, s);
     const StoredSettings r = ReadSettingsFile(path);
     QCOMPARE(r.showAreaDefine, false);
@@ -103,6 +105,7 @@ private Q_SLOTS:
     QCOMPARE(r.pipeIndex, 11);
     QCOMPARE(r.gouKuan, s.gouKuan);
     QCOMPARE(r.gouCuCaoXiShu, s.gouCuCaoXiShu);
+    QCOMPARE(r.sideSlope, s.sideSlope);
   }
 
   // Missing and damaged files or values give the defaults, value by value.

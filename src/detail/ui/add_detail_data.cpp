@@ -2,6 +2,7 @@
 
 #include "common/number_format.h"
 #include "detail/detail_grid.h"
+#include "detail/detail_segment_limits.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "hydraulics/pipe_catalogue.h"
 
@@ -17,6 +18,7 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -115,8 +117,9 @@ TFormAddDetailData::TFormAddDetailData(QWidget *owner, PipeCatalogue *pipes)
   edt_FlowSub->setToolTip(QStringLiteral("输入支管设计流量"));
   sub(2, QStringLiteral("支管设计流量："), edt_FlowSub,
       label(this, nullptr, QStringLiteral("L/s")));
-  label(this, nullptr, QStringLiteral("注：1-2所在管段的支管，表示接入点是井1。"))
-      ->setGeometry(RightLabelX, 245, 270, 22);
+  lbl_SubNote =
+      label(this, "lbl_SubNote", QStringLiteral("注：1-2所在管段的支管，表示接入点是井1。"));
+  lbl_SubNote->setGeometry(RightLabelX, 245, 270, 22);
 
   // Right column; ArrangeSegmentFields places the rows.
   Lbl_GuanCaiZHi = label(this, "Lbl_GuanCaiZHi", QStringLiteral("管道材质："));
@@ -163,23 +166,50 @@ TFormAddDetailData::TFormAddDetailData(QWidget *owner, PipeCatalogue *pipes)
   btn_Add->setObjectName(QStringLiteral("btn_Add"));
   btn_Add->setGeometry(470, 280, 90, 28);
   setWindowTitle(QStringLiteral("添加数据"));
+  // Enter anywhere in the dialog adds, inserts or modifies; "?" and 关闭 answer to a click or
+  // the space bar only.
+  btn_HelpSub->setAutoDefault(false);
+  btn_Close->setAutoDefault(false);
+  btn_Add->setAutoDefault(true);
+  btn_Add->setDefault(true);
 
   connect(btn_Close, &QPushButton::clicked, this, &QWidget::close);
   connect(btn_Add, &QPushButton::clicked, this, [this] { btn_AddClick(); });
   connect(chk_HaveSub, &QCheckBox::toggled, this, [this] { chk_HaveSubClick(); });
   connect(cbb_Pipe, &QComboBox::currentIndexChanged, this, [this] { cbb_PipeChange(); });
   connect(btn_HelpSub, &QPushButton::clicked, this, [this] {
-    // The branch picture comes with the hint pictures; until then its text alone.
-    QDialog hint(this);
-    hint.setObjectName(QStringLiteral("FormMyHint"));
-    hint.setWindowTitle(QStringLiteral("支管提示"));
-    auto *text = new QLabel(QStringLiteral("注：1-2所在管段的支管，表示接入点是井1。"), &hint);
-    text->setMargin(16);
-    hint.adjustSize();
-    hint.move(geometry().center() - hint.rect().center());
-    hint.exec();
+    QDialog *hint = branchHint();
+    hint->exec();
+    delete hint;
   });
   chk_HaveSubClick();
+}
+
+QDialog *TFormAddDetailData::branchHint() {
+  auto *hint = new QDialog(this);
+  hint->setObjectName(QStringLiteral("FormMyHint"));
+  hint->setWindowTitle(QStringLiteral("支管提示"));
+  auto *layout = new QVBoxLayout(hint);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto *content = new QLabel(hint);
+  content->setObjectName(QStringLiteral("img_Hint"));
+  // The branch picture drawn at build time; its text where the picture is missing.
+  const QPixmap picture(QStringLiteral(":/hint/hint_10.png"));
+  if (picture.isNull()) {
+    content->setText(QStringLiteral("支管汇水面积、支管径流系数：与主管的汇水面积一起求平均径流"
+                                    "系数。\n支管设计流量（L/s）：由支管汇入主管的流量。\n"
+                                    "注：1-2所在管段的支管，表示接入点是井1。"));
+    content->setMargin(16);
+  } else {
+    content->setPixmap(picture);
+  }
+  layout->addWidget(content);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  hint->adjustSize();
+  QRect frame(QPoint(0, 0), hint->size());
+  frame.moveCenter(frameGeometry().center());
+  hint->move(frame.topLeft());
+  return hint;
 }
 
 QLineEdit *TFormAddDetailData::numericEdit(const char *name, const QString &text) {
@@ -278,7 +308,9 @@ void TFormAddDetailData::cbb_PipeChange() {
   const QString material = cbb_Pipe->currentText();
   cbb_Pipe->setToolTip(material);
   const int kind = ditchKindIndex(material);
-  ArrangeSegmentFields(!btn_Add->text().contains(QStringLiteral("添加")), kind);
+  // Only modify fixes a diameter or a depth: add and insert make a new segment, whose diameter
+  // or depth the calculation chooses.
+  ArrangeSegmentFields(mode() == Mode::Modify, kind);
   if (kind != 0)
     return;
   cbb_Diameter->clear();
@@ -302,11 +334,15 @@ void TFormAddDetailData::chk_HaveSubClick() {
 bool TFormAddDetailData::ReadSegmentEdit(QLineEdit *edit, const QString &labelText, double &value) {
   if (parseNumber(edit->text(), value))
     return true;
+  showBalloon(edit, QStringLiteral("出错：") + labelText + QStringLiteral("数值有误，请检查！"));
+  return false;
+}
+
+void TFormAddDetailData::showBalloon(QLineEdit *edit, const QString &text) {
   edit->setFocus();
-  m_lastBalloon = QStringLiteral("出错：") + labelText + QStringLiteral("数值有误，请检查！");
+  m_lastBalloon = text;
   QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), m_lastBalloon, edit, QRect(),
                      BalloonHideMs);
-  return false;
 }
 
 bool TFormAddDetailData::btn_AddClick() {
@@ -314,23 +350,53 @@ bool TFormAddDetailData::btn_AddClick() {
     QLineEdit *edit;
     QString label;
     bool read;
+    SegmentField limits;
+    double scale = 1; // to the unit the segment stores
     double value = 0;
   };
   const bool sub = chk_HaveSub->isChecked();
+  const auto areaScale = [](const QComboBox *unit) {
+    return unit->currentText() == QStringLiteral("m2") ? 1.0 / 10000 : 1.0;
+  };
+  const double lengthScale = cbb_PipeLengthUnit->currentText() == QStringLiteral("km") ? 1000 : 1;
+  const bool ditch = IsDitch(cbb_Pipe->currentText());
   Field fields[] = {
-      {edt_PipeLength, QStringLiteral("[管段长度]"), true},
-      {edt_WaterArea, QStringLiteral("[本段汇水面积]"), true},
-      {edt_JingLiuXiShu, QStringLiteral("[本段径流系数]"), true},
-      {edt_RepeatYear, QStringLiteral("[重现期]"), true},
-      {edt_WaterAreaSub, QStringLiteral("[支管汇水面积]"), sub},
-      {edt_JingLiuXiShuSub, QStringLiteral("[支管径流系数]"), sub},
-      {edt_FlowSub, QStringLiteral("[支管设计流量]"), sub},
-      {edt_GouShen, QStringLiteral("[有效水深]"), !edt_GouShen->isHidden()},
-      {edt_GouKuan, QStringLiteral("[明沟底宽]"), !edt_GouKuan->isHidden()},
-      {edt_BianPoXiShu, QStringLiteral("[边坡系数]"), !edt_BianPoXiShu->isHidden()},
-      {edt_GouCuCaoXiShu, QStringLiteral("[粗糙系数]"), !edt_GouCuCaoXiShu->isHidden()},
-      {edt_HengGuanPoDu, QStringLiteral("[坡度]"), !edt_HengGuanPoDu->isHidden()},
-      {edt_ZhuanFlow, QStringLiteral("[附加流量]"), !edt_ZhuanFlow->isHidden()},
+      {edt_PipeLength, QStringLiteral("[管段长度]"), true, SegmentField::Length, lengthScale},
+      {edt_WaterArea, QStringLiteral("[本段汇水面积]"), true, SegmentField::Area,
+       areaScale(cbb_WaterAreaUnit)},
+      {edt_JingLiuXiShu, QStringLiteral("[本段径流系数]"), true, SegmentField::Runoff},
+      {edt_RepeatYear, QStringLiteral("[重现期]"), true, SegmentField::ReturnPeriod},
+      {edt_WaterAreaSub, QStringLiteral("[支管汇水面积]"), sub, SegmentField::BranchArea,
+       areaScale(cbb_WaterAreaUnitSub)},
+      {edt_JingLiuXiShuSub, QStringLiteral("[支管径流系数]"), sub, SegmentField::BranchRunoff},
+      {edt_FlowSub, QStringLiteral("[支管设计流量]"), sub, SegmentField::BranchFlow},
+      {edt_GouShen, QStringLiteral("[有效水深]"), !edt_GouShen->isHidden(), SegmentField::Depth},
+      {edt_GouKuan, QStringLiteral("[明沟底宽]"), !edt_GouKuan->isHidden(),
+       SegmentField::BottomWidth},
+      {edt_BianPoXiShu, QStringLiteral("[边坡系数]"), !edt_BianPoXiShu->isHidden(),
+       SegmentField::SideSlope},
+      {edt_GouCuCaoXiShu, QStringLiteral("[粗糙系数]"), !edt_GouCuCaoXiShu->isHidden(),
+       SegmentField::Roughness},
+      {edt_HengGuanPoDu, QStringLiteral("[坡度]"), !edt_HengGuanPoDu->isHidden(),
+       SegmentField::Slope},
+      {edt_ZhuanFlow, QStringLiteral("[附加流量]"), !edt_ZhuanFlow->isHidden(),
+       SegmentField::AdditionalFlow},
+  };
+  // A value above 0 is needed where 0 would make no sense: the runoff coefficient of an area
+  // that is not 0, a ditch's bottom width and roughness, a trapezoid's side slope.
+  const auto required = [&fields, ditch](const Field &f) {
+    switch (f.limits) {
+    case SegmentField::Runoff:
+      return fields[1].value > 0;
+    case SegmentField::BranchRunoff:
+      return fields[4].value > 0;
+    case SegmentField::BottomWidth:
+    case SegmentField::Roughness:
+    case SegmentField::SideSlope:
+      return ditch;
+    default:
+      return false;
+    }
   };
   for (Field &f : fields) {
     if (!f.read)
@@ -338,6 +404,12 @@ bool TFormAddDetailData::btn_AddClick() {
     if (!ReadSegmentEdit(f.edit, f.label, f.value))
       return false;
     f.edit->setText(formatGeneral(f.value));
+    const QString problem = SegmentValueProblem(f.limits, f.value * f.scale, required(f));
+    if (!problem.isEmpty()) {
+      showBalloon(f.edit,
+                  QStringLiteral("出错：") + f.label + problem + QStringLiteral("，请检查！"));
+      return false;
+    }
   }
   if (!state)
     return false;
@@ -391,7 +463,6 @@ bool TFormAddDetailData::btn_AddClick() {
     d->D_支管设计流量_ls = 0;
   }
   d->D_管道材质 = material;
-  const bool ditch = IsDitch(material);
   if (ditch) {
     d->D_沟边坡系数 = IsTrapezoidDitch(material) ? value(edt_BianPoXiShu) : 0;
     d->D_粗糙系数 = value(edt_GouCuCaoXiShu);

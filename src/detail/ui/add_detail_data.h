@@ -45,7 +45,8 @@ public:
   static int ditchKindIndex(const QString &material);
   void cbb_PipeChange();
   void chk_HaveSubClick();
-  // Reads the fields into a record by the mode; false (with the balloon) when a field is no number.
+  // Reads the fields into a record by the mode; false (with the balloon) when a field is no number
+  // or outside the segment's limits (detail_segment_limits.h).
   bool btn_AddClick();
   // Fills the fields from the texts of grid row `cells` (24 columns) for modify.
   void fillFromGrid(const QStringList &cells, const QString &mainMaterial);
@@ -55,12 +56,16 @@ public:
   bool ReadSegmentEdit(QLineEdit *edit, const QString &label, double &value);
   // The last balloon text shown (for the window's tests).
   const QString &lastBalloonText() const { return m_lastBalloon; }
+  // The "?" window (支管提示): the branch picture, the window sized to it, centred over the
+  // dialog; the caller shows it and owns it.
+  QDialog *branchHint();
 
 protected:
   void changeEvent(QEvent *event) override;
 
 private:
   QLineEdit *numericEdit(const char *name, const QString &text);
+  void showBalloon(QLineEdit *edit, const QString &text);
   void placeRow(int row, QWidget *label, QWidget *field, QWidget *unit, bool visible, int top0,
                 int step);
 
@@ -77,7 +82,7 @@ public:
   QLineEdit *edt_WaterAreaSub, *edt_JingLiuXiShuSub, *edt_FlowSub;
   QLabel *Lbl_GuanCaiZHi, *lbl_diameter, *lbl_GouShen, *lbl_GouShenDanwei, *lbl_GouKuan,
       *lbl_GouKuanDanWei, *lbl_BianPoXiShu, *lbl_GouCuCaoXiShu, *lbl_HengGuanPoDu,
-      *lbl_HengGuanPoDuDanWei, *lbl_ZhuanFlow, *lbl_ZhuanFlowDanWei;
+      *lbl_HengGuanPoDuDanWei, *lbl_ZhuanFlow, *lbl_ZhuanFlowDanWei, *lbl_SubNote;
   QComboBox *cbb_Pipe, *cbb_Diameter;
   QLineEdit *edt_GouShen, *edt_GouKuan, *edt_BianPoXiShu, *edt_GouCuCaoXiShu, *edt_HengGuanPoDu,
       *edt_ZhuanFlow;

@@ -409,7 +409,7 @@ QStringList windowMaterials(CalcSession *session) {
 }
 } // namespace
 
-void TDetailCalcPanel::ShowAddSegmentDialog() {
+TFormAddDetailData *TDetailCalcPanel::newEntryDialog(TFormAddDetailData::Mode mode) {
   TFormAddDetailData *dialog = newDialog();
   const CalcInputs in = m_host.readInputs ? m_host.readInputs() : CalcInputs{};
   dialog->setMaterials(windowMaterials(m_host.session ? m_host.session() : nullptr),
@@ -418,21 +418,41 @@ void TDetailCalcPanel::ShowAddSegmentDialog() {
   dialog->edt_RepeatYear->setText(in.EditRepeatYear);
   dialog->edt_GouKuan->setText(in.EditGouKuan);
   dialog->edt_GouCuCaoXiShu->setText(in.EditGouCuCaoXiShu);
-  dialog->setMode(TFormAddDetailData::Mode::Add);
+  if (!in.EditBianPoXiShu.trimmed().isEmpty())
+    dialog->edt_BianPoXiShu->setText(in.EditBianPoXiShu);
+  dialog->setMode(mode);
   dialog->edt_ZhuanFlow->setText(QStringLiteral("0"));
-  dialog->ArrangeSegmentFields(false,
-                               TFormAddDetailData::ditchKindIndex(dialog->cbb_Pipe->currentText()));
-  dialog->show();
+  dialog->cbb_PipeChange();
+  return dialog;
+}
+
+void TDetailCalcPanel::ShowAddSegmentDialog() {
+  newEntryDialog(TFormAddDetailData::Mode::Add)->show();
 }
 
 void TDetailCalcPanel::ShowInsertSegmentDialog() {
-  TFormAddDetailData *dialog = m_dialog ? m_dialog.data() : newDialog();
-  dialog->setMode(TFormAddDetailData::Mode::Insert);
-  // Centred over the main window, its bottom edge at the top of the grid.
+  // A new segment before the selected one: the same materials, defaults and fields as add.
+  TFormAddDetailData *dialog = m_dialog ? m_dialog.data() : nullptr;
+  if (dialog) {
+    dialog->setMode(TFormAddDetailData::Mode::Insert);
+    dialog->cbb_PipeChange();
+  } else {
+    dialog = newEntryDialog(TFormAddDetailData::Mode::Insert);
+  }
+  // Centred over the main window, its bottom edge at the top of the grid, on the screen.
   const QWidget *main = window();
   const QPoint gridTop = SG_DetailCalc->mapToGlobal(QPoint(0, 0));
-  dialog->move(main->geometry().center().x() - dialog->width() / 2,
-               gridTop.y() - dialog->frameGeometry().height());
+  QRect frame(QPoint(0, 0), dialog->frameGeometry().size());
+  frame.moveTopLeft(
+      QPoint(main->geometry().center().x() - frame.width() / 2, gridTop.y() - frame.height()));
+  if (const QScreen *screen = main->screen()) {
+    const QRect area = screen->availableGeometry();
+    frame.moveLeft(std::clamp(frame.left(), area.left(),
+                              std::max(area.left(), area.right() - frame.width() + 1)));
+    frame.moveTop(std::clamp(frame.top(), area.top(),
+                             std::max(area.top(), area.bottom() - frame.height() + 1)));
+  }
+  dialog->move(frame.topLeft());
   dialog->show();
 }
 
@@ -511,12 +531,35 @@ void TDetailCalcPanel::ExportCalcWorkbook() {
   m_workbook.run(data);
 }
 
+QScreen *TDetailCalcPanel::windowScreen() const {
+  const QWidget *main = window();
+  if (QScreen *screen = QGuiApplication::screenAt(main->frameGeometry().center()))
+    return screen;
+  return main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+}
+
+QRect MaximisedAreaGeometry(int gridWidth, const QRect &available) {
+  // The window manager's frame around the client area, as far as it can be known before the
+  // window is shown: enough that the title bar and its close box stay on the screen.
+  constexpr int FrameWidth = 16;
+  constexpr int FrameHeight = 40;
+  const QSize client(std::min(gridWidth + 10, std::max(200, available.width() - FrameWidth)),
+                     std::min(518, std::max(150, available.height() - FrameHeight)));
+  QRect frame(QPoint(0, 0), client + QSize(FrameWidth, FrameHeight));
+  frame.moveCenter(available.center());
+  frame.moveLeft(std::max(frame.left(), available.left()));
+  frame.moveTop(std::max(frame.top(), available.top()));
+  return {frame.topLeft(), client};
+}
+
 void TDetailCalcPanel::mni_MaxXiangSuanAreaClick() {
   if (!mni_MaxXiangSuanArea->isChecked()) {
     if (m_hostWindow)
       m_hostWindow->close();
     return;
   }
+  if (m_hostWindow)
+    return;
   int width = 0;
   for (int c = 0; c <= DetailGridCheckColumn; ++c)
     width += (SG_DetailCalc->isColumnHidden(c) ? -1 : SG_DetailCalc->columnWidth(c)) + 4;
@@ -525,20 +568,24 @@ void TDetailCalcPanel::mni_MaxXiangSuanAreaClick() {
   QLayout *oldLayout = oldParent ? oldParent->layout() : nullptr;
   int oldIndex = oldLayout ? oldLayout->indexOf(this) : -1;
   const QRect oldGeometry = geometry();
+  // On the screen that holds the main window, as wide as the grid but never wider than that
+  // screen.
+  const QScreen *screen = windowScreen();
   auto *window = new QDialog(nullptr);
   m_hostWindow = window;
   try {
     window->setObjectName(QStringLiteral("TFormDetailCalc"));
     window->setWindowTitle(QStringLiteral("室外详算"));
-    window->resize(width + 10, 518);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-      QRect frame(QPoint(0, 0), window->size());
-      frame.moveCenter(screen->availableGeometry().center());
-      window->move(frame.topLeft());
-    }
+    const QRect place = MaximisedAreaGeometry(width, screen ? screen->availableGeometry()
+                                                            : QRect(0, 0, width + 100, 700));
+    window->resize(place.size());
+    window->move(place.topLeft());
     auto *hostLayout = new QVBoxLayout(window);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     hostLayout->addWidget(this);
+    // F11 (the menu item itself) closes the area again wherever the focus is in it; one action
+    // for the grid and the window, so that the key is never ambiguous.
+    window->addAction(mni_MaxXiangSuanArea);
     SG_DetailCalc->setFont(QFont(QStringLiteral("微软雅黑"), 9));
     show();
     window->exec();
@@ -617,8 +664,13 @@ void TDetailCalcPanel::LoadDetailData() {
     // Nothing of this program's versions to read: the table stays as it is.
     showError(DetailFileMessages::UnknownVersion);
     return;
-  case DetailFileLoad::Status::Loaded:
   case DetailFileLoad::Status::Failed:
+    // A file read only in part is not loaded at all: the table and the settings stay as they
+    // were, so nothing of the file is shown, calculated or saved back short.
+    showError(Messages::ErrorPrefix + load.errorText +
+              QStringLiteral("。数据未载入，原有数据不变。"));
+    return;
+  case DetailFileLoad::Status::Loaded:
     break;
   }
 
@@ -634,11 +686,6 @@ void TDetailCalcPanel::LoadDetailData() {
     showTotals();
   } else {
     RefreshDetailGridRows(1, static_cast<int>(m_state.DetailCalcList.size()));
-  }
-  if (load.status == DetailFileLoad::Status::Failed) {
-    // What was read before the error stays; it is not calculated.
-    showError(Messages::ErrorPrefix + load.errorText);
-    return;
   }
   CalcDetailNetwork(true);
   showInformation(DetailFileMessages::Loaded, InformationTitle);

@@ -11,6 +11,7 @@
 #include "detail/detail_calc_data.h"
 #include "detail/detail_checks.h"
 #include "detail/detail_data_file.h"
+#include "detail/ui/add_detail_data.h"
 #include "detail/ui/calc_workbook_command.h"
 #include "engine/storm_calc_state.h"
 
@@ -23,8 +24,14 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScreen;
 class QTableWidget;
-class TFormAddDetailData;
+
+// Where the maximised calculation area (最大化计算区) stands on a screen whose available area is
+// `available`: the client area as wide as the grid (`gridWidth`) plus a margin, 518 high, both
+// cut to what the screen holds with the window frame around it; centred, its frame's top-left
+// corner on the screen, so that the title bar and its close box can always be reached.
+QRect MaximisedAreaGeometry(int gridWidth, const QRect &available);
 
 class TDetailCalcPanel : public QWidget {
   Q_OBJECT
@@ -77,7 +84,10 @@ public:
   void MoveSegmentUp();
   void MoveSegmentDown();
   void ClearAllData();
+  // Checked: moves the panel into the maximised host window on the main window's screen and
+  // waits there until the window is closed (its close box, F11 again, or this item unchecked).
   void mni_MaxXiangSuanAreaClick();
+  QWidget *hostWindow() const { return m_hostWindow; } // TFormDetailCalc while it is open
 
   // The entry dialog in its three modes.
   void ShowAddSegmentDialog();
@@ -127,6 +137,10 @@ private:
   QList<int> m_contentWidths; // per column, the widest text so far
 
   TFormAddDetailData *newDialog();
+  // A new dialog prepared as add prepares it: the window's materials and defaults, the fields
+  // of the chosen material.
+  TFormAddDetailData *newEntryDialog(TFormAddDetailData::Mode mode);
+  QScreen *windowScreen() const;
   // The check column of segment `index` (0-based), with the material's pipe type.
   DetailCheckCell checkCell(int index) const;
 };

@@ -28,6 +28,7 @@ constexpr StoredEdit OptionalEdits[] = {
     {CalcEdit::EditHengGuanPoDu, &StoredSettings::hengGuanPoDu},
     {CalcEdit::EditXuanDiaoGuanPoDu, &StoredSettings::xuanDiaoGuanPoDu},
     {CalcEdit::EditPipeNum, &StoredSettings::pipeNum},
+    {CalcEdit::EditBianPoXiShu, &StoredSettings::sideSlope},
 };
 } // namespace
 

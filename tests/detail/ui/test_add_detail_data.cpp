@@ -5,13 +5,17 @@
 #include "detail/ui/detail_calc_panel.h"
 #include "test_registry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <memory>
 
 using namespace DetailTest;
 using Mode = TFormAddDetailData::Mode;
@@ -65,9 +69,13 @@ private Q_SLOTS:
         << QStringList{"cbb_Pipe",          "edt_GouKuan",      "edt_BianPoXiShu",
                        "edt_GouCuCaoXiShu", "edt_HengGuanPoDu", "edt_ZhuanFlow"}
         << ditchSlope;
-    QTest::newRow("insert rectangle")
-        << int(Mode::Insert) << QStringLiteral("矩形暗沟")
-        << QStringList{"cbb_Pipe",          "edt_GouShen",      "edt_GouKuan",
+    QTest::newRow("insert rectangle") << int(Mode::Insert) << QStringLiteral("矩形暗沟")
+                                      << QStringList{"cbb_Pipe", "edt_GouKuan", "edt_GouCuCaoXiShu",
+                                                     "edt_HengGuanPoDu", "edt_ZhuanFlow"}
+                                      << ditchSlope;
+    QTest::newRow("modify trapezoid")
+        << int(Mode::Modify) << QStringLiteral("梯形暗沟")
+        << QStringList{"cbb_Pipe",          "edt_GouShen",      "edt_GouKuan",  "edt_BianPoXiShu",
                        "edt_GouCuCaoXiShu", "edt_HengGuanPoDu", "edt_ZhuanFlow"}
         << ditchSlope;
   }
@@ -85,6 +93,145 @@ private Q_SLOTS:
     d.cbb_PipeChange();
     QCOMPARE(visibleRows(d), rows);
     QCOMPARE(d.lbl_HengGuanPoDu->text(), slopeLabel);
+    // No row runs into the note under the fields.
+    for (QWidget *w : d.findChildren<QWidget *>())
+      if (!w->isHidden() && w != d.lbl_SubNote && w->parentWidget() == &d &&
+          w->x() >= d.lbl_SubNote->x() - 5)
+        QVERIFY2(!w->geometry().intersects(d.lbl_SubNote->geometry()), qPrintable(w->objectName()));
+  }
+
+  // Add, insert and modify open on the window's materials and defaults with the same fields.
+  void theThreeModesOffer_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("material");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("slope");
+    QTest::addColumn<QString>("sideSlope");
+    QTest::newRow("add pipe") << int(Mode::Add) << Pipe
+                              << QStringList{"cbb_Pipe", "edt_HengGuanPoDu", "edt_ZhuanFlow"} << "5"
+                              << "1.5";
+    QTest::newRow("insert pipe") << int(Mode::Insert) << Pipe
+                                 << QStringList{"cbb_Pipe", "edt_HengGuanPoDu", "edt_ZhuanFlow"}
+                                 << "5"
+                                 << "1.5";
+    QTest::newRow("insert trapezoid")
+        << int(Mode::Insert) << QStringLiteral("梯形明沟")
+        << QStringList{"cbb_Pipe",          "edt_GouKuan",      "edt_BianPoXiShu",
+                       "edt_GouCuCaoXiShu", "edt_HengGuanPoDu", "edt_ZhuanFlow"}
+        << "5"
+        << "1.5";
+    QTest::newRow("modify pipe") << int(Mode::Modify) << Pipe
+                                 << QStringList{"cbb_Pipe", "cbb_Diameter", "edt_HengGuanPoDu",
+                                                "edt_ZhuanFlow"}
+                                 << "3.00"
+                                 << "2.00";
+  }
+  void theThreeModesOffer() {
+    QFETCH(int, mode);
+    QFETCH(QString, material);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, slope);
+    QFETCH(QString, sideSlope);
+    Panel p;
+    p.f.inputs.pipeMaterial = material;
+    p.f.inputs.EditBianPoXiShu = QStringLiteral("1.5");
+    TDetailCalcData first = pipeSegment();
+    first.D_坡度千分之 = 3;
+    p.panel.detailState().DetailCalcList = {first, pipeSegment()};
+    p.panel.RefreshDetailGridRows(1, 2);
+    p.panel.selectRow(2);
+    if (Mode(mode) == Mode::Add)
+      p.panel.ShowAddSegmentDialog();
+    else if (Mode(mode) == Mode::Insert)
+      p.panel.mni_InsertRowClick();
+    else {
+      p.panel.selectRow(1);
+      p.panel.ShowModifySegmentDialog();
+    }
+    TFormAddDetailData &d = p.dialog();
+    QCOMPARE(d.mode(), Mode(mode));
+    QStringList offered;
+    for (int i = 0; i < d.cbb_Pipe->count(); ++i)
+      offered << d.cbb_Pipe->itemText(i);
+    QCOMPARE(offered, (QStringList{Pipe, QStringLiteral("矩形明沟"), QStringLiteral("梯形明沟"),
+                                   QStringLiteral("矩形暗沟"), QStringLiteral("梯形暗沟")}));
+    QCOMPARE(d.cbb_Pipe->currentText(), material);
+    QCOMPARE(visibleRows(d), rows);
+    QCOMPARE(d.edt_HengGuanPoDu->text(), slope);
+    QCOMPARE(d.edt_BianPoXiShu->text(), sideSlope);
+  }
+
+  // Values no segment can hold are refused at their field with a balloon; nothing changes.
+  void refusesValuesOutsideTheLimits_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("balloon");
+    QTest::newRow("runoff 7") << "edt_JingLiuXiShu"
+                              << "7"
+                              << "出错：[本段径流系数]7超出范围（应大于0且不大于1），请检查！";
+    QTest::newRow("runoff 0") << "edt_JingLiuXiShu"
+                              << "0"
+                              << "出错：[本段径流系数]0超出范围（应大于0且不大于1），请检查！";
+    QTest::newRow("length 12 km") << "edt_PipeLength"
+                                  << "12000"
+                                  << "出错：[管段长度]12000超出范围（应在0～10000m之间），请检查！";
+    QTest::newRow("slope 1e300") << "edt_HengGuanPoDu" << QString(300, u'9')
+                                 << "出错：[坡度]1E300超出范围（应在0～1000‰之间），请检查！";
+    QTest::newRow("return period 0")
+        << "edt_RepeatYear"
+        << "0"
+        << "出错：[重现期]0超出范围（应大于0且不大于1000年），请检查！";
+    QTest::newRow("area 200 km2")
+        << "edt_WaterArea"
+        << "200000000"
+        << "出错：[本段汇水面积]20000超出范围（应在0～10000ha之间），请检查！";
+    QTest::newRow("side slope 0") << "edt_BianPoXiShu"
+                                  << "0"
+                                  << "出错：[边坡系数]0超出范围（应大于0且不大于20），请检查！";
+  }
+  void refusesValuesOutsideTheLimits() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, balloon);
+    Panel p;
+    p.f.inputs.pipeMaterial = QStringLiteral("梯形明沟");
+    p.panel.ShowAddSegmentDialog();
+    TFormAddDetailData &d = p.dialog();
+    QVERIFY(d.btn_AddClick()); // the defaults are sound
+    auto *edit = d.findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    edit->setText(text);
+    QVERIFY(!d.btn_AddClick());
+    QCOMPARE(d.lastBalloonText(), balloon);
+    QCOMPARE(p.panel.detailState().DetailCalcList.size(), std::size_t(1));
+  }
+
+  // Enter in a field presses the action button, not "?"; "?" shows the branch picture whole.
+  void enterAddsAndTheHintFitsItsPicture() {
+    Panel p;
+    p.panel.ShowAddSegmentDialog();
+    TFormAddDetailData &d = p.dialog();
+    QVERIFY(d.btn_Add->isDefault());
+    QVERIFY(!d.btn_HelpSub->autoDefault() && !d.btn_HelpSub->isDefault());
+    bool hintOpened = false;
+    QTimer::singleShot(0, &d, [&] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("FormMyHint") && w->isVisible()) {
+          hintOpened = true;
+          w->close();
+        }
+    });
+    QTest::keyClick(d.edt_PipeLength, Qt::Key_Return);
+    QVERIFY(!hintOpened);
+    QCOMPARE(p.panel.detailState().DetailCalcList.size(), std::size_t(1));
+
+    std::unique_ptr<QDialog> hint(d.branchHint());
+    const QLabel *picture = hint->findChild<QLabel *>(QStringLiteral("img_Hint"));
+    QVERIFY(picture && !picture->pixmap().isNull());
+    QCOMPARE(hint->size(), picture->pixmap().deviceIndependentSize().toSize());
+    QCOMPARE(hint->windowTitle(), QStringLiteral("支管提示"));
+    // Centred over the dialog.
+    QVERIFY((hint->frameGeometry().center() - d.frameGeometry().center()).manhattanLength() <= 2);
   }
 
   void addConvertsUnitsAndRefusesBadNumbers() {

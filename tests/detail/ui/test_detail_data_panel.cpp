@@ -208,8 +208,8 @@ private Q_SLOTS:
     QVERIFY(!p.cell(2, 21).isEmpty());
   }
 
-  // Cancel at the question or the dialog, a foreign file, a version this program does not know:
-  // the table stays as it was.
+  // Cancel at the question or the dialog, a foreign file, a version this program does not know,
+  // a file that cannot be read whole: the table and the settings stay as they were.
   void loadsThatChangeNothing() {
     Panel p;
     p.add(pipeSegment(7));
@@ -233,6 +233,22 @@ private Q_SLOTS:
          QStringLiteral("错误|该文件不是室外详细计算数据文件！！")},
         {{QStringLiteral("室外详细计算文件，版本号1.40"), QStringLiteral("管段数=0")},
          QStringLiteral("错误|") + DetailFileMessages::UnknownVersion},
+        {QStringList(twoSegments130())
+             .replaceInStrings(QStringLiteral("版本号1.30"), QStringLiteral("版本号1.301")),
+         QStringLiteral("错误|") + DetailFileMessages::UnknownVersion},
+        // Files read only in part: nothing of them is taken.
+        {QStringList(twoSegments130())
+             .replaceInStrings(QStringLiteral("2=60|"), QStringLiteral("2=六十|")),
+         QStringLiteral("错误|出错：数据文件第11行：管段2的管段长度“六十”不是有效的数值。"
+                        "数据未载入，原有数据不变。")},
+        {QStringList(twoSegments130())
+             .replaceInStrings(QStringLiteral("管段数=2"), QStringLiteral("管段数=1")),
+         QStringLiteral("错误|出错：数据文件第11行：有管段2的数据，但管段数只有1。"
+                        "数据未载入，原有数据不变。")},
+        {QStringList(twoSegments130())
+             .replaceInStrings(QStringLiteral("2=60|1|"), QStringLiteral("2=60|-1|")),
+         QStringLiteral("错误|出错：数据文件第11行：管段2的本段汇水面积-1超出范围（应在0～"
+                        "10000ha之间）。数据未载入，原有数据不变。")},
     };
     for (const auto &c : cases) {
       p.boxes.clear();
@@ -244,26 +260,6 @@ private Q_SLOTS:
       QCOMPARE(p.cell(1, 2), QStringLiteral("7.0000"));
     }
     QVERIFY(p.applied.isEmpty());
-  }
-
-  // A load that stops keeps the segments read before, shows the error, and calculates nothing.
-  void loadThatStopsPartWay() {
-    Panel p;
-    p.add(pipeSegment(7));
-    QStringList lines = twoSegments130();
-    lines[10].replace(QStringLiteral("2=60|"), QStringLiteral("2=六十|"));
-    p.chosenPath = p.file(QStringLiteral("bad.txt"));
-    write(p.chosenPath, gbk(lines));
-    p.panel.LoadDetailData();
-    QCOMPARE(p.boxes,
-             (QStringList{QStringLiteral("询问|载入数据会使现有的数据丢失，继续吗？"),
-                          QStringLiteral(
-                              "错误|出错：数据文件第11行：管段2的管段长度“六十”不是有效的数值")}));
-    QCOMPARE(p.panel.detailState().DetailCalcList.size(), size_t(1));
-    QCOMPARE(p.panel.grid()->rowCount(), 1);
-    QCOMPARE(p.cell(1, 1), QStringLiteral("50.00"));
-    QCOMPARE(p.cell(1, 12), QString()); // not calculated
-    QCOMPARE(p.fixture.inputs.EditStormTime, QStringLiteral("12.00"));
   }
 };
 

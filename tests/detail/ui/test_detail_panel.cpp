@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -127,7 +128,34 @@ private Q_SLOTS:
     QCOMPARE(cell(panel, 1, 1), QString());
   }
 
-  // F11 moves the panel into the host window "室外详算" and closing that gives it back.
+  // The maximised area on a screen narrower than the grid: cut to the screen, its frame on it.
+  void maximisedAreaStaysOnTheScreen_data() {
+    QTest::addColumn<int>("gridWidth");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("client");
+    QTest::newRow("wide grid, 1280 screen")
+        << 1957 << QRect(0, 0, 1280, 800) << QSize(1280 - 16, 518);
+    QTest::newRow("narrow grid") << 900 << QRect(0, 0, 1280, 800) << QSize(910, 518);
+    QTest::newRow("second screen, low")
+        << 1957 << QRect(1920, 0, 1024, 500) << QSize(1024 - 16, 500 - 40);
+  }
+  void maximisedAreaStaysOnTheScreen() {
+    QFETCH(int, gridWidth);
+    QFETCH(QRect, available);
+    QFETCH(QSize, client);
+    const QRect place = MaximisedAreaGeometry(gridWidth, available);
+    QCOMPARE(place.size(), client);
+    // The frame (the client and the title bar around it) lies on the screen.
+    const QRect frame(place.topLeft(), client + QSize(16, 40));
+    QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                       .arg(frame.x())
+                                                       .arg(frame.y())
+                                                       .arg(frame.width())
+                                                       .arg(frame.height())));
+  }
+
+  // F11 moves the panel into the host window "室外详算", no wider than the screen, and F11 again
+  // closes it and gives the panel back.
   void maximiseTakesThePanelAndGivesItBack() {
     QWidget frame;
     auto *layout = new QVBoxLayout(&frame);
@@ -136,18 +164,38 @@ private Q_SLOTS:
     frame.show();
     QString seenTitle;
     QWidget *seenParent = nullptr;
+    QRect seenGeometry;
     QTimer::singleShot(0, panel, [&] {
-      for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QStringLiteral("TFormDetailCalc") && w->isVisible()) {
-          seenTitle = w->windowTitle();
-          seenParent = panel->parentWidget();
-          w->close();
-        }
+      if (QWidget *w = panel->hostWindow(); w && w->isVisible()) {
+        seenTitle = w->windowTitle();
+        seenParent = panel->parentWidget();
+        seenGeometry = w->geometry();
+        w->activateWindow();
+        if (QTest::qWaitForWindowActive(w))
+          QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w,
+                          Qt::Key_F11);
+      }
     });
+    // Should F11 not close it, the test closes it and fails instead of waiting for ever.
+    bool closedByTest = false;
+    QTimer::singleShot(5000, panel, [&] {
+      if (QWidget *w = panel->hostWindow()) {
+        closedByTest = true;
+        w->close();
+      }
+    });
+    // A grid far wider than any screen.
+    panel->grid()->setColumnWidth(1, 5000);
     QAction *maximise = panel->findChild<QAction *>(QStringLiteral("mni_MaxXiangSuanArea"));
     maximise->trigger();
     QCOMPARE(seenTitle, QStringLiteral("室外详算"));
     QVERIFY(seenParent && seenParent != &frame);
+    const QRect screen = frame.screen()->availableGeometry();
+    QVERIFY2(
+        seenGeometry.width() < screen.width() && screen.contains(seenGeometry.topLeft()),
+        qPrintable(QStringLiteral("%1 wide on %2").arg(seenGeometry.width()).arg(screen.width())));
+    QVERIFY(!closedByTest);
+    QVERIFY(!panel->hostWindow());
     QCOMPARE(panel->parentWidget(), &frame);
     QCOMPARE(layout->indexOf(panel), 0);
     QVERIFY(!maximise->isChecked());

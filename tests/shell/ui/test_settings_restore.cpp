@@ -82,16 +82,18 @@ private Q_SLOTS:
     QByteArray saved;
     {
       Fixture f(smallCatalogue(), {},
-                ini(QStringLiteral("[LASTDATA]\r\n计算类型序号=3\r\n管材序号=9\r\n明沟宽=0.8\r\n"
-                                   "明沟粗糙系数=0.02\r\n省=广东\r\n市=广州\r\n公式编号=1\r\n"
-                                   "汇水面积=5000\r\n按内径计算=0\r\n"
-                                   "[OPTIONS]\r\n显示适用范围图示=0\r\n计算书滚动至末尾=1\r\n")));
+                ini(QStringLiteral(
+                    "[LASTDATA]\r\n计算类型序号=3\r\n管材序号=9\r\n明沟宽=0.8\r\n"
+                    "明沟粗糙系数=0.02\r\n明沟边坡系数=1.5\r\n省=广东\r\n市=广州\r\n公式编号=1\r\n"
+                    "汇水面积=5000\r\n按内径计算=0\r\n"
+                    "[OPTIONS]\r\n显示适用范围图示=0\r\n计算书滚动至末尾=1\r\n")));
       QVERIFY(f.start());
       QVERIFY(checked(f, "RadioButton3"));
       QCOMPARE(f.find<QComboBox>(QStringLiteral("cbb_Pipe"))->currentText(),
                QStringLiteral("矩形明沟"));
       QCOMPARE(text(f, "EditGouKuan"), QStringLiteral("0.8"));
       QCOMPARE(text(f, "EditGouCuCaoXiShu"), QStringLiteral("0.02"));
+      QCOMPARE(text(f, "EditBianPoXiShu"), QStringLiteral("1.5"));
       QCOMPARE(text(f, "EditFlowArea"), QStringLiteral("5000"));
       QVERIFY(!checked(f, "chk_CalcByInner"));
       QVERIFY(!actionChecked(f, "menu_ShowAreaDefine"));
@@ -113,6 +115,7 @@ private Q_SLOTS:
     QVERIFY(written.contains(QStringLiteral("管材序号=9\r\n")));
     QVERIFY(written.contains(QStringLiteral("公式编号=1\r\n")));
     QVERIFY(written.contains(QStringLiteral("明沟宽=0.8\r\n")));
+    QVERIFY(written.contains(QStringLiteral("明沟边坡系数=1.5\r\n")));
   }
 
   // A city of one formula per return period is restored after the inputs: its first period

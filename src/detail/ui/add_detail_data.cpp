@@ -22,6 +22,9 @@
 
 namespace {
 
+// The area unit boxes offer ha and square metres; the segment stores hectares.
+const QString SquareMetres = QStringLiteral("m²");
+
 constexpr int LeftLabelX = 10;
 constexpr int LeftFieldX = 110;
 constexpr int RightLabelX = 300;
@@ -79,8 +82,7 @@ TFormAddDetailData::TFormAddDetailData(QWidget *owner, PipeCatalogue *pipes)
   left(0, label(this, nullptr, QStringLiteral("管段长度：")), edt_PipeLength, cbb_PipeLengthUnit);
   edt_WaterArea = numericEdit("edt_WaterArea", QStringLiteral("1000"));
   edt_WaterArea->setToolTip(QStringLiteral("请输入汇水面积"));
-  cbb_WaterAreaUnit =
-      unitBox(this, "cbb_WaterAreaUnit", {QStringLiteral("ha"), QStringLiteral("m²")}, 1);
+  cbb_WaterAreaUnit = unitBox(this, "cbb_WaterAreaUnit", {QStringLiteral("ha"), SquareMetres}, 1);
   left(1, label(this, nullptr, QStringLiteral("本段汇水面积：")), edt_WaterArea, cbb_WaterAreaUnit);
   edt_JingLiuXiShu = numericEdit("edt_JingLiuXiShu", QStringLiteral("0.65"));
   left(2, label(this, nullptr, QStringLiteral("本段径流系数：")), edt_JingLiuXiShu, nullptr);
@@ -109,7 +111,7 @@ TFormAddDetailData::TFormAddDetailData(QWidget *owner, PipeCatalogue *pipes)
   };
   edt_WaterAreaSub = numericEdit("edt_WaterAreaSub", QStringLiteral("1000"));
   cbb_WaterAreaUnitSub =
-      unitBox(this, "cbb_WaterAreaUnitSub", {QStringLiteral("ha"), QStringLiteral("m²")}, 1);
+      unitBox(this, "cbb_WaterAreaUnitSub", {QStringLiteral("ha"), SquareMetres}, 1);
   sub(0, QStringLiteral("支管汇水面积："), edt_WaterAreaSub, cbb_WaterAreaUnitSub);
   edt_JingLiuXiShuSub = numericEdit("edt_JingLiuXiShuSub", QStringLiteral("0.65"));
   sub(1, QStringLiteral("支管径流系数："), edt_JingLiuXiShuSub, nullptr);
@@ -356,7 +358,7 @@ bool TFormAddDetailData::btn_AddClick() {
   };
   const bool sub = chk_HaveSub->isChecked();
   const auto areaScale = [](const QComboBox *unit) {
-    return unit->currentText() == QStringLiteral("m2") ? 1.0 / 10000 : 1.0;
+    return unit->currentText() == SquareMetres ? 1.0 / 10000 : 1.0;
   };
   const double lengthScale = cbb_PipeLengthUnit->currentText() == QStringLiteral("km") ? 1000 : 1;
   const bool ditch = IsDitch(cbb_Pipe->currentText());
@@ -444,14 +446,14 @@ bool TFormAddDetailData::btn_AddClick() {
   const QString material = cbb_Pipe->currentText();
   d->D_管段长度_m = value(edt_PipeLength) *
                     (cbb_PipeLengthUnit->currentText() == QStringLiteral("km") ? 1000 : 1);
-  d->D_本段汇水面积_ha = cbb_WaterAreaUnit->currentText() == QStringLiteral("m²")
+  d->D_本段汇水面积_ha = cbb_WaterAreaUnit->currentText() == SquareMetres
                              ? value(edt_WaterArea) / 10000
                              : value(edt_WaterArea);
   d->D_重现期_y = value(edt_RepeatYear);
   d->D_本段径流系数 = value(edt_JingLiuXiShu);
   d->D_附加流量_ls = value(edt_ZhuanFlow);
   if (sub) {
-    d->D_支管汇水面积_ha = cbb_WaterAreaUnitSub->currentText() == QStringLiteral("m²")
+    d->D_支管汇水面积_ha = cbb_WaterAreaUnitSub->currentText() == SquareMetres
                                ? value(edt_WaterAreaSub) / 10000
                                : value(edt_WaterAreaSub);
     d->D_支管径流系数 = value(edt_JingLiuXiShuSub);
@@ -500,15 +502,14 @@ void TFormAddDetailData::fillFromGrid(const QStringList &cells, const QString &m
       parseNumber(cell(DetailColumn::Length), v))
     edt_PipeLength->setText(formatGeneral(v / 1000));
   edt_WaterArea->setText(cell(DetailColumn::Area));
-  if (cbb_WaterAreaUnit->currentText() == QStringLiteral("m²") &&
-      parseNumber(cell(DetailColumn::Area), v))
+  if (cbb_WaterAreaUnit->currentText() == SquareMetres && parseNumber(cell(DetailColumn::Area), v))
     edt_WaterArea->setText(formatGeneral(v * 10000));
   edt_JingLiuXiShu->setText(cell(DetailColumn::Runoff));
   if (!cell(DetailColumn::BranchArea).isEmpty()) {
     chk_HaveSub->setChecked(true);
     chk_HaveSubClick();
     edt_WaterAreaSub->setText(cell(DetailColumn::BranchArea));
-    if (cbb_WaterAreaUnitSub->currentText() == QStringLiteral("m²") &&
+    if (cbb_WaterAreaUnitSub->currentText() == SquareMetres &&
         parseNumber(cell(DetailColumn::BranchArea), v))
       edt_WaterAreaSub->setText(formatGeneral(v * 10000));
     edt_JingLiuXiShuSub->setText(cell(DetailColumn::BranchRunoff));

@@ -458,7 +458,7 @@ void TDetailCalcPanel::CalcDetailNetwork(bool recalc) {
     out = ::CalcDetailNetwork(*session, m_state, m_host.readInputs());
   } catch (const std::exception &e) {
     out.status = DetailNetworkOutcome::Status::Failed;
-    out.messageText = Messages::ErrorPrefix + errorMessage(e);
+    out.messageText = Messages::withErrorPrefix(errorMessage(e));
   }
   if (out.refreshGrid)
     RefreshDetailGridRows(1, dataRows());
@@ -578,7 +578,7 @@ void TDetailCalcPanel::SaveDetailData() {
   try {
     WriteDetailDataFile(path, settings, m_state.DetailCalcList);
   } catch (const std::exception &e) {
-    showError(Messages::ErrorPrefix + errorMessage(e));
+    showError(Messages::withErrorPrefix(errorMessage(e)));
   }
 }
 
@@ -594,7 +594,7 @@ void TDetailCalcPanel::LoadDetailData() {
   try {
     load = ReadDetailDataFile(path);
   } catch (const std::exception &e) {
-    showError(Messages::ErrorPrefix + errorMessage(e));
+    showError(Messages::withErrorPrefix(errorMessage(e)));
     return;
   }
   switch (load.status) {

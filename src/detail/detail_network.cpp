@@ -103,6 +103,10 @@ void checkDitchInputs(const TDetailCalcData &s, const QString &name) {
   if (!std::isfinite(s.D_沟底宽_m))
     refuse(name, QStringLiteral("沟底宽"), s.D_沟底宽_m, QStringLiteral("m"),
            QStringLiteral("应为有限的数值"));
+  // A trapezoid without width or side slope has no section.
+  if (trapezoid && s.D_沟底宽_m == 0 && s.D_沟边坡系数 == 0)
+    refuse(name, QStringLiteral("沟底宽"), s.D_沟底宽_m, QStringLiteral("m"),
+           QStringLiteral("边坡系数为0时应大于0"));
 }
 
 // A result that must be a finite number, else the segment stops naming it and its inputs.
@@ -111,15 +115,6 @@ double requireFinite(double value, const QString &name, const QString &what,
   if (!std::isfinite(value))
     throw SegmentStop{DetailMessages::outOfRange(name, what, inputs)};
   return value;
-}
-
-bool hasDiameter(const PipeRecord &record, double diameterMm) {
-  for (const QString &text : record.diameters) {
-    double value = 0;
-    if (parseNumber(text, value) && value == diameterMm)
-      return true;
-  }
-  return false;
 }
 
 } // namespace
@@ -292,10 +287,6 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
           return stop(DetailMessages::segmentError(name, record.dataProblem));
         if (record.diameters.isEmpty())
           return stop(DetailMessages::unknownMaterial(name, material));
-        if (recalc && IsDetailZero(s.D_管径mm))
-          return stop(DetailMessages::diameterMissing(name));
-        if (recalc && !hasDiameter(record, s.D_管径mm))
-          return stop(DetailMessages::diameterNotInSeries(name, material, s.D_管径mm));
         PipeSizing pipe;
         d.A_横管状态 =
             recalc
@@ -306,6 +297,11 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
         d.A_横管计算管径 = pipe.calcDiameter;
         d.A_横管流速_ms = pipe.velocity;
         d.A_横管排水能力_m3s = pipe.flow;
+        // 复算 fails only on a diameter the material does not have (none, too).
+        if (!d.A_横管状态 && recalc)
+          return stop(IsDetailZero(s.D_管径mm)
+                          ? DetailMessages::diameterMissing(name)
+                          : DetailMessages::diameterNotInSeries(name, material, s.D_管径mm));
         if (!d.A_横管状态)
           return stop(DetailMessages::pipeTooSmall(name));
         d.A_横管排水能力_ls = 0;

@@ -273,6 +273,9 @@ private Q_SLOTS:
     QTest::newRow("rectangular ditch 0 m wide")
         << false << QStringLiteral("width") << 0.0 << 1
         << QStringLiteral("管段\"2-3\"的沟底宽0m无效，应大于0！");
+    QTest::newRow("trapezoidal ditch without width or side slope")
+        << false << QStringLiteral("trapezoidWidth") << 0.0 << 1
+        << QStringLiteral("管段\"2-3\"的沟底宽0m无效，边坡系数为0时应大于0！");
     QTest::newRow("trapezoidal ditch, negative side slope")
         << false << QStringLiteral("sideSlope") << -1.0 << 1
         << QStringLiteral("管段\"2-3\"的边坡系数m=-1无效，应不小于0！");
@@ -296,10 +299,11 @@ private Q_SLOTS:
     first.D_管径mm = 500;
     TDetailCalcData failing = pipeSegment();
     failing.D_管径mm = 600;
-    if (field == u"roughness" || field == u"width" || field == u"sideSlope") {
-      failing.D_管道材质 =
-          field == u"sideSlope" ? QStringLiteral("梯形明沟") : QStringLiteral("矩形明沟");
-      failing.D_沟底宽_m = field == u"width" ? value : 0.5;
+    if (field == u"roughness" || field.contains(u"idth") || field == u"sideSlope") {
+      failing.D_管道材质 = field == u"sideSlope" || field == u"trapezoidWidth"
+                               ? QStringLiteral("梯形明沟")
+                               : QStringLiteral("矩形明沟");
+      failing.D_沟底宽_m = field.contains(u"idth") ? value : 0.5;
       failing.D_粗糙系数 = field == u"roughness" ? value : 0.013;
       failing.D_沟边坡系数 = field == u"sideSlope" ? value : 0;
       failing.D_沟深度_m = 0.5;

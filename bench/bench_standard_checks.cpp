@@ -80,10 +80,12 @@ void BM_ChainCheckColumn1000(benchmark::State &state) {
       d.D_管径mm = 200 + (i % 4) * 100;
     }
   }
+  StandardChecks::PipeKind concrete;
+  concrete.pipeType = QStringLiteral("混凝土管");
+  concrete.diameters = {300, 400, 500, 600, 700, 800, 900, 1000};
   for (auto _ : state)
     for (int i = 0; i < 1000; ++i)
-      benchmark::DoNotOptimize(
-          DetailGridCheckText(chain[i], i, QStringLiteral("混凝土管")).text.size());
+      benchmark::DoNotOptimize(DetailGridCheckText(chain, i, concrete).text.size());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "hydraulics/ditch_hydraulics.h"
 
 #include <cmath>
+#include <utility>
 
 namespace StandardChecks {
 
@@ -39,7 +40,7 @@ std::optional<Finding> compare(Rule rule, double value, double limit, const QStr
   const bool broken = e.bound == Bound::Minimum ? below(value, limit) : above(value, limit);
   if (!broken)
     return std::nullopt;
-  return Finding{rule, e.clause, e.quantity, value, limit, e.unit, message};
+  return Finding{rule, e.clause, e.quantity, value, limit, e.unit, message, {}};
 }
 
 std::optional<Finding> compare(Rule rule, double value) {
@@ -56,13 +57,34 @@ QString R(int decimals, double value) {
   return formatGeneral(RoundSignificant(decimals, 2, value));
 }
 
+// Two flows as the grid shows them (two decimals), with more decimals where two would show a
+// smaller value equal to a larger one.
+std::pair<QString, QString> flowTexts(double smaller, double larger) {
+  for (int decimals = 2; decimals <= 6; ++decimals) {
+    const QString a = FormatSignificant(decimals, 2, smaller);
+    const QString b = FormatSignificant(decimals, 2, larger);
+    if (a != b || decimals == 6)
+      return {a, b};
+  }
+  return {};
+}
+
+QString diameterText(const QString &prefix, double diameterMm) {
+  return prefix + formatGeneral(diameterMm);
+}
+
 } // namespace
 
 const std::vector<RuleEntry> &ruleTable() {
   // Indexed by Rule: keep the order of the enumeration.
   static const std::vector<RuleEntry> table{
+      {Rule::Capacity, QString(), Bound::Minimum, 0, QStringLiteral("排水能力"),
+       QStringLiteral("L/s"), QStringLiteral("排水能力不小于设计流量")},
       {Rule::RainPipeMinDiameter, QStringLiteral("表5.2.10"), Bound::Minimum, 300,
        QStringLiteral("管径"), QStringLiteral("mm"), QStringLiteral("雨水管最小管径")},
+      {Rule::DiameterReduction, QStringLiteral("第5.2.11条"), Bound::Maximum, 2,
+       QStringLiteral("管径减小"), QStringLiteral("级"),
+       QStringLiteral("坡度变陡处管径可由大变小，但不得超过2级")},
       {Rule::PlasticPipeMinSlope, QStringLiteral("表5.2.10"), Bound::Minimum, 2,
        QStringLiteral("坡度"), QStringLiteral("‰"),
        QStringLiteral("雨水管相应最小设计坡度，塑料管0.002")},
@@ -83,8 +105,41 @@ const std::vector<RuleEntry> &ruleTable() {
        QStringLiteral("沟底宽"), QStringLiteral("m"), QStringLiteral("明渠和盖板渠底宽")},
       {Rule::OpenChannelFreeboard, QStringLiteral("第5.2.4条"), Bound::Information, 0.2,
        QStringLiteral("超高"), QStringLiteral("m"), QStringLiteral("明渠超高")},
+      {Rule::CommonPipeSlope, QStringLiteral("条文说明表11"), Bound::Information, 0,
+       QStringLiteral("坡度"), QStringLiteral("‰"), QStringLiteral("常用管径的最小设计坡度")},
   };
   return table;
+}
+
+const std::vector<CommonSlope> &commonSlopeTable() {
+  static const std::vector<CommonSlope> table{
+      {400, 1.5},  {500, 1.2},  {600, 1.0},  {800, 0.8},
+      {1000, 0.6}, {1200, 0.6}, {1400, 0.5}, {1500, 0.5},
+  };
+  return table;
+}
+
+PipeKind pipeKindOf(const PipeRecord &record) {
+  PipeKind kind;
+  kind.pipeType = record.pipeType;
+  for (const QString &text : record.diameters) {
+    double value = 0;
+    if (parseNumber(text, value) && value > 0)
+      kind.diameters.push_back(value);
+  }
+  return kind;
+}
+
+bool atMinimumDiameter(double nominalDiameterMm, const std::vector<double> &series) {
+  const double minimum = ruleEntry(Rule::RainPipeMinDiameter).limit;
+  if (!above(nominalDiameterMm, minimum))
+    return true;
+  // The smallest size of the series that reaches the minimum.
+  std::optional<double> first;
+  for (double d : series)
+    if (!below(d, minimum) && (!first || d < *first))
+      first = d;
+  return first && std::abs(*first - nominalDiameterMm) <= Tolerance;
 }
 
 const RuleEntry &ruleEntry(Rule rule) {
@@ -138,14 +193,71 @@ PipeClass pipeClassOf(const QString &pipeType) {
 }
 
 QString Finding::text() const {
+  if (rule == Rule::Capacity) {
+    const auto [capacity, flow] = flowTexts(value, limit);
+    return QStringLiteral("排水能力Q'=%1L/s 小于设计流量Q=%2L/s，%3").arg(capacity, flow, remark);
+  }
+  if (rule == Rule::DiameterReduction)
+    return remark + QStringLiteral("（%1，%2）").arg(message, clause);
   const QString relation =
       ruleEntry(rule).bound == Bound::Maximum ? QStringLiteral(" > ") : QStringLiteral(" < ");
   return quantity + u' ' + shown(value, limit) + unit + relation + formatGeneral(limit) + unit +
          QStringLiteral("（%1，%2）").arg(message, clause);
 }
 
+std::optional<Finding> checkCapacity(double capacityLs, double designFlowLs,
+                                     const QString &shortfall) {
+  std::optional<Finding> f =
+      compare(Rule::Capacity, capacityLs, designFlowLs, ruleEntry(Rule::Capacity).message);
+  if (f)
+    f->remark = shortfall;
+  return f;
+}
+
 std::optional<Finding> checkMinDiameter(double nominalDiameterMm) {
   return compare(Rule::RainPipeMinDiameter, nominalDiameterMm);
+}
+
+int reductionSteps(double fromMm, double toMm, const std::vector<double> &series) {
+  int steps = 0;
+  for (double d : series)
+    if (!below(d, toMm) && below(d, fromMm))
+      ++steps;
+  return steps;
+}
+
+std::optional<Finding> checkDiameterReduction(const PipeStep &upstream, const PipeStep &downstream,
+                                              const std::vector<double> &series) {
+  if (!below(downstream.diameterMm, upstream.diameterMm))
+    return std::nullopt;
+  QStringList faults;
+  if (!above(downstream.slopePermille, upstream.slopePermille))
+    faults << QStringLiteral("坡度未变陡（%1‰ → %2‰）")
+                  .arg(R(2, upstream.slopePermille), R(2, downstream.slopePermille));
+  const RuleEntry &e = ruleEntry(Rule::DiameterReduction);
+  const int steps = reductionSteps(upstream.diameterMm, downstream.diameterMm, series);
+  if (steps > e.limit)
+    faults << QStringLiteral("减小%1级 > %2级").arg(steps).arg(e.limit);
+  if (faults.isEmpty())
+    return std::nullopt;
+  Finding f{
+      Rule::DiameterReduction, e.clause, e.quantity, double(steps), e.limit, e.unit, e.message, {}};
+  f.remark = QStringLiteral("管径由上游%1减为%2：")
+                 .arg(diameterText(upstream.prefix, upstream.diameterMm),
+                      diameterText(downstream.prefix, downstream.diameterMm)) +
+             faults.join(QStringLiteral("，"));
+  return f;
+}
+
+QString commonSlopeNote(const QString &prefix, double diameterMm, double slopePermille) {
+  const RuleEntry &e = ruleEntry(Rule::CommonPipeSlope);
+  for (const CommonSlope &row : commonSlopeTable())
+    if (std::abs(row.diameterMm - diameterMm) <= Tolerance &&
+        below(slopePermille, row.slopePermille))
+      return QStringLiteral("坡度 %1‰ < %2‰（%3%4，钢筋混凝土管非满流，%5，仅供参考）")
+          .arg(shown(slopePermille, row.slopePermille), formatGeneral(row.slopePermille),
+               diameterText(prefix, diameterMm), e.message, e.clause);
+  return {};
 }
 
 std::optional<Finding> checkMinSlope(PipeClass pipeClass, double slopePermille) {
@@ -205,10 +317,18 @@ ItemCheck checkRainPipe(const QString &subject, const RainPipe &pipe) {
   ItemCheck item;
   item.subject = subject;
   const PipeClass pipeClass = pipeClassOf(pipe.pipeType);
+  if (pipe.designFlowLs > 0)
+    add(item, checkCapacity(pipe.capacityLs, pipe.designFlowLs, QStringLiteral("管径或坡度不足")));
   add(item, checkMinDiameter(pipe.diameterMm));
-  add(item, checkMinSlope(pipeClass, pipe.slopePermille));
+  const bool slopeApplies = atMinimumDiameter(pipe.diameterMm, pipe.series);
+  if (slopeApplies)
+    add(item, checkMinSlope(pipeClass, pipe.slopePermille));
   add(item, checkPipeMinVelocity(pipe.velocity));
   add(item, checkPipeMaxVelocity(pipeClass, pipe.velocity));
+  if (!slopeApplies)
+    if (const QString note = commonSlopeNote(pipe.prefix, pipe.diameterMm, pipe.slopePermille);
+        !note.isEmpty())
+      item.notes << note;
   if (pipeClass == PipeClass::Unknown)
     item.notes << QStringLiteral("管材类型%1无法判断是否为塑料管、金属管，未校核最小设计坡度（%2）"
                                  "和最大设计流速（%3）")
@@ -224,6 +344,14 @@ ItemCheck checkDitch(const QString &subject, const Ditch &ditch) {
   ItemCheck item;
   item.subject = subject;
   const bool open = IsOpenDitch(ditch.kind);
+  if (ditch.designFlowLs > 0) {
+    const QString shortfall = ditch.neededDepth > 0
+                                  ? QStringLiteral("所需有效水深%1m 大于沟深%2m")
+                                        .arg(FormatSignificant(3, 2, ditch.neededDepth),
+                                             FormatSignificant(3, 2, ditch.waterDepth))
+                                  : QStringLiteral("沟宽、沟深或坡度不足");
+    add(item, checkCapacity(ditch.capacityLs, ditch.designFlowLs, shortfall));
+  }
   if (open) {
     add(item, checkChannelMinVelocity(ditch.velocity));
     if (const Lining *lining = liningOf(ditch.kind))
@@ -274,7 +402,7 @@ QString itemText(const ItemCheck &item) {
   return text;
 }
 
-QString CalcCheckBlock(const TAllData &d, CalcType type, const QString &pipeType) {
+QString CalcCheckBlock(const TAllData &d, CalcType type, const PipeKind &pipe) {
   QString text = Heading + CRLF;
   if (type == CalcType::RoofSingle || type == CalcType::RoofMulti) {
     // The building's own pipes: their limits stand in GB 50015, which the program does not hold.
@@ -292,8 +420,14 @@ QString CalcCheckBlock(const TAllData &d, CalcType type, const QString &pipeType
                ? checkDitch(subject, {d.A_管道材质, d.A_明沟宽_m, d.A_明沟水深_m, d.A_明沟流速_ms})
                : notSized(subject);
   } else if (d.A_横管状态) {
-    item = checkRainPipe(pipeSubject(d.A_横管管径前缀, d.A_横管管径),
-                         {d.A_横管管径前缀, d.A_横管管径, d.A_横管坡度, d.A_横管流速_ms, pipeType});
+    RainPipe sized;
+    sized.prefix = d.A_横管管径前缀;
+    sized.diameterMm = d.A_横管管径;
+    sized.slopePermille = d.A_横管坡度;
+    sized.velocity = d.A_横管流速_ms;
+    sized.pipeType = pipe.pipeType;
+    sized.series = pipe.diameters;
+    item = checkRainPipe(pipeSubject(d.A_横管管径前缀, d.A_横管管径), sized);
   } else {
     item = notSized(QStringLiteral("管道"));
   }

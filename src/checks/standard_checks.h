@@ -15,6 +15,7 @@
 //    says where to look and checks nothing.
 // Everything here reads results; nothing changes a calculation or its text.
 #include "engine/storm_calc_state.h"
+#include "hydraulics/pipe_catalogue.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,9 @@ inline const QString Heading = QStringLiteral("[规范校核]");
 inline const QString Fulfilled = QStringLiteral("符合");
 
 enum class Rule {
+  Capacity,                // 排水能力不小于设计流量
   RainPipeMinDiameter,     // 雨水管最小管径
+  DiameterReduction,       // 管径由大变小：只在坡度变陡处，不超过2级
   PlasticPipeMinSlope,     // 雨水管相应最小设计坡度，塑料管
   OtherPipeMinSlope,       // 雨水管相应最小设计坡度，其他管
   RainPipeMinVelocity,     // 雨水管道满流时最小设计流速
@@ -38,6 +41,7 @@ enum class Rule {
   OpenChannelMaxVelocity, // 雨水明渠最大设计流速，by lining (liningTable) and water depth
   ChannelMinBottomWidth,  // 明渠和盖板渠底宽
   OpenChannelFreeboard,   // 明渠超高: stated with the depth it asks for, not checked
+  CommonPipeSlope,        // 常用管径最小设计坡度 (commentary): information, never a break
 };
 
 enum class Bound { Minimum, Maximum, Information };
@@ -70,6 +74,27 @@ const Lining *liningOf(const QString &ditchName);
 // ×1.40 from 2.0 m.
 double liningDepthFactor(double waterDepth);
 
+// The commentary's minimum slopes of common diameters (reinforced concrete, part full), ‰, by
+// nominal diameter in mm; information only.
+struct CommonSlope {
+  double diameterMm;
+  double slopePermille;
+};
+const std::vector<CommonSlope> &commonSlopeTable();
+
+// What the checks need of a material's record: its type and its nominal diameters, mm, in the
+// record's order (entries that are not numbers left out).
+struct PipeKind {
+  QString pipeType;
+  std::vector<double> diameters;
+};
+PipeKind pipeKindOf(const PipeRecord &record);
+
+// The table's minimum slope goes with the minimum diameter: it applies to a pipe below 300 mm and
+// to the smallest size of its series that reaches 300 mm (d300, dn315, D325). With no series
+// known, to pipes of 300 mm and less. Larger pipes are held by the minimum velocity.
+bool atMinimumDiameter(double nominalDiameterMm, const std::vector<double> &series);
+
 // Metal or not, for the maximum velocity; plastic or not, for the minimum slope. Decided by the
 // pipe type of the material's record (塑料管, 混凝土管, 钢管, 铸铁管); any other type, an empty one
 // included, is unknown and those rules are not checked.
@@ -85,15 +110,39 @@ struct Finding {
   double limit = 0;
   QString unit;
   QString message;
-  // "流速 0.62m/s < 0.75m/s（雨水管道满流最小设计流速，第5.2.7条）"
+  // What a rule that is not a plain comparison adds: the shortfall of a capacity
+  // ("管径或坡度不足"), the step of a diameter reduction.
+  QString remark;
+  // "流速 0.62m/s < 0.75m/s（雨水管道满流最小设计流速，第5.2.7条）";
+  // "排水能力Q'=336.31L/s 小于设计流量Q=894.10L/s，管径或坡度不足".
   QString text() const;
 };
 
 // The checks of one rule kind each: a Finding when the value breaks the limit, else none. A value
 // equal to the limit keeps it.
+// A capacity below the design flow (both L/s); `shortfall` says what is too small.
+std::optional<Finding> checkCapacity(double capacityLs, double designFlowLs,
+                                     const QString &shortfall);
 std::optional<Finding> checkMinDiameter(double nominalDiameterMm);
-// Unknown class: none (nothing is checked; checkRainPipe notes it).
+// A pipe followed downstream by a smaller one: allowed only where the slope steepens, and by at
+// most two sizes of `series` (the downstream pipe's nominal diameters; empty: sizes not counted).
+// The minimum diameter is checkMinDiameter's.
+struct PipeStep {
+  QString prefix;
+  double diameterMm = 0;
+  double slopePermille = 0;
+};
+std::optional<Finding> checkDiameterReduction(const PipeStep &upstream, const PipeStep &downstream,
+                                              const std::vector<double> &series);
+// The sizes of `series` a reduction from `fromMm` to `toMm` steps over: those from `toMm` up to
+// below `fromMm`.
+int reductionSteps(double fromMm, double toMm, const std::vector<double> &series);
+// Unknown class: none (nothing is checked; checkRainPipe notes it). Whether the table applies at
+// all is atMinimumDiameter's question, asked by checkRainPipe.
 std::optional<Finding> checkMinSlope(PipeClass pipeClass, double slopePermille);
+// The note of a slope below the commentary's value for its diameter (diameters of that table
+// only), else empty.
+QString commonSlopeNote(const QString &prefix, double diameterMm, double slopePermille);
 std::optional<Finding> checkPipeMinVelocity(double fullFlowVelocity);
 std::optional<Finding> checkPipeMaxVelocity(PipeClass pipeClass, double velocity);
 std::optional<Finding> checkChannelMinVelocity(double velocity);
@@ -116,14 +165,22 @@ struct RainPipe {
   QString prefix;
   double diameterMm = 0; // nominal
   double slopePermille = 0;
-  double velocity = 0; // running full
-  QString pipeType;    // of the material's record
+  double velocity = 0;        // running full
+  QString pipeType;           // of the material's record
+  std::vector<double> series; // the material's nominal diameters, mm
+  double capacityLs = 0;      // running full
+  double designFlowLs = 0;    // 0: the capacity is not checked
 };
 struct Ditch {
-  QString kind;           // the material name, one of the ditch kinds or a name holding one
-  double bottomWidth = 0; // m
-  double waterDepth = 0;  // m
-  double velocity = 0;    // m/s
+  QString kind;            // the material name, one of the ditch kinds or a name holding one
+  double bottomWidth = 0;  // m
+  double waterDepth = 0;   // m
+  double velocity = 0;     // m/s
+  double capacityLs = 0;   // at the water depth
+  double designFlowLs = 0; // 0: the capacity is not checked
+  // Where the capacity falls short, the water depth the design flow needs (m), or a negative value
+  // when no depth carries it; set by the caller, which knows the section.
+  double neededDepth = 0;
 };
 ItemCheck checkRainPipe(const QString &subject, const RainPipe &pipe);
 ItemCheck checkDitch(const QString &subject, const Ditch &ditch);
@@ -138,7 +195,7 @@ QString ditchSubject(const QString &kind);
 QString itemText(const ItemCheck &item);
 
 // The block of a calculation of the main window (types 1 to 3) whose sizing ran: heading, the
-// standard, one item per pipe or ditch sized. `pipeType` is that of AllData's material record.
-QString CalcCheckBlock(const TAllData &data, CalcType type, const QString &pipeType);
+// standard, one item per pipe or ditch sized. `pipe` is AllData's material record's.
+QString CalcCheckBlock(const TAllData &data, CalcType type, const PipeKind &pipe);
 
 } // namespace StandardChecks

@@ -27,4 +27,16 @@ inline QString errorMessage(const std::exception &e) {
 namespace Messages {
 inline const QString ErrorPrefix = QStringLiteral("出错：");
 inline const QString ErrorTitle = QStringLiteral("错误");
+
+// The message without the "出错：" that a lower layer may already have put in front of it (once
+// or more), for a caller that names the context before the reason.
+inline QString withoutErrorPrefix(QString message) {
+  while (message.startsWith(ErrorPrefix))
+    message.remove(0, ErrorPrefix.size());
+  return message;
+}
+// The message with exactly one "出错：" in front.
+inline QString withErrorPrefix(const QString &message) {
+  return ErrorPrefix + withoutErrorPrefix(message);
+}
 } // namespace Messages

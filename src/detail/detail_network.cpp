@@ -6,7 +6,6 @@
 #include "engine/calc_messages.h"
 #include "engine/storm_engine.h"
 #include "engine/unit_conversion.h"
-#include "evaluator/formula_evaluator.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "hydraulics/pipe_hydraulics.h"
 #include "session/calc_session.h"
@@ -33,29 +32,89 @@ QString noIntensity(const QString &segment) {
       .arg(segment, CalcMessages::NoFormula);
 }
 
+QString unknownMaterial(const QString &segment, const QString &material) {
+  return QStringLiteral("管段\"%1\"的管材“%2”在管材库中没有（未知管材，或本机没有这种自定义管道），"
+                        "\r\n请更换管材，或者用“编辑管道参数”添加该管材！")
+      .arg(segment, material);
+}
+
+QString diameterMissing(const QString &segment) {
+  return QStringLiteral("管段\"%1\"还没有管径，请先初算或者填写管径！").arg(segment);
+}
+
+QString diameterNotInSeries(const QString &segment, const QString &material, double diameterMm) {
+  return QStringLiteral("管段\"%1\"的管径%2不是管材“%3”的规格，\r\n请改用该管材的管径或者先初算！")
+      .arg(segment, formatGeneral(diameterMm), material);
+}
+
+QString invalidValue(const QString &segment, const QString &field, const QString &value,
+                     const QString &rule) {
+  return QStringLiteral("管段\"%1\"的%2%3无效，%4！").arg(segment, field, value, rule);
+}
+
+QString noArea(const QString &segment) {
+  return QStringLiteral("管段\"%1\"及其上游的汇水面积都为0，无法计算平均径流系数和单位面积流量，"
+                        "请检查汇水面积！")
+      .arg(segment);
+}
+
+QString outOfRange(const QString &segment, const QString &what, const QString &inputs) {
+  return QStringLiteral("管段\"%1\"的%2超出可计算的范围，请检查%3！").arg(segment, what, inputs);
+}
+
+QString segmentError(const QString &segment, const QString &reason) {
+  return Messages::ErrorPrefix + QStringLiteral("管段\"%1\"：").arg(segment) +
+         Messages::withoutErrorPrefix(reason);
+}
+
 } // namespace DetailMessages
 
 namespace {
 
-// Division as the floating-point unit reports it: 0/0 is an invalid operation, x/0 a division
-// by zero; either ends the calculation.
-double divide(double a, double b) {
-  if (b == 0)
-    throw AppError(a == 0 || std::isnan(a) ? EvaluatorMessages::InvalidOperation
-                                           : EvaluatorMessages::DivisionByZero);
-  const double r = a / b;
-  if (!std::isfinite(r))
-    throw AppError(EvaluatorMessages::Overflow);
-  return r;
+// A segment that cannot be calculated as entered: the chain stops there with this message.
+struct SegmentStop {
+  QString message;
+};
+
+// The inputs of segment `s` the hydraulics need, checked before they are used, so that a value
+// they cannot work with is named instead of failing inside a formula: the slope of every segment,
+// and the section of a ditch (checkDitchInputs).
+[[noreturn]] void refuse(const QString &name, const QString &field, double value,
+                         const QString &unit, const QString &rule) {
+  throw SegmentStop{DetailMessages::invalidValue(name, field, formatGeneral(value) + unit, rule)};
 }
 
-// Where the intensity driver refused a segment, the window shows its message with the segment
-// named in front of its reason.
-QString namedDriverMessage(const QString &segment, const QString &driverMessage) {
-  QString reason = driverMessage;
-  if (reason.startsWith(Messages::ErrorPrefix))
-    reason.remove(0, Messages::ErrorPrefix.size());
-  return Messages::ErrorPrefix + QStringLiteral("管段\"%1\"：").arg(segment) + reason;
+void checkSlope(const TDetailCalcData &s, const QString &name) {
+  if (!(s.D_坡度千分之 > 0) || !std::isfinite(s.D_坡度千分之))
+    refuse(name, QStringLiteral("坡度"), s.D_坡度千分之, QStringLiteral("‰"),
+           QStringLiteral("应大于0"));
+}
+
+void checkDitchInputs(const TDetailCalcData &s, const QString &name) {
+  if (!(s.D_粗糙系数 > 0) || !std::isfinite(s.D_粗糙系数))
+    refuse(name, QStringLiteral("粗糙系数n="), s.D_粗糙系数, QString(), QStringLiteral("应大于0"));
+  const bool trapezoid = IsTrapezoidDitch(s.D_管道材质.trimmed());
+  if (trapezoid && (!(s.D_沟边坡系数 >= 0) || !std::isfinite(s.D_沟边坡系数)))
+    refuse(name, QStringLiteral("边坡系数m="), s.D_沟边坡系数, QString(),
+           QStringLiteral("应不小于0"));
+  if (trapezoid ? !(s.D_沟底宽_m >= 0) : !(s.D_沟底宽_m > 0))
+    refuse(name, QStringLiteral("沟底宽"), s.D_沟底宽_m, QStringLiteral("m"),
+           trapezoid ? QStringLiteral("应不小于0") : QStringLiteral("应大于0"));
+  if (!std::isfinite(s.D_沟底宽_m))
+    refuse(name, QStringLiteral("沟底宽"), s.D_沟底宽_m, QStringLiteral("m"),
+           QStringLiteral("应为有限的数值"));
+  // A trapezoid without width or side slope has no section.
+  if (trapezoid && s.D_沟底宽_m == 0 && s.D_沟边坡系数 == 0)
+    refuse(name, QStringLiteral("沟底宽"), s.D_沟底宽_m, QStringLiteral("m"),
+           QStringLiteral("边坡系数为0时应大于0"));
+}
+
+// A result that must be a finite number, else the segment stops naming it and its inputs.
+double requireFinite(double value, const QString &name, const QString &what,
+                     const QString &inputs) {
+  if (!std::isfinite(value))
+    throw SegmentStop{DetailMessages::outOfRange(name, what, inputs)};
+  return value;
 }
 
 } // namespace
@@ -106,15 +165,6 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
     for (TDetailCalcData &s : list)
       s.D_管道坡降_m = s.D_坡度千分之 * s.D_管段长度_m / 1000;
 
-    list[0].D_综合径流系数 = list[0].D_本段径流系数;
-    for (int k = 1; k < n; ++k) {
-      TDetailCalcData &s = list[k];
-      s.D_综合径流系数 = divide(s.D_本段径流系数 * s.D_本段汇水面积_ha +
-                                    list[k - 1].D_综合径流系数 * s.D_转输汇水面积_ha +
-                                    s.D_支管径流系数 * s.D_支管汇水面积_ha,
-                                s.D_本段汇水面积_ha + s.D_转输汇水面积_ha + s.D_支管汇水面积_ha);
-    }
-
     double t = t1;
     double qAcc = 0;
     for (int k = 0; k < n; ++k) {
@@ -123,6 +173,22 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
       out.stoppedAt = k;
       s.D_设计流量_ls = 0;
       s.D_汇流时间_min = t;
+      checkSlope(s, name);
+      // Everything drained down to here: the mean runoff coefficient and the flow per hectare
+      // need some of it.
+      const double areaSoFar = s.D_本段汇水面积_ha + s.D_转输汇水面积_ha + s.D_支管汇水面积_ha;
+      if (k == 0) {
+        s.D_综合径流系数 = s.D_本段径流系数;
+      } else {
+        if (!(areaSoFar > 0))
+          throw SegmentStop{DetailMessages::noArea(name)};
+        s.D_综合径流系数 = requireFinite((s.D_本段径流系数 * s.D_本段汇水面积_ha +
+                                          list[k - 1].D_综合径流系数 * s.D_转输汇水面积_ha +
+                                          s.D_支管径流系数 * s.D_支管汇水面积_ha) /
+                                             areaSoFar,
+                                         name, QStringLiteral("平均径流系数"),
+                                         QStringLiteral("汇水面积和径流系数"));
+      }
 
       const QString material = s.D_管道材质.trimmed();
       const bool ditch = IsDitch(material);
@@ -152,8 +218,9 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
       }
       if (run.status != CalcOutcome::Status::Finished || !run.intensityComputed) {
         out.status = DetailNetworkOutcome::Status::Stopped;
-        out.messageText = run.messageText.isEmpty() ? DetailMessages::noIntensity(name)
-                                                    : namedDriverMessage(name, run.messageText);
+        out.messageText = run.messageText.isEmpty()
+                              ? DetailMessages::noIntensity(name)
+                              : DetailMessages::segmentError(name, run.messageText);
         out.refreshGrid = true;
         return out;
       }
@@ -162,9 +229,12 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
       qAcc += d.A_总雨水流量_ls + s.D_附加流量_ls;
       if (s.D_支管汇水面积_ha > 0)
         qAcc += s.D_支管设计流量_ls;
+      requireFinite(qAcc, name, QStringLiteral("设计流量"),
+                    QStringLiteral("汇水面积、附加流量和支管流量"));
       s.D_设计流量_ls = qAcc;
-      s.D_单位流量lsha =
-          divide(qAcc, s.D_支管汇水面积_ha + s.D_本段汇水面积_ha + s.D_转输汇水面积_ha);
+      if (!(areaSoFar > 0))
+        throw SegmentStop{DetailMessages::noArea(name)};
+      s.D_单位流量lsha = qAcc / areaSoFar;
       double qLs = qAcc;
       double qM3s = 0;
       double qM3h = 0;
@@ -181,6 +251,7 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
         const bool open = IsOpenDitch(material);
         const double gradient = s.D_坡度千分之 / 1000;
         if (!recalc) {
+          checkDitchInputs(s, name);
           DitchDepthResult r;
           if (!CalcDitchDepth(qLs, open, d.A_明沟边坡系数, gradient, d.A_明沟粗糙系数, d.A_明沟宽_m,
                               r))
@@ -191,10 +262,13 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
         } else {
           if (d.A_明沟水深_m == 0)
             return stop(DetailMessages::ditchDepthMissing(name));
+          checkDitchInputs(s, name);
           DitchFlowResult r;
           if (!CalcDitchFlow(open, d.A_明沟边坡系数, gradient, d.A_明沟粗糙系数, d.A_明沟水深_m,
                              d.A_明沟宽_m, r))
-            throw AppError(EvaluatorMessages::InvalidOperation);
+            return stop(DetailMessages::invalidValue(
+                name, QStringLiteral("有效水深"), formatGeneral(d.A_明沟水深_m) + u'm',
+                QStringLiteral("请检查沟底宽、有效水深和边坡系数")));
           d.A_明沟流速_ms = r.velocity;
           d.A_明沟最大流量_m3s = r.flow;
           d.A_明沟最大流量_ls = 0;
@@ -207,10 +281,12 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
         s.D_排水能力_ls = d.A_明沟最大流量_ls;
       } else {
         const PipeRecord record = session.pipes().GetPipeRecord(material);
-        // A custom material whose data cannot be used is reported as such, not as a pipe too
-        // small for the flow.
+        // A material that is unknown or whose data cannot be used is reported as such, not as a
+        // pipe too small for the flow.
         if (!record.dataProblem.isEmpty())
-          throw AppError(record.dataProblem);
+          return stop(DetailMessages::segmentError(name, record.dataProblem));
+        if (record.diameters.isEmpty())
+          return stop(DetailMessages::unknownMaterial(name, material));
         PipeSizing pipe;
         d.A_横管状态 =
             recalc
@@ -221,6 +297,11 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
         d.A_横管计算管径 = pipe.calcDiameter;
         d.A_横管流速_ms = pipe.velocity;
         d.A_横管排水能力_m3s = pipe.flow;
+        // 复算 fails only on a diameter the material does not have (none, too).
+        if (!d.A_横管状态 && recalc)
+          return stop(IsDetailZero(s.D_管径mm)
+                          ? DetailMessages::diameterMissing(name)
+                          : DetailMessages::diameterNotInSeries(name, material, s.D_管径mm));
         if (!d.A_横管状态)
           return stop(DetailMessages::pipeTooSmall(name));
         d.A_横管排水能力_ls = 0;
@@ -233,15 +314,27 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
         s.D_排水能力_ls = d.A_横管排水能力_ls;
       }
 
-      s.D_管内时间_min = divide(divide(s.D_管段长度_m, s.D_流速_ms), 60);
-      t += s.D_管内时间_min;
+      if (!(s.D_流速_ms > 0))
+        return stop(DetailMessages::invalidValue(
+            name, QStringLiteral("流速"), formatGeneral(s.D_流速_ms) + QStringLiteral("m/s"),
+            QStringLiteral("无法计算管内时间，请检查坡度和管材")));
+      s.D_管内时间_min = requireFinite(s.D_管段长度_m / s.D_流速_ms / 60, name,
+                                       QStringLiteral("管内时间"), QStringLiteral("管段长度"));
+      t = requireFinite(t + s.D_管内时间_min, name, QStringLiteral("降雨历时"),
+                        QStringLiteral("管段长度"));
     }
     out.status = DetailNetworkOutcome::Status::Finished;
     out.stoppedAt = -1;
     out.refreshGrid = true;
+  } catch (const SegmentStop &stop) {
+    out.status = DetailNetworkOutcome::Status::Stopped;
+    out.messageText = stop.message;
+    out.refreshGrid = true;
   } catch (const std::exception &e) {
     out.status = DetailNetworkOutcome::Status::Failed;
-    out.messageText = Messages::ErrorPrefix + errorMessage(e);
+    out.messageText = out.stoppedAt >= 0 ? DetailMessages::segmentError(SegmentName(out.stoppedAt),
+                                                                        errorMessage(e))
+                                         : Messages::withErrorPrefix(errorMessage(e));
     out.refreshGrid = false;
   }
   return out;

@@ -44,4 +44,18 @@ QString ditchTooDeep(const QString &segment);
 QString ditchDepthMissing(const QString &segment);
 QString pipeTooSmall(const QString &segment);
 QString noIntensity(const QString &segment);
+// The material is in neither the catalogue nor this machine's custom pipes.
+QString unknownMaterial(const QString &segment, const QString &material);
+// 复算 of a pipe without a diameter, or with one the material does not have.
+QString diameterMissing(const QString &segment);
+QString diameterNotInSeries(const QString &segment, const QString &material, double diameterMm);
+// A value the hydraulics cannot work with: "管段"1-2"的坡度-5‰无效，应大于0".
+QString invalidValue(const QString &segment, const QString &field, const QString &value,
+                     const QString &rule);
+// No area drained so far: neither the mean runoff coefficient nor the flow per hectare exists.
+QString noArea(const QString &segment);
+// A result that left the range of numbers, with the inputs that lead to it.
+QString outOfRange(const QString &segment, const QString &what, const QString &inputs);
+// Any other error of the segment's calculation, with its reason.
+QString segmentError(const QString &segment, const QString &reason);
 } // namespace DetailMessages

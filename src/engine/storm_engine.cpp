@@ -40,11 +40,14 @@ double conditionPeriod(const TFormulaObject &f) {
   return requireNumber(f.A_condition.mid(2));
 }
 
-double requireFinite(double value) {
+// A value that left the finite range stops the run, naming what it is ("雨水流量").
+double requireFinite(double value, const QString &what) {
   if (!std::isfinite(value))
-    throw AppError(EvaluatorMessages::Overflow);
+    throw AppError(what + QStringLiteral("超出可计算的范围"));
   return value;
 }
+
+const QString RainFlow = QStringLiteral("雨水流量");
 
 // A formula made by extrapolation can leave the range where it means anything: its intensity
 // may be ≤ 0 or not evaluable at all (a negative t + b under a fractional power). Such a formula
@@ -127,7 +130,7 @@ CalcOutcome StormEngine::MyCalcFuncMain(const CalcInputs &in) {
     return out;
   } catch (const std::exception &e) {
     out.status = CalcOutcome::Status::Failed;
-    out.messageText = Messages::ErrorPrefix + errorMessage(e);
+    out.messageText = Messages::withErrorPrefix(errorMessage(e));
   }
   if (textStarted)
     out.memoText = m_state.CalcText;
@@ -273,8 +276,9 @@ void StormEngine::storeIntensity(double value, std::int32_t formulaType) {
   if (!(d.A_暴雨强度_LSha > 0))
     throw AppError(CalcMessages::nonPositiveIntensity(d.A_暴雨强度_LSha));
 
-  d.A_单位雨水流量_ls = requireFinite(d.A_流量校正系数 * d.A_综合径流系数 * d.A_暴雨强度_LSha);
-  d.A_总雨水流量_ls = requireFinite(d.A_单位雨水流量_ls * d.A_汇水面积 / 10000);
+  d.A_单位雨水流量_ls = requireFinite(d.A_流量校正系数 * d.A_综合径流系数 * d.A_暴雨强度_LSha,
+                                      QStringLiteral("单位面积雨水流量"));
+  d.A_总雨水流量_ls = requireFinite(d.A_单位雨水流量_ls * d.A_汇水面积 / 10000, RainFlow);
   d.A_总雨水流量_m3s = 0;
   d.A_总雨水流量_m3h = 0;
   ConvertFlowUnits(d.A_总雨水流量_ls, d.A_总雨水流量_m3s, d.A_总雨水流量_m3h);
@@ -289,7 +293,14 @@ void StormEngine::CalcFormulaIntensity() {
   const QString expression = SubstituteDurationAndPeriod(f.A_计算公式, d.A_降雨历时, d.A_重现期);
   f.A_计算公式 = expression;
 
-  const double value = TFormula().Calc(expression);
+  double value = 0;
+  try {
+    value = TFormula().Calc(expression);
+  } catch (const AppError &e) {
+    throw AppError(QStringLiteral("暴雨强度公式在重现期P=%1年、降雨历时t=%2min时无法计算：%3")
+                       .arg(formatGeneral(d.A_重现期), formatGeneral(d.A_降雨历时),
+                            Messages::withoutErrorPrefix(e.message())));
+  }
   const bool detail = m_inputs.calcType == CalcType::OutdoorDetail;
   // The formula header goes in before the intensity is stored, so that a run stopped for an
   // intensity ≤ 0 still shows which formula gave it.
@@ -308,7 +319,7 @@ void StormEngine::CalcFormulaIntensity() {
   if (detail)
     return;
 
-  d.A_雨水流量_ls = requireFinite(d.A_总雨水流量_ls / d.A_管道数量);
+  d.A_雨水流量_ls = requireFinite(d.A_总雨水流量_ls / d.A_管道数量, RainFlow);
   d.A_雨水流量_m3s = 0;
   d.A_雨水流量_m3h = 0;
   ConvertFlowUnits(d.A_雨水流量_ls, d.A_雨水流量_m3s, d.A_雨水流量_m3h);
@@ -429,7 +440,14 @@ QString StormEngine::CalcCoefficientExpression(const QString &text) {
   expression.replace(QLatin1String("LG"), QLatin1String("*10g"), Qt::CaseInsensitive);
   expression =
       SubstituteDurationAndPeriod(expression, m_state.AllData.A_降雨历时, m_state.AllData.A_重现期);
-  const QString value = formatUpToFiveDecimals(TFormula().Calc(expression));
+  double result = 0;
+  try {
+    result = TFormula().Calc(expression);
+  } catch (const AppError &e) {
+    throw AppError(QStringLiteral("公式系数“%1”无法计算：%2")
+                       .arg(text.trimmed(), Messages::withoutErrorPrefix(e.message())));
+  }
+  const QString value = formatUpToFiveDecimals(result);
   writer().line(value);
   return value;
 }
@@ -511,7 +529,7 @@ QString StormEngine::InterpolateValue(double pUpper, double pLower, double p, do
     throw AppError(
         QStringLiteral("插值所用的两个公式重现期相同（P=%1）").arg(formatGeneral(pLower)));
   const double value = vLower + (vUpper - vLower) / (pUpper - pLower) * (p - pLower);
-  return formatUpToFiveDecimals(requireFinite(value));
+  return formatUpToFiveDecimals(requireFinite(value, QStringLiteral("插值结果")));
 }
 
 void StormEngine::LookupTableAndCalc() {
@@ -543,7 +561,7 @@ void StormEngine::LookupTableAndCalc() {
     q = row->storm / 0.006 / 60;
   else if (row->type & FormulaType::UnitMmMin)
     q = row->storm / 0.006;
-  requireFinite(q);
+  requireFinite(q, QStringLiteral("查表所得暴雨强度"));
 
   w.line(queryLine);
   w.line(QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)")
@@ -585,6 +603,6 @@ void StormEngine::WriteTableResultText(double q) {
   w.line(QStringLiteral("      暴雨强度q = %1(L/S.ha)").arg(g(qr)));
   w.line(QStringLiteral("      雨水流量Q = K*ψ*q*F/10000"));
   w.line(QStringLiteral("      =%1*%2*%3*%4/10000").arg(g(k), g(psi), g(qr), g(f)));
-  const double flow = RoundSignificant(2, 2, requireFinite(k * psi * qr * f / 10000));
+  const double flow = RoundSignificant(2, 2, requireFinite(k * psi * qr * f / 10000, RainFlow));
   w.line(QStringLiteral("      =%1(L/s)").arg(g(flow)));
 }

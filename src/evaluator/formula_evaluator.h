@@ -8,7 +8,8 @@
 // split nothing ("1 0 0" is 100).
 //
 // Failures throw AppError: "无效的表达式" for an empty text, otherwise "出错：" + one of
-// "无法识别的数值!", "Unbalanced stack or queue operation" or an arithmetic fault's message.
+// "无法识别的数值!", an incomplete expression or an arithmetic fault, each said in Chinese (a
+// caller that knows what was evaluated names it in front: Messages::withoutErrorPrefix).
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -37,12 +38,13 @@ private:
   QHash<QString, double> ConstValue;
 };
 
-// Arithmetic fault messages (the wording of the usual floating-point exceptions).
+// The evaluator's messages: an expression it cannot read, and the arithmetic faults.
 namespace EvaluatorMessages {
 inline const QString InvalidExpression = QStringLiteral("无效的表达式");
 inline const QString UnknownValue = QStringLiteral("无法识别的数值!");
-inline const QString Unbalanced = QStringLiteral("Unbalanced stack or queue operation");
-inline const QString InvalidOperation = QStringLiteral("Invalid floating point operation");
-inline const QString DivisionByZero = QStringLiteral("Floating point division by zero");
-inline const QString Overflow = QStringLiteral("Floating point overflow");
+inline const QString Unbalanced = QStringLiteral("表达式不完整（运算符缺少运算数）");
+inline const QString InvalidOperation =
+    QStringLiteral("无效的数值运算（负数的小数次方、非正数的对数或0/0）");
+inline const QString DivisionByZero = QStringLiteral("除数为零");
+inline const QString Overflow = QStringLiteral("数值超出可计算的范围");
 } // namespace EvaluatorMessages

@@ -120,20 +120,20 @@ CalcOutcome CalcSession::calculate(const CalcInputs &inputs) {
 
 QString CalcSession::standardCheckBlock(CalcType type, const QString &above) {
   const TAllData &d = m_state.AllData;
-  QString pipeType;
+  StandardChecks::PipeKind pipe;
   // Only the outdoor estimate checks a pipe; the roof types check nothing.
   if (type == CalcType::OutdoorEstimate && !IsDitch(d.A_管道材质)) {
     // The sizing has just read the record; a catalogue that cannot be read now leaves the
     // material's class unknown, which the block says.
     try {
-      pipeType = m_pipes.GetPipeRecord(d.A_管道材质).pipeType;
+      pipe = StandardChecks::pipeKindOf(m_pipes.GetPipeRecord(d.A_管道材质));
     } catch (const std::exception &) {
     }
   }
   const QString separator = above.isEmpty() || above.endsWith(QStringLiteral("\r\n\r\n"))
                                 ? QString()
                                 : QStringLiteral("\r\n");
-  return separator + StandardChecks::CalcCheckBlock(d, type, pipeType);
+  return separator + StandardChecks::CalcCheckBlock(d, type, pipe);
 }
 
 CalcOutcome CalcSession::calculateIntensity(const CalcInputs &inputs) {

@@ -299,6 +299,20 @@ private Q_SLOTS:
     QCOMPARE(checked.block, block);
   }
 
+  // The table's minimum slope goes with the minimum diameter: 80 L/s (400 m²) at 2.5‰ needs d400
+  // (d300 carries 48.4 L/s), v = 0.829 m/s, and the 3‰ of the d300 is not asked of it.
+  void largerPipesAreHeldByTheirVelocity() {
+    CalcInputs in = inputs(CalcType::OutdoorEstimate, u"混凝土管A"_s, u"2.5"_s);
+    in.EditFlowArea = u"400"_s;
+    const Run r = run(in);
+    QCOMPARE(r.outcome.status, CalcOutcome::Status::Finished);
+    QCOMPARE(r.block, u"[规范校核]\r\n  依据 GB 50014-2021《室外排水设计标准》\r\n"
+                      "  管道 d400：符合\r\n\r\n"_s);
+    in.EditFlowArea = u"200"_s; // 40 L/s: d300 at 2.5‰
+    QVERIFY(run(in).block.contains(u"    × 坡度 2.5‰ < 3‰（雨水管相应最小设计坡度，其他管0.003，"
+                                   "表5.2.10）\r\n"_s));
+  }
+
   // A run that fails or finds no formula gets no block.
   void noBlockWithoutASizing() {
     CalcInputs in = inputs(CalcType::OutdoorEstimate, u"混凝土管A"_s, u"5"_s);

@@ -194,8 +194,7 @@ private Q_SLOTS:
     const QString path = fixture(QStringLiteral("unsized.txt"), gbk(lines));
     const Run r = run({"network", path});
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.err.trimmed(), QStringLiteral("管段\"1-2\"流量超出了所选管材的管径上限，\r\n"
-                                             "请增加坡度或者更换管材！"));
+    QCOMPARE(r.err.trimmed(), QStringLiteral("管段\"1-2\"还没有管径，请先初算或者填写管径！"));
     QCOMPARE(rows(r.out).size(), 5);
     QCOMPARE(rows(r.out)[1][18], QString());
 

@@ -186,12 +186,12 @@ private Q_SLOTS:
     QTest::newRow("复算 of an uncalculated ditch")
         << true << QStringLiteral("梯形明沟") << 0.4
         << QStringLiteral("在管段\"2-3\"发现错误有效水深，请检查或先初算");
-    QTest::newRow("复算 of a diameter not in the list")
-        << true << Pipe << 0.0
-        << QStringLiteral("管段\"2-3\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！");
-    QTest::newRow("初算 with a material that has no diameters")
+    QTest::newRow("复算 of a pipe never sized")
+        << true << Pipe << 0.0 << QStringLiteral("管段\"2-3\"还没有管径，请先初算或者填写管径！");
+    QTest::newRow("初算 with a material of no catalogue")
         << false << QStringLiteral("小管") << 0.0
-        << QStringLiteral("管段\"2-3\"流量超出了所选管材的管径上限，\r\n请增加坡度或者更换管材！");
+        << QStringLiteral("管段\"2-3\"的管材“小管”在管材库中没有（未知管材，或本机没有这种"
+                          "自定义管道），\r\n请更换管材，或者用“编辑管道参数”添加该管材！");
   }
   void stopsNameTheSegment() {
     QFETCH(bool, recalc);
@@ -224,8 +224,6 @@ private Q_SLOTS:
     QTest::addColumn<double>("firstArea");
     QTest::addColumn<QString>("defaultSlope");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty first segment")
-        << 0.0 << QStringLiteral("5") << QStringLiteral("出错：Invalid floating point operation");
     QTest::newRow("default slope not a number")
         << 1.0 << QStringLiteral("5.5.") << QStringLiteral("出错：“5.5.”不是有效的数值");
   }
@@ -244,6 +242,106 @@ private Q_SLOTS:
     QVERIFY(!out.refreshGrid);
   }
 
+  // Inputs the hydraulics cannot work with, an unknown material, a diameter 复算 cannot use and
+  // results beyond the range of numbers stop the chain at the segment, named with the field, in
+  // Chinese, before any arithmetic fault could speak for them.
+  void badSegmentInputsAreNamed_data() {
+    QTest::addColumn<bool>("recalc");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("stoppedAt");
+    QTest::addColumn<QString>("message");
+    const QString unknown = QStringLiteral(
+        "管段\"2-3\"的管材“没有的管”在管材库中没有（未知管材，或本机没有这种自定义管道），\r\n"
+        "请更换管材，或者用“编辑管道参数”添加该管材！");
+    QTest::newRow("初算, unknown material")
+        << false << QStringLiteral("unknown") << 0.0 << 1 << unknown;
+    QTest::newRow("复算, unknown material")
+        << true << QStringLiteral("unknown") << 0.0 << 1 << unknown;
+    QTest::newRow("复算, a diameter of no size of the material")
+        << true << QStringLiteral("diameter") << 650.0 << 1
+        << QStringLiteral("管段\"2-3\"的管径650不是管材“测试钢管”的规格，\r\n"
+                          "请改用该管材的管径或者先初算！");
+    const QString slope = QStringLiteral("管段\"2-3\"的坡度-5‰无效，应大于0！");
+    QTest::newRow("初算, negative slope") << false << QStringLiteral("slope") << -5.0 << 1 << slope;
+    QTest::newRow("复算, negative slope") << true << QStringLiteral("slope") << -5.0 << 1 << slope;
+    const QString roughness = QStringLiteral("管段\"2-3\"的粗糙系数n=0无效，应大于0！");
+    QTest::newRow("初算, ditch n = 0")
+        << false << QStringLiteral("roughness") << 0.0 << 1 << roughness;
+    QTest::newRow("复算, ditch n = 0")
+        << true << QStringLiteral("roughness") << 0.0 << 1 << roughness;
+    QTest::newRow("rectangular ditch 0 m wide")
+        << false << QStringLiteral("width") << 0.0 << 1
+        << QStringLiteral("管段\"2-3\"的沟底宽0m无效，应大于0！");
+    QTest::newRow("trapezoidal ditch without width or side slope")
+        << false << QStringLiteral("trapezoidWidth") << 0.0 << 1
+        << QStringLiteral("管段\"2-3\"的沟底宽0m无效，边坡系数为0时应大于0！");
+    QTest::newRow("trapezoidal ditch, negative side slope")
+        << false << QStringLiteral("sideSlope") << -1.0 << 1
+        << QStringLiteral("管段\"2-3\"的边坡系数m=-1无效，应不小于0！");
+    QTest::newRow("flows beyond the range of numbers")
+        << false << QStringLiteral("additional") << 1.7e308 << 1
+        << QStringLiteral("管段\"2-3\"的设计流量超出可计算的范围，请检查汇水面积、附加流量和"
+                          "支管流量！");
+    QTest::newRow("no area at all")
+        << false << QStringLiteral("area") << 0.0 << 0
+        << QStringLiteral("管段\"1-2\"及其上游的汇水面积都为0，无法计算平均径流系数和单位面积"
+                          "流量，请检查汇水面积！");
+  }
+  void badSegmentInputsAreNamed() {
+    QFETCH(bool, recalc);
+    QFETCH(QString, field);
+    QFETCH(double, value);
+    QFETCH(int, stoppedAt);
+    QFETCH(QString, message);
+    Fixture f;
+    TDetailCalcData first = pipeSegment();
+    first.D_管径mm = 500;
+    TDetailCalcData failing = pipeSegment();
+    failing.D_管径mm = 600;
+    if (field == u"roughness" || field.contains(u"idth") || field == u"sideSlope") {
+      failing.D_管道材质 = field == u"sideSlope" || field == u"trapezoidWidth"
+                               ? QStringLiteral("梯形明沟")
+                               : QStringLiteral("矩形明沟");
+      failing.D_沟底宽_m = field.contains(u"idth") ? value : 0.5;
+      failing.D_粗糙系数 = field == u"roughness" ? value : 0.013;
+      failing.D_沟边坡系数 = field == u"sideSlope" ? value : 0;
+      failing.D_沟深度_m = 0.5;
+    } else if (field == u"unknown") {
+      failing.D_管道材质 = QStringLiteral("没有的管");
+    } else if (field == u"diameter") {
+      failing.D_管径mm = value;
+    } else if (field == u"slope") {
+      failing.D_坡度千分之 = value;
+    } else if (field == u"additional") {
+      failing.D_附加流量_ls = value;
+      failing.D_支管汇水面积_ha = 0.1;
+      failing.D_支管径流系数 = 0.65;
+      failing.D_支管设计流量_ls = value;
+    } else if (field == u"area") {
+      first.D_本段汇水面积_ha = 0;
+    }
+    f.detail.DetailCalcList = {first, failing};
+
+    const DetailNetworkOutcome out = run(f, recalc);
+    QCOMPARE(out.status, Status::Stopped);
+    QCOMPARE(out.messageText, message);
+    QCOMPARE(out.stoppedAt, stoppedAt);
+    QVERIFY(out.refreshGrid);
+    if (stoppedAt > 0)
+      QNEAR(f.detail.DetailCalcList[0].D_流速_ms, 1.359820733051053);
+  }
+
+  // The reason of an error is put after the segment's name with one "出错：", however many the
+  // layers below put in front of it.
+  void segmentErrorsHaveOnePrefix() {
+    QCOMPARE(DetailMessages::segmentError(QStringLiteral("1-2"),
+                                          QStringLiteral("出错：出错：公式系数“(LGP)”无法计算")),
+             QStringLiteral("出错：管段\"1-2\"：公式系数“(LGP)”无法计算"));
+    QCOMPARE(DetailMessages::segmentError(QStringLiteral("1-2"), QStringLiteral("除数为零")),
+             QStringLiteral("出错：管段\"1-2\"：除数为零"));
+  }
+
   // Inputs the intensity driver refuses stop the chain at that segment instead of sizing it with
   // the previous segment's intensity.
   void refusedIntensityStops() {
@@ -254,6 +352,9 @@ private Q_SLOTS:
     const DetailNetworkOutcome out = run(f, false);
     QCOMPARE(out.status, Status::Stopped);
     QVERIFY2(out.messageText.startsWith(QStringLiteral("出错：管段\"2-3\"：")),
+             qPrintable(out.messageText));
+    QVERIFY2(!out.messageText.contains(QStringLiteral("出错：出错：")) &&
+                 !out.messageText.mid(9).contains(QStringLiteral("出错：")),
              qPrintable(out.messageText));
     QVERIFY(out.refreshGrid);
     QCOMPARE(f.detail.DetailCalcList[1].D_暴雨强度_lsha, 0.0);

@@ -292,14 +292,16 @@ private Q_SLOTS:
     QTest::addColumn<QString>("message");
     QTest::newRow("logarithm without a left operand")
         << "(LGP)"
-        << "出错：出错：Unbalanced stack or queue operation";
+        << "出错：公式系数“(LGP)”无法计算：表达式不完整（运算符缺少运算数）";
     QTest::newRow("logarithm of a negative number")
         << "(0.5+0.1LG(T-10))"
-        << "出错：出错：Invalid floating point operation";
+        << "出错：公式系数“(0.5+0.1LG(T-10))”无法计算：无效的数值运算（负数的小数次方、非正数的对数"
+           "或0/0）";
     QTest::newRow("unknown letter") << "(0.5+X)"
-                                    << "出错：出错：无法识别的数值!";
-    QTest::newRow("zero to a negative power") << "(0.5+(T-5)^(0-1))"
-                                              << "出错：出错：Floating point division by zero";
+                                    << "出错：公式系数“(0.5+X)”无法计算：无法识别的数值!";
+    QTest::newRow("zero to a negative power")
+        << "(0.5+(T-5)^(0-1))"
+        << "出错：公式系数“(0.5+(T-5)^(0-1))”无法计算：除数为零";
   }
   void badCoefficientExpressions() {
     QFETCH(QString, n);

@@ -589,25 +589,29 @@ private Q_SLOTS:
     QVERIFY(out.memoText.contains(QStringLiteral("      167A = (2011+100*P) = 2011.0001\r\n")));
   }
 
-  // Errors of the evaluation: the message (the evaluator's own prefix shows twice), the text as
-  // far as it was built, and no result.
+  // Errors of the evaluation: the message (one prefix, the formula's P and t, the reason in
+  // Chinese), the text as far as it was built, and no result.
   void evaluationErrors_data() {
     QTest::addColumn<QString>("numerator");
     QTest::addColumn<QString>("denominator");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown value") << "20x1"
-                                   << "1"
-                                   << "出错：出错：无法识别的数值!";
+    QTest::newRow("unknown value")
+        << "20x1"
+        << "1"
+        << "出错：暴雨强度公式在重现期P=5年、降雨历时t=5min时无法计算：无法识别的数值!";
     QTest::newRow("logarithm of a negative number")
         << "10g(t-10)"
         << "1"
-        << "出错：出错：Invalid floating point operation";
-    QTest::newRow("zero to a negative power") << "1"
-                                              << "(t-5)^(0-1)"
-                                              << "出错：出错：Floating point division by zero";
-    QTest::newRow("overflow") << "10^400"
-                              << "1"
-                              << "出错：出错：Floating point overflow";
+        << "出错：暴雨强度公式在重现期P=5年、降雨历时t="
+           "5min时无法计算：无效的数值运算（负数的小数次方、非正数的对数或0/0）";
+    QTest::newRow("zero to a negative power")
+        << "1"
+        << "(t-5)^(0-1)"
+        << "出错：暴雨强度公式在重现期P=5年、降雨历时t=5min时无法计算：除数为零";
+    QTest::newRow("overflow")
+        << "10^400"
+        << "1"
+        << "出错：暴雨强度公式在重现期P=5年、降雨历时t=5min时无法计算：数值超出可计算的范围";
   }
   void evaluationErrors() {
     QFETCH(QString, numerator);

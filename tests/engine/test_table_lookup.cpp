@@ -224,7 +224,7 @@ private Q_SLOTS:
     in.EditFlowK = QStringLiteral("1") + QString(300, u'0');
     const CalcOutcome out = fx.run(in);
     QCOMPARE(out.status, CalcOutcome::Status::Failed);
-    QCOMPARE(out.messageText, QStringLiteral("出错：Floating point overflow"));
+    QCOMPARE(out.messageText, QStringLiteral("出错：雨水流量超出可计算的范围"));
     QVERIFY(!out.memoText.contains(QStringLiteral("INF")));
     QVERIFY(!out.intensityComputed);
   }

@@ -64,7 +64,11 @@ private Q_SLOTS:
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("message");
     const QString unknown = QStringLiteral("出错：无法识别的数值!");
-    const QString unbalanced = QStringLiteral("出错：Unbalanced stack or queue operation");
+    const QString unbalanced = QStringLiteral("出错：表达式不完整（运算符缺少运算数）");
+    const QString invalid =
+        QStringLiteral("出错：无效的数值运算（负数的小数次方、非正数的对数或0/0）");
+    const QString byZero = QStringLiteral("出错：除数为零");
+    const QString overflow = QStringLiteral("出错：数值超出可计算的范围");
     // clang-format off
     QTest::newRow("empty text, not prefixed") << "" << QStringLiteral("无效的表达式");
     QTest::newRow("leading space then minus") << " -3" << unbalanced;
@@ -78,15 +82,15 @@ private Q_SLOTS:
     QTest::newRow("sign after operator 2^-3") << "2^-3" << unbalanced;
     QTest::newRow("sign after parenthesis (-3)") << "(-3)" << unbalanced;
     QTest::newRow("lone point") << "." << unknown;
-    QTest::newRow("log of zero") << "10g0" << QStringLiteral("出错：Invalid floating point operation");
-    QTest::newRow("log of negative") << "10g(0-5)" << QStringLiteral("出错：Invalid floating point operation");
-    QTest::newRow("log to base 1") << "1g5" << QStringLiteral("出错：Floating point division by zero");
+    QTest::newRow("log of zero") << "10g0" << invalid;
+    QTest::newRow("log of negative") << "10g(0-5)" << invalid;
+    QTest::newRow("log to base 1") << "1g5" << byZero;
     QTest::newRow("negative base fractional exponent")
-        << "(0-8)^0.5" << QStringLiteral("出错：Invalid floating point operation");
-    QTest::newRow("zero to a negative power") << "0^(0-1)" << QStringLiteral("出错：Floating point division by zero");
-    QTest::newRow("power overflow") << "10^400" << QStringLiteral("出错：Floating point overflow");
-    QTest::newRow("product overflow") << "1e300*1e300" << QStringLiteral("出错：Floating point overflow");
-    QTest::newRow("literal overflow") << "1e999" << QStringLiteral("出错：Floating point overflow");
+        << "(0-8)^0.5" << invalid;
+    QTest::newRow("zero to a negative power") << "0^(0-1)" << byZero;
+    QTest::newRow("power overflow") << "10^400" << overflow;
+    QTest::newRow("product overflow") << "1e300*1e300" << overflow;
+    QTest::newRow("literal overflow") << "1e999" << overflow;
     // clang-format on
   }
   void errors() {

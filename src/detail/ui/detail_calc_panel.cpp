@@ -10,12 +10,15 @@
 #include "session/calc_session.h"
 
 #include <QAction>
+#include <QBrush>
+#include <QColor>
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -45,6 +48,10 @@ constexpr int MaxColumnWidth = 280;
 
 const QString InformationTitle = QStringLiteral("提示");
 const QString QuestionTitle = QStringLiteral("询问");
+
+// A row whose pipe or ditch does not carry its design flow, and the check text of a broken rule.
+const QColor OverloadedRowTint(0xFF, 0xD6, 0xD6);
+const QColor BrokenCheckText(0xC0, 0x00, 0x00);
 
 } // namespace
 
@@ -244,10 +251,10 @@ void TDetailCalcPanel::RefreshStringGridHeader(bool isStartInit, bool haveSubAre
     if (widths[c] >= 0)
       SG_DetailCalc->setColumnWidth(c, widths[c]);
   }
-  // Wide enough for "2项不符" as well as for its header.
+  // Wide enough for its longest text as well as for its header.
   SG_DetailCalc->setColumnWidth(DetailGridCheckColumn,
                                 std::max(metrics.horizontalAdvance(DetailGridCheckHeader()),
-                                         metrics.horizontalAdvance(QStringLiteral("88项不符"))) +
+                                         metrics.horizontalAdvance(DetailGridCheckWidestText())) +
                                     10);
   // The texts already shown keep their columns wide.
   for (int c = 0; c < std::min(int(m_contentWidths.size()), SG_DetailCalc->columnCount()); ++c)
@@ -278,12 +285,12 @@ void TDetailCalcPanel::sizeColumnsToContents(int first, int last) {
 
 DetailCheckCell TDetailCalcPanel::checkCell(int index) const {
   const TDetailCalcData &data = m_state.DetailCalcList[index];
-  QString pipeType;
+  StandardChecks::PipeKind pipe;
   const QString material = data.D_管道材质.trimmed();
   if (CalcSession *session = m_host.session ? m_host.session() : nullptr;
       session && !IsDitch(material))
-    pipeType = SessionPipeTypes(*session)(material);
-  return DetailGridCheckText(data, index, pipeType);
+    pipe = SessionPipeTypes(*session)(material);
+  return DetailGridCheckText(m_state.DetailCalcList, index, pipe);
 }
 
 void TDetailCalcPanel::RefreshDetailGridRows(int first, int last) {
@@ -312,10 +319,26 @@ void TDetailCalcPanel::RefreshDetailGridRows(int first, int last) {
     for (int c = 1; c < DetailGridColumns; ++c)
       setCell(row, c, cells.value(c - 1));
     setCell(row, DetailGridCheckColumn, check.text);
-    SG_DetailCalc->item(row - 1, DetailGridCheckColumn)->setToolTip(check.tip);
+    markCheckedRow(row - 1, check);
   }
   sizeColumnsToContents(first, last);
   showTotals();
+}
+
+void TDetailCalcPanel::markCheckedRow(int gridRow, const DetailCheckCell &check) {
+  // A pipe or ditch that does not carry its flow is seen at a glance: the whole row tinted and
+  // its check cell in bold red; another broken rule shows in the check cell only.
+  const bool overloaded = check.mark == DetailCheckCell::Mark::Overloaded;
+  const bool broken = overloaded || check.mark == DetailCheckCell::Mark::Broken;
+  for (int c = 0; c <= DetailGridCheckColumn; ++c)
+    if (QTableWidgetItem *item = SG_DetailCalc->item(gridRow, c))
+      item->setBackground(overloaded ? QBrush(OverloadedRowTint) : QBrush());
+  QTableWidgetItem *cell = SG_DetailCalc->item(gridRow, DetailGridCheckColumn);
+  cell->setToolTip(check.tip);
+  cell->setForeground(broken ? QBrush(BrokenCheckText) : QBrush());
+  QFont font = cell->font();
+  font.setBold(overloaded);
+  cell->setFont(font);
 }
 
 int TDetailCalcPanel::selectedRow() const {
@@ -493,7 +516,7 @@ void TDetailCalcPanel::CalcDetailNetwork(bool recalc) {
     out = ::CalcDetailNetwork(*session, m_state, m_host.readInputs());
   } catch (const std::exception &e) {
     out.status = DetailNetworkOutcome::Status::Failed;
-    out.messageText = Messages::ErrorPrefix + errorMessage(e);
+    out.messageText = Messages::withErrorPrefix(errorMessage(e));
   }
   if (out.refreshGrid)
     RefreshDetailGridRows(1, dataRows());
@@ -637,7 +660,7 @@ void TDetailCalcPanel::SaveDetailData() {
   try {
     WriteDetailDataFile(path, settings, m_state.DetailCalcList);
   } catch (const std::exception &e) {
-    showError(Messages::ErrorPrefix + errorMessage(e));
+    showError(Messages::withErrorPrefix(errorMessage(e)));
   }
 }
 
@@ -653,7 +676,7 @@ void TDetailCalcPanel::LoadDetailData() {
   try {
     load = ReadDetailDataFile(path);
   } catch (const std::exception &e) {
-    showError(Messages::ErrorPrefix + errorMessage(e));
+    showError(Messages::withErrorPrefix(errorMessage(e)));
     return;
   }
   switch (load.status) {

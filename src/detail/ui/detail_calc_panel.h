@@ -141,6 +141,8 @@ private:
   // of the chosen material.
   TFormAddDetailData *newEntryDialog(TFormAddDetailData::Mode mode);
   QScreen *windowScreen() const;
-  // The check column of segment `index` (0-based), with the material's pipe type.
+  // The check column of segment `index` (0-based), with the material's pipe kind.
   DetailCheckCell checkCell(int index) const;
+  // Shows a check on its grid row (0-based): tip, colour, and the tint of an overloaded row.
+  void markCheckedRow(int gridRow, const DetailCheckCell &check);
 };

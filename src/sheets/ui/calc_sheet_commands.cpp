@@ -137,7 +137,7 @@ void TCalcSheetCommands::mni_CalcSheetPdfClick() {
     WriteCalcSheetPdf(path, *sheet);
     FileDialogs::remember(FileDialogs::Kind::PdfSheet, path);
   } catch (const std::exception &e) {
-    showError(Messages::ErrorPrefix + errorMessage(e));
+    showError(Messages::withErrorPrefix(errorMessage(e)));
   }
 }
 
@@ -159,6 +159,6 @@ void TCalcSheetCommands::mni_PrintCalcSheetClick() {
     }
     PaintCalcSheet(printer, *sheet);
   } catch (const std::exception &e) {
-    showError(Messages::ErrorPrefix + errorMessage(e));
+    showError(Messages::withErrorPrefix(errorMessage(e)));
   }
 }

@@ -443,7 +443,7 @@ void TFormStormCalc::StartupOnIdle() {
     IsInitializing = false;
     MyCalcFuncMain();
   } catch (const std::exception &e) {
-    showErrorBox(this, Messages::ErrorPrefix + errorMessage(e), Messages::ErrorTitle);
+    showErrorBox(this, Messages::withErrorPrefix(errorMessage(e)), Messages::ErrorTitle);
   }
   if (m_startupFailed)
     return;
@@ -454,7 +454,7 @@ void TFormStormCalc::StartupOnIdle() {
   try {
     RestoreSettings();
   } catch (const std::exception &e) {
-    showErrorBox(this, Messages::ErrorPrefix + errorMessage(e), Messages::ErrorTitle);
+    showErrorBox(this, Messages::withErrorPrefix(errorMessage(e)), Messages::ErrorTitle);
   }
   m_settingsRestored = true;
   IsInitializing = false;

@@ -230,28 +230,53 @@ private Q_SLOTS:
   }
 
   // The check column after the 24: empty until a segment is calculated, then "符合" or how many
-  // rules it breaks, with the rules in its tip. The second segment (steel, DN800 at 1‰) is below
-  // the minimum slope of 3‰ for pipes other than plastic.
+  // rules it breaks, with the rules in its tip. A segment whose pipe does not carry its flow
+  // (DN300 fixed by hand below a DN500, then 复算) is marked at a glance: its whole row tinted,
+  // its check cell in bold red.
   void checkColumnAfterTheCalculation() {
     Fixture f;
     TDetailCalcPanel panel;
     QStringList errors;
     panel.showError = [&errors](const QString &text) { errors << text; };
     panel.setHost({[&f] { return &f.session; }, [&f] { return f.inputs; }, {}});
-    TDetailCalcData flat = pipeSegment(0.5);
-    flat.D_坡度千分之 = 1;
-    panel.detailState().DetailCalcList = {pipeSegment(), flat};
+    panel.detailState().DetailCalcList = {pipeSegment(), pipeSegment(3)};
     panel.RefreshDetailGridRows(1, 2);
     QCOMPARE(cell(panel, 1, 24), QString());
     QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("btn_XiangSuan4")),
                       Qt::LeftButton);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     QCOMPARE(cell(panel, 1, 24), QStringLiteral("符合"));
-    QCOMPARE(cell(panel, 2, 18), QStringLiteral("DN800"));
-    QCOMPARE(cell(panel, 2, 24), QStringLiteral("1项不符"));
-    QCOMPARE(panel.grid()->item(1, 24)->toolTip(),
-             QStringLiteral("× 坡度 1‰ < 3‰（雨水管相应最小设计坡度，其他管0.003，表5.2.10）"));
+    QCOMPARE(cell(panel, 2, 24), QStringLiteral("符合"));
+    const auto tinted = [&panel](int row) {
+      for (int c = 0; c <= 24; ++c)
+        if (panel.grid()->item(row - 1, c)->background().style() == Qt::NoBrush)
+          return false;
+      return true;
+    };
+    QVERIFY(!tinted(1) && !tinted(2));
+
+    panel.detailState().DetailCalcList[1].D_管径mm = 300;
+    QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("btn_XiangSuan6")),
+                      Qt::LeftButton);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(cell(panel, 2, 18), QStringLiteral("DN300"));
+    QCOMPARE(cell(panel, 2, 24), QStringLiteral("能力不足等2项"));
+    const QTableWidgetItem *check = panel.grid()->item(1, 24);
+    QVERIFY(check->toolTip().startsWith(
+        QStringLiteral("× 排水能力Q'=68.38L/s 小于设计流量Q=804.62L/s，管径或坡度不足\n")));
+    QVERIFY(check->font().bold());
+    QVERIFY(tinted(2));
+    QVERIFY(!tinted(1));
+    QCOMPARE(cell(panel, 1, 24), QStringLiteral("符合"));
     QVERIFY(!panel.grid()->isColumnHidden(24));
+
+    // Fixed again by hand and recalculated, the mark goes.
+    panel.detailState().DetailCalcList[1].D_管径mm = 800;
+    QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("btn_XiangSuan6")),
+                      Qt::LeftButton);
+    QCOMPARE(cell(panel, 2, 24), QStringLiteral("符合"));
+    QVERIFY(!tinted(2));
+    QVERIFY(!panel.grid()->item(1, 24)->font().bold());
   }
 };
 

@@ -635,15 +635,10 @@ QStringList networkGrid(const DetailCalcState &detail, bool calcByInner) {
 // --export: the calculated chain's workbook, as the window's 输出结果 writes it.
 void exportNetworkWorkbook(CliSession &session, const DetailCalcState &detail, const CalcInputs &in,
                            const QString &chosen) {
-  CalcWorkbookData data;
-  data.gridRows = CalcWorkbookGridRows(detail, in.calcByInner);
-  data.returnPeriod = session.state().AllData.A_重现期;
-  if (const TFormulaObject *formula = session.state().CurrentFormula)
-    data.formulaText = formula->A_显示公式;
-  data.province = in.province;
-  data.city = in.city;
+  CalcWorkbookData data =
+      CalcWorkbookDataOf(detail, in.calcByInner, SessionPipeTypes(session.session()));
   data.defaultMaterial = in.pipeMaterial;
-  QString message = CheckCalcWorkbookRows(data.gridRows);
+  QString message = CheckCalcWorkbookChain(detail);
   if (message.isEmpty())
     message = ExportCalcWorkbook(data, CalcWorkbookTargetName(chosen));
   if (!message.isEmpty())
@@ -732,7 +727,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
   if (p.values.contains(QStringLiteral("--export")))
     exportNetworkWorkbook(session, detail, in, p.values[QStringLiteral("--export")]);
   if (!pdfPath.isEmpty())
-    WriteChainSheetPdf(pdfPath, pdfTitle(p), session.state(), detail, in.calcByInner, checks);
+    WriteChainSheetPdf(pdfPath, pdfTitle(p), detail, in.calcByInner, checks);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/app_error.h"
 #include "common/text_file.h"
+#include "detail/chain_summary.h"
 #include "detail/detail_grid.h"
 
 #include <QDate>
@@ -78,23 +79,20 @@ CalcSheet TextCalcSheet(const TitleBlock &title, const QString &heading,
   return sheet;
 }
 
-CalcSheet ChainCalcSheet(const TitleBlock &title, const QStringList &formulaLines,
-                         const DetailCalcState &chain, bool calcByInner,
+CalcSheet ChainCalcSheet(const TitleBlock &title, const DetailCalcState &chain, bool calcByInner,
                          const QString &checkBlock) {
   if (chain.DetailCalcList.empty())
     throw AppError(SheetTexts::NoSegments);
+  if (!chain.computed)
+    throw AppError(ChainTexts::NotComputed);
   CalcSheet sheet;
   sheet.kind = CalcSheet::Kind::ChainTable;
   sheet.title = title;
   sheet.heading = SheetTexts::ChainHeading;
-  sheet.formulaLines = formulaLines;
+  sheet.formulaLines = ChainFormulaLines(chain);
 
   const bool branches = chain.HasBranchArea();
-  const auto shown = [branches](int column) {
-    if (column == DetailColumn::BranchDuration)
-      return false;
-    return branches || column < DetailColumn::BranchArea || column > DetailColumn::BranchFlow;
-  };
+  const auto shown = [branches](int column) { return DetailColumnShown(column, branches); };
   const QStringList headers = DetailGridHeaders(branches);
   for (int c = 0; c < DetailGridColumns; ++c)
     if (shown(c))

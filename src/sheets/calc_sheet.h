@@ -60,11 +60,11 @@ CalcSheet TextCalcSheet(const TitleBlock &title, const QString &heading,
                         const QStringList &formulaLines, const QString &calcText,
                         bool monospaceText);
 
-// A sheet of the outdoor chain: the grid's columns as the window shows them (the branch columns
-// only when some segment has a branch; the branch duration never), its texts, and the totals.
-// calcByInner is the window's 按内径计算. checkBlock, when not empty, is the chain's
-// "[规范校核]" block (detail/detail_checks.h), set after the table. Throws AppError for an empty
-// chain.
-CalcSheet ChainCalcSheet(const TitleBlock &title, const QStringList &formulaLines,
-                         const DetailCalcState &chain, bool calcByInner,
+// A sheet of the outdoor chain from its own results: the formula block of the formulas its
+// segments used (detail/chain_summary.h), the grid's columns as the window shows them (the
+// branch columns only when some segment has a branch; the branch duration never), its texts,
+// and the totals. calcByInner is the window's 按内径计算. checkBlock, when not empty, is the
+// chain's "[规范校核]" block (detail/detail_checks.h), set after the table. Throws AppError for
+// an empty chain and for one changed since its last calculation.
+CalcSheet ChainCalcSheet(const TitleBlock &title, const DetailCalcState &chain, bool calcByInner,
                          const QString &checkBlock = QString());

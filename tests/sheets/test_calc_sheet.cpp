@@ -41,8 +41,9 @@ private Q_SLOTS:
     chain.DetailCalcList.push_back(second);
     chain.TotalPipeLength = QStringLiteral("200.00");
     chain.TotalAreaNum = QStringLiteral("3.5000");
+    chain.computed = true;
 
-    const CalcSheet sheet = ChainCalcSheet({}, {}, chain, true);
+    const CalcSheet sheet = ChainCalcSheet({}, chain, true);
     QCOMPARE(sheet.kind, CalcSheet::Kind::ChainTable);
     QCOMPARE(sheet.headers.size(), columns);
     QCOMPARE(sheet.headers.at(2), areaHeader);
@@ -67,13 +68,24 @@ private Q_SLOTS:
                                         QStringLiteral("总汇水面积：3.5000 ha")}));
   }
 
-  // Nothing to hand over is said, not printed as an empty sheet.
+  // Nothing to hand over is said, not printed as an empty sheet; nor is a chain whose results
+  // no longer belong to it.
   void emptySheetsAreRefused() {
     try {
-      ChainCalcSheet({}, {}, DetailCalcState{}, true);
+      ChainCalcSheet({}, DetailCalcState{}, true);
       QFAIL("an empty chain gave a sheet");
     } catch (const AppError &e) {
       QCOMPARE(e.message(), SheetTexts::NoSegments);
+    }
+    DetailCalcState changed;
+    changed.DetailCalcList = {pipeSegment(), pipeSegment()};
+    changed.computed = true;
+    QVERIFY(changed.moveSegmentDown(0));
+    try {
+      ChainCalcSheet({}, changed, true);
+      QFAIL("a changed chain gave a sheet");
+    } catch (const AppError &e) {
+      QCOMPARE(e.message(), QStringLiteral("请先计算（初算或复算）"));
     }
     for (const QString &text : {QString(), QStringLiteral(" \r\n\r\n")}) {
       try {

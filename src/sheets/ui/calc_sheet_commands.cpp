@@ -79,8 +79,7 @@ CalcSheet TCalcSheetCommands::currentSheet(const TitleBlock &title) const {
     const QString checks = m_host.standardChecks && m_host.standardChecks()
                                ? DetailCheckBlock(*chain, SessionPipeTypes(*session))
                                : QString();
-    return ChainCalcSheet(title, SheetFormulaLines(state, FormulaChosenAutomatically(state)),
-                          *chain, m_host.calcByInner(), checks);
+    return ChainCalcSheet(title, *chain, m_host.calcByInner(), checks);
   }
   // The memo's aligned columns were measured in its own proportional face.
   return TextCalcSheet(title, TextSheetHeading(type), SheetFormulaLines(state, false),

@@ -56,7 +56,7 @@ private Q_SLOTS:
     QTest::addColumn<int>("segments");
     QTest::addColumn<QString>("text");
     QTest::newRow("empty table") << 0 << QStringLiteral("没有计算结果可以输出！");
-    QTest::newRow("not calculated") << 2 << QStringLiteral("请先计算，然后再输出结果！");
+    QTest::newRow("not calculated") << 2 << QStringLiteral("请先计算（初算或复算）");
   }
   void refusals() {
     QFETCH(int, segments);

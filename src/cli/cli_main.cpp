@@ -456,9 +456,9 @@ int commandCalc(CliSession &session, const Parsed &p) {
     throw InputError{Messages::ErrorPrefix + CalcMessages::NoFormula};
   if (!pdfPath.isEmpty()) {
     // The text was aligned in terminal columns: the sheet sets it in the monospaced face.
-    WriteCalcSheetPdf(pdfPath, TextCalcSheet(pdfTitle(p), TextSheetHeading(type),
-                                             SheetFormulaLines(session.state(), false),
-                                             outcome.memoText, true));
+    WriteCalcSheetPdf(pdfPath,
+                      TextCalcSheet(pdfTitle(p), TextSheetHeading(type),
+                                    SheetFormulaLines(session.state()), outcome.memoText, true));
   }
   return 0;
 }

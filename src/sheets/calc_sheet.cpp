@@ -15,18 +15,12 @@ QString SheetPageNumber(int page, int pageCount) {
   return QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pageCount);
 }
 
-QStringList SheetFormulaLines(const StormCalcState &state, bool automaticChoice) {
+QStringList SheetFormulaLines(const StormCalcState &state) {
   QStringList lines;
   const TAllData &d = state.AllData;
   if (!d.Province.isEmpty() || !d.City.isEmpty())
     lines << QStringLiteral("城市：") + (d.Province + QLatin1Char(' ') + d.City).trimmed();
   const TFormulaObject *f = state.CurrentFormula;
-  if (automaticChoice) {
-    lines << QStringLiteral("暴雨强度公式：本市按重现期P和降雨历时t自动选用公式");
-    if (f && !f->A_source.trimmed().isEmpty())
-      lines << QStringLiteral("公式出处：") + f->A_source;
-    return lines;
-  }
   if (!f || f->A_显示公式.trimmed().isEmpty())
     return lines;
   lines << QStringLiteral("暴雨强度公式：") + f->A_显示公式;
@@ -37,10 +31,6 @@ QStringList SheetFormulaLines(const StormCalcState &state, bool automaticChoice)
   if (!f->A_condition.trimmed().isEmpty())
     lines << QStringLiteral("适用条件：") + f->A_condition;
   return lines;
-}
-
-bool FormulaChosenAutomatically(const StormCalcState &state) {
-  return state.FormulaList.autoCity.has_value() && !state.FormulaList.dropDownEnabled;
 }
 
 QString TextSheetHeading(CalcType type) {

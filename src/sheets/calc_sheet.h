@@ -8,7 +8,8 @@
 //    remembers them in options.ini.
 //  - CalcSheet: everything one sheet shows, built by TextCalcSheet or ChainCalcSheet;
 //    sheets/render/calc_sheet_pdf.h lays it out on A4 pages (PDF file or printer).
-//  - SheetFormulaLines: the formula block from the session's calculation state.
+//  - SheetFormulaLines: the formula block of one calculation from the session's state; a chain's
+//    block comes from its own segments (detail/chain_summary.h).
 #include "detail/detail_calc_data.h"
 #include "engine/storm_calc_state.h"
 #include "sheets/title_block.h"
@@ -42,14 +43,9 @@ struct CalcSheet {
   QStringList checkLines;
 };
 
-// The formula block: the city, and the formula the last run evaluated with its source, area and
-// conditions. automaticChoice: the city picks its formula by P and t, so a chain's segments may
-// each use another one; the block then says so instead of naming the last segment's formula.
-QStringList SheetFormulaLines(const StormCalcState &state, bool automaticChoice);
-
-// The city picks its formula by P and t (its drop-down is locked), so the segments of a chain
-// may each use another formula.
-bool FormulaChosenAutomatically(const StormCalcState &state);
+// The formula block of one calculation: the city, and the formula the last run evaluated with
+// its source, area and conditions.
+QStringList SheetFormulaLines(const StormCalcState &state);
 
 // "雨水计算书（屋面单斗重力流）" and so on, for the first three calculation types.
 QString TextSheetHeading(CalcType type);

@@ -108,8 +108,7 @@ private Q_SLOTS:
     QVERIFY(sheet.monospaceText);
   }
 
-  // The formula block names the formula the run evaluated with its source; a city that picks
-  // its formula by P and t says so instead of naming the last segment's formula.
+  // The formula block names the formula the run evaluated with its source.
   void formulaBlock() {
     Fixture f;
     CalcInputs in = f.inputs;
@@ -120,17 +119,11 @@ private Q_SLOTS:
     TFormulaObject *formula = f.session.state().CurrentFormula;
     QVERIFY(formula);
     formula->A_source = QStringLiteral("测试市暴雨强度公式编制报告");
-    const QStringList lines = SheetFormulaLines(f.session.state(), false);
+    const QStringList lines = SheetFormulaLines(f.session.state());
     QCOMPARE(lines.value(0), QStringLiteral("城市：广东 测试市"));
     QCOMPARE(lines.value(1), QStringLiteral("暴雨强度公式：") + formula->A_显示公式);
     QVERIFY(!formula->A_显示公式.isEmpty());
     QCOMPARE(lines.value(2), QStringLiteral("公式出处：测试市暴雨强度公式编制报告"));
-
-    const QStringList automatic = SheetFormulaLines(f.session.state(), true);
-    QCOMPARE(automatic.size(), 3);
-    QVERIFY(automatic[1].contains(QStringLiteral("自动选用")));
-    QVERIFY(!automatic.join(u'\n').contains(formula->A_显示公式));
-    QCOMPARE(automatic[2], lines[2]);
   }
 
   void pageNumberText() { QCOMPARE(SheetPageNumber(3, 12), QStringLiteral("第 3 页 共 12 页")); }

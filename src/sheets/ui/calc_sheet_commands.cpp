@@ -82,8 +82,8 @@ CalcSheet TCalcSheetCommands::currentSheet(const TitleBlock &title) const {
     return ChainCalcSheet(title, *chain, m_host.calcByInner(), checks);
   }
   // The memo's aligned columns were measured in its own proportional face.
-  return TextCalcSheet(title, TextSheetHeading(type), SheetFormulaLines(state, false),
-                       m_host.calcText(), false);
+  return TextCalcSheet(title, TextSheetHeading(type), SheetFormulaLines(state), m_host.calcText(),
+                       false);
 }
 
 void TCalcSheetCommands::showError(const QString &text) {

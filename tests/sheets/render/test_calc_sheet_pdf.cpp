@@ -122,7 +122,7 @@ private Q_SLOTS:
     in.pipeMaterial = Pipe;
     const CalcOutcome outcome = f.session.calculate(in);
     QVERIFY(outcome.intensityComputed);
-    const QStringList formula = SheetFormulaLines(f.session.state(), false);
+    const QStringList formula = SheetFormulaLines(f.session.state());
     const CalcSheet sheet = TextCalcSheet(sampleTitle(), QStringLiteral("雨水计算书（室外估算）"),
                                           formula, outcome.memoText, monospace);
     QVERIFY(sheet.textLines.size() > 5);

@@ -38,19 +38,40 @@ TestCatalogue::Catalogue autoCatalogue() {
   return cat;
 }
 
+// A city that reads q from its table where the table has P and t (P = 2, t = 10 here), else
+// computes it with its formula.
+const QString TableCity = QStringLiteral("查表市");
+TestCatalogue::Catalogue tableCatalogue() {
+  TestCatalogue::Catalogue cat = catalogue();
+  cat.storm.clear();
+  StormRow f = TestCatalogue::storm(
+      QStringLiteral("1"), Province, TableCity,
+      FormulaType::GivesQ | FormulaType::UnitLSha | FormulaType::Style1 | FormulaType::Log10,
+      QStringLiteral("2011"), QStringLiteral("0.811"), QString(), QStringLiteral("8"),
+      QStringLiteral("0.711"), QStringLiteral("总公式"));
+  f.source = QStringLiteral("表出处");
+  cat.storm << f;
+  cat.autocity << TestCatalogue::AutoCity{TableCity, Province, int(AutoChoiceKind::TableLookup), 21,
+                                          QString()};
+  cat.substorm << SubStormRow{21, 2, 10, FormulaType::UnitLSha, 300};
+  return cat;
+}
+
 struct AutoChain {
   QTemporaryDir dir;
-  CalcSession session{TestCatalogue::sessionSources(dir.path(), autoCatalogue())};
+  CalcSession session;
   DetailCalcState detail;
   CalcInputs inputs = designInputs();
 
   // One pipe segment per return period, computed by 初算.
-  explicit AutoChain(const QList<double> &periods) {
+  explicit AutoChain(const QList<double> &periods, const QString &city = AutoCity)
+      : session(TestCatalogue::sessionSources(dir.path(), city == AutoCity ? autoCatalogue()
+                                                                           : tableCatalogue())) {
     session.openOrThrow();
-    session.listCity(Province, AutoCity, false);
+    session.listCity(Province, city, false);
     inputs.calcType = CalcType::OutdoorDetail;
     inputs.province = Province;
-    inputs.city = AutoCity;
+    inputs.city = city;
     inputs.EditStormTime = QStringLiteral("10");
     inputs.EditHengGuanPoDu = QStringLiteral("5");
     for (double p : periods) {
@@ -128,6 +149,20 @@ private Q_SLOTS:
                           QStringLiteral("公式出处：出处乙"), QStringLiteral("适用条件：P>3")}));
     QCOMPARE(ChainFormulaSummary(c.detail), display);
     QCOMPARE(ChainReturnPeriodText(c.detail), QStringLiteral("5"));
+  }
+
+  // A segment whose q came from the city's table says so, with the table's source; the next
+  // one, outside the table, names its formula.
+  void tableValuesAreNamedAsSuch() {
+    AutoChain c({2, 3}, TableCity);
+    const auto &list = c.detail.DetailCalcList;
+    QCOMPARE(list[0].D_暴雨强度_lsha, 300.0);
+    QVERIFY(list[0].usedFormula.fromTable);
+    QVERIFY(!list[1].usedFormula.fromTable);
+    const QStringList lines = ChainFormulaLines(c.detail);
+    QCOMPARE(lines.value(2), QStringLiteral("暴雨强度表（1-2）：按重现期P和降雨历时t查表"));
+    QCOMPARE(lines.value(3), QStringLiteral("    公式出处：表出处"));
+    QCOMPARE(lines.value(4), QStringLiteral("总公式（2-3）：") + list[1].usedFormula.display);
   }
 
   // A run that stops part-way leaves no formula on the segments it did not reach, and the chain

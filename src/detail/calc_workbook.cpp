@@ -44,7 +44,7 @@ const QByteArray MaterialMark = QByteArrayLiteral("<!--默认管材-->");
 const QByteArray RowStringsMark = QByteArrayLiteral("<!--Row_sharedStrings-->");
 const QByteArray RowSheetMark = QByteArrayLiteral("<!--Row_sheet1-->");
 const QByteArray CheckRowsMark = QByteArrayLiteral("<!--Row_sheet2-->");
-const QByteArray CheckLastRowMark = QByteArrayLiteral("<!--sheet2_last_row-->");
+const QByteArray CheckDimension = QByteArrayLiteral("<dimension ref=\"A1:H2\"/>");
 
 // The second sheet: its title and heading rows, and the cell styles of its columns (the
 // template's: 7 centred text, 12 0.0000, 13 0.000, 11 0.00, 18 left text).
@@ -382,7 +382,9 @@ void writeCheckSheet(const QString &path, const QList<QStringList> &rows) {
     out += "</row>";
   }
   replaceMark(sheet, CheckRowsMark, out, CheckSheetPart);
-  replaceMark(sheet, CheckLastRowMark, QByteArray::number(CheckHeadingRows + rows.size()),
+  // The used range takes in the segment rows.
+  replaceMark(sheet, CheckDimension,
+              "<dimension ref=\"A1:H" + QByteArray::number(CheckHeadingRows + rows.size()) + "\"/>",
               CheckSheetPart);
   writePart(path, sheet);
 }

@@ -30,8 +30,7 @@ void BM_ChainSheetPdf(benchmark::State &state) {
                          QStringLiteral("2026/12/17")};
   int pages = 0;
   for (auto _ : state) {
-    const CalcSheet sheet =
-        ChainCalcSheet(title, SheetFormulaLines(f.session->state(), false), chain, true);
+    const CalcSheet sheet = ChainCalcSheet(title, chain, true);
     const QByteArray pdf = CalcSheetPdf(sheet, &pages);
     benchmark::DoNotOptimize(pdf.size());
   }

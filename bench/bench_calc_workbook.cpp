@@ -24,13 +24,7 @@ void BM_ExportWorkbook(benchmark::State &state) {
     state.SkipWithError("the calculation did not finish");
     return;
   }
-  CalcWorkbookData data;
-  data.gridRows = CalcWorkbookGridRows(chain, false);
-  data.returnPeriod = f.session->state().AllData.A_重现期;
-  if (const TFormulaObject *formula = f.session->state().CurrentFormula)
-    data.formulaText = formula->A_显示公式;
-  data.province = in.province;
-  data.city = in.city;
+  CalcWorkbookData data = CalcWorkbookDataOf(chain, false, SessionPipeTypes(*f.session));
   data.defaultMaterial = in.pipeMaterial;
   QTemporaryDir out;
   // A new name each time: replacing a file would send the old one to the user's trash.

@@ -104,11 +104,8 @@ void BM_LoadRecalculateAndExport(benchmark::State &state) {
     const DetailNetworkOutcome out = CalcDetailNetwork(*f.session, chain, f.in);
     if (out.status != DetailNetworkOutcome::Status::Finished)
       state.SkipWithError(qPrintable(out.messageText));
-    CalcWorkbookData data;
-    data.gridRows = CalcWorkbookGridRows(chain, f.in.calcByInner);
-    data.returnPeriod = f.session->state().AllData.A_重现期;
-    data.province = f.in.province;
-    data.city = f.in.city;
+    CalcWorkbookData data =
+        CalcWorkbookDataOf(chain, f.in.calcByInner, SessionPipeTypes(*f.session));
     data.defaultMaterial = f.in.pipeMaterial;
     // A new file each time: replacing one would fill the user's recycle bin.
     QFile::remove(target);

@@ -399,9 +399,9 @@ int commandCalc(CliSession &session, const Parsed &p) {
     throw InputError{Messages::ErrorPrefix + CalcMessages::NoFormula};
   if (!pdfPath.isEmpty()) {
     // The text was aligned in terminal columns: the sheet sets it in the monospaced face.
-    WriteCalcSheetPdf(pdfPath, TextCalcSheet(pdfTitle(p), TextSheetHeading(type),
-                                             SheetFormulaLines(session.state(), false),
-                                             outcome.memoText, true));
+    WriteCalcSheetPdf(pdfPath,
+                      TextCalcSheet(pdfTitle(p), TextSheetHeading(type),
+                                    SheetFormulaLines(session.state()), outcome.memoText, true));
   }
   return 0;
 }
@@ -577,15 +577,10 @@ QStringList networkGrid(const DetailCalcState &detail, bool calcByInner) {
 // --export: the calculated chain's workbook, as the window's 输出结果 writes it.
 void exportNetworkWorkbook(CliSession &session, const DetailCalcState &detail, const CalcInputs &in,
                            const QString &chosen) {
-  CalcWorkbookData data;
-  data.gridRows = CalcWorkbookGridRows(detail, in.calcByInner);
-  data.returnPeriod = session.state().AllData.A_重现期;
-  if (const TFormulaObject *formula = session.state().CurrentFormula)
-    data.formulaText = formula->A_显示公式;
-  data.province = in.province;
-  data.city = in.city;
+  CalcWorkbookData data =
+      CalcWorkbookDataOf(detail, in.calcByInner, SessionPipeTypes(session.session()));
   data.defaultMaterial = in.pipeMaterial;
-  QString message = CheckCalcWorkbookRows(data.gridRows);
+  QString message = CheckCalcWorkbookChain(detail);
   if (message.isEmpty())
     message = ExportCalcWorkbook(data, CalcWorkbookTargetName(chosen));
   if (!message.isEmpty())
@@ -676,7 +671,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
   if (p.values.contains(QStringLiteral("--export")))
     exportNetworkWorkbook(session, detail, in, p.values[QStringLiteral("--export")]);
   if (!pdfPath.isEmpty())
-    WriteChainSheetPdf(pdfPath, pdfTitle(p), session.state(), detail, in.calcByInner, checks);
+    WriteChainSheetPdf(pdfPath, pdfTitle(p), detail, in.calcByInner, checks);
   return 0;
 }
 

@@ -4,7 +4,9 @@
 #include "common/app_error.h"
 #include "common/file_saving.h"
 #include "common/number_format.h"
+#include "detail/chain_summary.h"
 #include "detail/detail_grid.h"
+#include "hydraulics/ditch_hydraulics.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -33,6 +35,7 @@ const QString RowStringsPart = QStringLiteral("xl/Row_sharedStrings.xml");
 const QString SheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
 const QString RowSheetPart = QStringLiteral("xl/worksheets/Row_sheet1.xml");
 const QString WorkbookPart = QStringLiteral("xl/workbook.xml");
+const QString CheckSheetPart = QStringLiteral("xl/worksheets/sheet2.xml");
 const QString ContentTypesPart = QStringLiteral("[Content_Types].xml");
 
 const QByteArray StringCountMark = QByteArrayLiteral("<!--字符串数量31+3-->");
@@ -42,6 +45,16 @@ const QByteArray RegionMark = QByteArrayLiteral("<!--地区-->");
 const QByteArray MaterialMark = QByteArrayLiteral("<!--默认管材-->");
 const QByteArray RowStringsMark = QByteArrayLiteral("<!--Row_sharedStrings-->");
 const QByteArray RowSheetMark = QByteArrayLiteral("<!--Row_sheet1-->");
+const QByteArray CheckRowsMark = QByteArrayLiteral("<!--Row_sheet2-->");
+const QByteArray CheckDimension = QByteArrayLiteral("<dimension ref=\"A1:H2\"/>");
+
+// The second sheet: its title and heading rows, and the cell styles of its columns (the
+// template's: 7 centred text, 12 0.0000, 13 0.000, 11 0.00, 18 left text).
+constexpr int CheckHeadingRows = 2;
+const char *const CheckColumns[] = {"A", "B", "C", "D", "E", "F", "G", "H"};
+const int CheckStyles[] = {7, 12, 13, 11, 11, 11, 7, 18};
+constexpr int CheckCells = 8;
+constexpr int CheckReasonCell = 7;
 
 // Sheet rows above the segments: the title bands and the column headings.
 constexpr int HeadingRows = 13;
@@ -357,6 +370,40 @@ void replaceMark(QByteArray &part, const QByteArray &mark, const QByteArray &val
   part.replace(mark, value);
 }
 
+// The second sheet: one row per segment under its two heading rows, numbers as numbers, the
+// reasons one a line in a cell tall enough for them.
+void writeCheckSheet(const QString &path, const QList<QStringList> &rows) {
+  QByteArray sheet = readPart(path);
+  QByteArray out;
+  for (int i = 0; i < int(rows.size()); ++i) {
+    const QByteArray r = QByteArray::number(i + 1 + CheckHeadingRows);
+    const QStringList &cells = rows.at(i);
+    const qsizetype lines = std::max<qsizetype>(1, cells.value(CheckReasonCell).count(u'\n') + 1);
+    out += "<row r=\"" + r + "\" spans=\"1:8\" ht=\"" + QByteArray::number(15 * lines) +
+           "\" customHeight=\"1\">";
+    for (int c = 0; c < CheckCells; ++c) {
+      out += QByteArray("<c r=\"") + CheckColumns[c] + r + "\" s=\"" +
+             QByteArray::number(CheckStyles[c]) + '"';
+      const QString text = cells.value(c);
+      double value = 0;
+      if (c >= 1 && c <= 5 && parseNumber(text.trimmed(), value))
+        appendNumberCell(out, text);
+      else if (text.isEmpty())
+        out += "/>";
+      else
+        out +=
+            " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + XmlEscaped(text) + "</t></is></c>";
+    }
+    out += "</row>";
+  }
+  replaceMark(sheet, CheckRowsMark, out, CheckSheetPart);
+  // The used range takes in the segment rows.
+  replaceMark(sheet, CheckDimension,
+              "<dimension ref=\"A1:H" + QByteArray::number(CheckHeadingRows + rows.size()) + "\"/>",
+              CheckSheetPart);
+  writePart(path, sheet);
+}
+
 void fillWorkFolder(const QString &folder, const CalcWorkbookData &data) {
   const QDir root(folder);
   const int segments = int(data.gridRows.size());
@@ -373,8 +420,7 @@ void fillWorkFolder(const QString &folder, const CalcWorkbookData &data) {
   const std::vector<Piece> stringPieces = compileFragment(readPart(root.filePath(RowStringsPart)));
   replaceMark(strings, StringCountMark, QByteArray::number(FixedStrings + 3 * segments),
               SharedStringsPart);
-  replaceMark(strings, ReturnPeriodMark, XmlEscaped(formatGeneral(data.returnPeriod)),
-              SharedStringsPart);
+  replaceMark(strings, ReturnPeriodMark, XmlEscaped(data.returnPeriodText), SharedStringsPart);
   replaceMark(strings, FormulaMark, XmlEscaped(data.formulaText), SharedStringsPart);
   replaceMark(strings, RegionMark,
               XmlEscaped(QStringLiteral("%1-%2   ").arg(data.province, data.city)),
@@ -406,6 +452,8 @@ void fillWorkFolder(const QString &folder, const CalcWorkbookData &data) {
   QByteArray workbook = readPart(root.filePath(WorkbookPart));
   workbook.replace(QByteArrayLiteral("Sheet1!$A$1:$T$13"), "Sheet1!$A$1:$T$" + lastRow);
   writePart(root.filePath(WorkbookPart), workbook);
+
+  writeCheckSheet(root.filePath(CheckSheetPart), data.checkRows);
 }
 
 // The target's folder and name with ".bin" in place of its extension, made unique there so that
@@ -469,10 +517,47 @@ QList<QStringList> CalcWorkbookGridRows(const DetailCalcState &state, bool calcB
   return rows;
 }
 
-QString CheckCalcWorkbookRows(const QList<QStringList> &gridRows) {
-  if (gridRows.isEmpty())
+QStringList CalcWorkbookCheckHeaders() {
+  return {QStringLiteral("管段编号"),        QStringLiteral("支管汇水面积（ha）"),
+          QStringLiteral("支管径流系数Ψ"),   QStringLiteral("支管流量（L/s）"),
+          QStringLiteral("附加流量（L/s）"), QStringLiteral("设计流量Q（L/s）"),
+          QStringLiteral("规范校核"),        QStringLiteral("不符合项与说明")};
+}
+
+CalcWorkbookData CalcWorkbookDataOf(const DetailCalcState &chain, bool calcByInner,
+                                    const PipeTypeLookup &pipeTypeOf) {
+  CalcWorkbookData data;
+  data.gridRows = CalcWorkbookGridRows(chain, calcByInner);
+  data.returnPeriodText = ChainReturnPeriodText(chain);
+  data.formulaText = ChainFormulaSummary(chain);
+  data.province = chain.province;
+  data.city = chain.city;
+  const auto &list = chain.DetailCalcList;
+  for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+    const TDetailCalcData &s = list[size_t(i)];
+    const QStringList &grid = data.gridRows.at(i);
+    const QString material = s.D_管道材质.trimmed();
+    const QString pipeType = IsDitch(material) || !pipeTypeOf ? QString() : pipeTypeOf(material);
+    const DetailCheckCell check = DetailGridCheckText(s, i, pipeType);
+    // A segment without a branch shows 0 for it, so that its flow adds up on the sheet as well.
+    const bool branch = !IsDetailZero(s.D_支管汇水面积_ha);
+    data.checkRows << QStringList{
+        grid.value(DetailColumn::Number),
+        branch ? grid.value(DetailColumn::BranchArea) : QStringLiteral("0"),
+        branch ? grid.value(DetailColumn::BranchRunoff) : QStringLiteral("0"),
+        branch ? grid.value(DetailColumn::BranchFlow) : QStringLiteral("0"),
+        grid.value(DetailColumn::AdditionalFlow),
+        grid.value(DetailColumn::DesignFlow),
+        check.text,
+        check.tip};
+  }
+  return data;
+}
+
+QString CheckCalcWorkbookChain(const DetailCalcState &chain) {
+  if (chain.DetailCalcList.empty())
     return CalcWorkbookMessages::NoResults;
-  if (gridRows.last().value(5).trimmed().isEmpty())
+  if (!chain.computed)
     return CalcWorkbookMessages::NotCalculated;
   return {};
 }
@@ -480,10 +565,10 @@ QString CheckCalcWorkbookRows(const QList<QStringList> &gridRows) {
 QStringList CalcWorkbookExportRow(const QStringList &gridRow) {
   QStringList cells;
   cells.reserve(ExportCells);
-  for (int c = 0; c <= 5; ++c)
-    cells << gridRow.value(c);
-  for (int c = 10; c <= 23; ++c)
-    cells << gridRow.value(c);
+  const auto &schema = DetailColumnSchema();
+  for (int c = 0; c < DetailGridColumns; ++c)
+    if (schema[size_t(c)].inWorkbook)
+      cells << gridRow.value(c);
   return cells;
 }
 

@@ -8,10 +8,16 @@
 // into a work folder, fills the placeholders by text substitution — one string triple and one
 // sheet row per segment —, packs the folder again and puts the result in the place of the target.
 //
-// Everything here works on the texts the grid shows (nothing is recomputed), so the window, the
-// command line and the tests all export the same thing from the same rows. Nothing here shows a
-// message: the texts come back to the caller.
+// The first sheet is the template's, filled; a second sheet "支管与校核" lists per segment what
+// the first leaves out (the branch, the additional flow and the check verdict with its reasons).
+// Both print their heading rows on every page.
+//
+// Everything here is read from the chain's own results through CalcWorkbookDataOf (nothing is
+// recomputed, nothing is taken from the session), so the window, the command line and the tests
+// all export the same thing from the same model. Nothing here shows a message: the texts come
+// back to the caller.
 #include "detail/detail_calc_data.h"
+#include "detail/detail_checks.h"
 
 #include <QList>
 #include <QString>
@@ -19,31 +25,45 @@
 
 namespace CalcWorkbookMessages {
 inline const QString NoResults = QStringLiteral("没有计算结果可以输出！");
-inline const QString NotCalculated = QStringLiteral("请先计算，然后再输出结果！");
+inline const QString NotCalculated = ChainTexts::NotComputed;
 inline const QString CannotReplace = QStringLiteral("创建文件不成功，请确定文件是否被占用！");
 } // namespace CalcWorkbookMessages
 
-// What the export takes from the window (or from a command line run).
+// What the export writes.
 struct CalcWorkbookData {
-  // The grid's segment rows, each with the texts of grid columns 0 to 23 as they are shown.
+  // The segment rows, each with the texts of grid columns 0 to 23 as the grid shows them.
   QList<QStringList> gridRows;
-  double returnPeriod = 0; // AllData.A_重现期 after the calculation
-  QString formulaText;     // the display text A_显示公式 of the current formula
+  QString returnPeriodText; // the return periods the segments used ("2", "2、5")
+  QString formulaText;      // the formulas the segments used, with the segments of each
   QString province;
   QString city;
   QString defaultMaterial; // the main window's selected material
+  // The second sheet: one row of CalcWorkbookCheckHeaders() texts per segment.
+  QList<QStringList> checkRows;
 };
+
+// The workbook of a chain from its own results: rows, return periods, formulas, the place it
+// was computed for and its checks. calcByInner is the window's 按内径计算 (the inner diameter
+// column); pipeTypeOf gives the material's pipe type for the check rules. The default material
+// is the caller's.
+CalcWorkbookData CalcWorkbookDataOf(const DetailCalcState &chain, bool calcByInner,
+                                    const PipeTypeLookup &pipeTypeOf);
 
 // The grid rows of a chain, as the grid shows them (column 0 the segment number, 1 to 23 the
 // columns of DetailGridRowTexts).
 QList<QStringList> CalcWorkbookGridRows(const DetailCalcState &state, bool calcByInner);
 
-// The refusal before anything is asked: NoResults without a segment row, NotCalculated when the
-// last row's flow time (column 5) is blank; empty when the rows can be exported.
-QString CheckCalcWorkbookRows(const QList<QStringList> &gridRows);
+// The headings of the second sheet's columns (flows in L/s).
+QStringList CalcWorkbookCheckHeaders();
 
-// The 20 exported texts of one grid row: columns 0 to 5 and 10 to 23 (the branch columns 6 to 9
-// are not part of the sheet). Missing columns give empty texts.
+// The refusal before anything is asked: NoResults without a segment, NotCalculated when the
+// chain was changed after its last calculation (or never computed); empty when it can be
+// exported.
+QString CheckCalcWorkbookChain(const DetailCalcState &chain);
+
+// The 20 exported texts of one grid row: the workbook's columns of the chain's column schema,
+// 0 to 5 and 10 to 23 (the branch columns 6 to 9 are not part of the first sheet). Missing
+// columns give empty texts.
 QStringList CalcWorkbookExportRow(const QStringList &gridRow);
 
 // The file name the save dialog proposes: "广东-广州 室外详算结果.xlsx".

@@ -22,10 +22,19 @@ bool DetailCalcState::HasBranchArea() const {
   return false;
 }
 
+QString DetailCalcState::shownTotalLength() const {
+  return computed || DetailCalcList.empty() ? TotalPipeLength : ChainTexts::StaleTotal;
+}
+
+QString DetailCalcState::shownTotalArea() const {
+  return computed || DetailCalcList.empty() ? TotalAreaNum : ChainTexts::StaleTotal;
+}
+
 bool DetailCalcState::removeSegment(int index) {
   if (index < 0 || index >= static_cast<int>(DetailCalcList.size()))
     return false;
   DetailCalcList.erase(DetailCalcList.begin() + index);
+  markChanged();
   return true;
 }
 
@@ -33,6 +42,7 @@ bool DetailCalcState::moveSegmentUp(int index) {
   if (index < 1 || index >= static_cast<int>(DetailCalcList.size()))
     return false;
   std::swap(DetailCalcList[index], DetailCalcList[index - 1]);
+  markChanged();
   return true;
 }
 
@@ -40,6 +50,7 @@ bool DetailCalcState::moveSegmentDown(int index) {
   if (index < 0 || index + 1 >= static_cast<int>(DetailCalcList.size()))
     return false;
   std::swap(DetailCalcList[index], DetailCalcList[index + 1]);
+  markChanged();
   return true;
 }
 
@@ -47,11 +58,13 @@ bool DetailCalcState::insertSegment(int index, const TDetailCalcData &data) {
   if (index < 0 || index > static_cast<int>(DetailCalcList.size()))
     return false;
   DetailCalcList.insert(DetailCalcList.begin() + index, data);
+  markChanged();
   return true;
 }
 
 void DetailCalcState::clearAll() {
   DetailCalcList.clear();
+  computed = false;
   TotalAreaNum = QStringLiteral("0.0000");
   TotalPipeLength = QStringLiteral("0.00");
 }

@@ -6,10 +6,34 @@
 //    network calculation (detail/detail_network.h) writes back. Fields keep their declaration
 //    order; the data file lists them in an order of its own.
 //  - DetailCalcState holds the chain (DetailCalcList, in flow order: index i is segment
-//    i+1 from manhole i+1 to manhole i+2) and the two totals the panel shows. The window owns
-//    one beside its CalcSession; the grid texts come from detail/detail_grid.h.
+//    i+1 from manhole i+1 to manhole i+2), the two totals the panel shows and whether the chain
+//    has been computed since its last change. The window owns one beside its CalcSession; the
+//    grid texts come from detail/detail_grid.h.
+//  - SegmentFormula: the formula a segment's intensity came from, kept with the segment so that
+//    the sheets name what each segment used, not what the last calculation of any kind left.
 #include <QString>
 #include <vector>
+
+namespace ChainTexts {
+// The totals of a chain changed since it was last computed.
+inline const QString StaleTotal = QStringLiteral("需重新计算");
+// What the workbook and the sheet say about a chain that was changed after its calculation.
+inline const QString NotComputed = QStringLiteral("请先计算（初算或复算）");
+} // namespace ChainTexts
+
+// The formula a segment was computed with, as the sheets print it. Empty until the segment is
+// computed.
+struct SegmentFormula {
+  QString name;           // the formula's title in the city's list ("总公式I"), may be empty
+  QString display;        // the formula as it is printed ("q=…")
+  QString source;         // 公式出处
+  QString area;           // 适用地区
+  QString condition;      // 适用条件
+  bool fromTable = false; // the intensity was read from the city's table, not computed
+
+  bool isEmpty() const { return display.isEmpty() && !fromTable; }
+  bool operator==(const SegmentFormula &) const = default;
+};
 
 struct TDetailCalcData {
   double D_管段长度_m = 0;       // segment length, m
@@ -40,6 +64,8 @@ struct TDetailCalcData {
   double D_流速_ms = 0;          // velocity, m/s
   double D_排水能力_ls = 0;      // capacity running full, or of the ditch at its depth, L/s
   double D_管道坡降_m = 0;       // fall over the segment, m
+  // The formula of D_暴雨强度_lsha, set by the network calculation; no data-file field.
+  SegmentFormula usedFormula;
 };
 
 // Zeroes every number and empties both texts.
@@ -57,17 +83,29 @@ public:
   // The two read-only totals of the panel as they are shown.
   QString TotalPipeLength = QStringLiteral("0.00");
   QString TotalAreaNum = QStringLiteral("0.0000");
+  // Every result of the segments and both totals belong to the chain as it stands: the last
+  // network calculation finished and nothing was changed since. Only the calculation sets it.
+  bool computed = false;
+  // The province and city the chain was last computed for.
+  QString province;
+  QString city;
 
   // Some segment has a branch area above 0.
   bool HasBranchArea() const;
 
-  // The edits of the list. Indexes out of range change nothing and return false, as the grid's
-  // commands do nothing without a segment.
+  // The chain was changed: its results are out of date until it is computed again.
+  void markChanged() { computed = false; }
+  // The totals as the panel shows them: "需重新计算" for a changed chain that has segments.
+  QString shownTotalLength() const;
+  QString shownTotalArea() const;
+
+  // The edits of the list; each marks the chain changed. Indexes out of range change nothing and
+  // return false, as the grid's commands do nothing without a segment.
   bool removeSegment(int index);
   bool moveSegmentUp(int index);   // to index − 1
   bool moveSegmentDown(int index); // to index + 1
   // Puts `data` before `index` (at the end when index equals the count).
   bool insertSegment(int index, const TDetailCalcData &data);
-  // Empties the list and resets the totals to "0.0000" ha and "0.00" m.
+  // Empties the list and resets the totals to "0.0000" ha and "0.00" m; nothing is computed.
   void clearAll();
 };

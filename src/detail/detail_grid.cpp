@@ -19,31 +19,58 @@ QString generalOrEmpty(double value) {
 
 } // namespace
 
+const std::array<DetailColumnSpec, DetailGridColumns> &DetailColumnSchema() {
+  const auto col = [](const char16_t *header, const char16_t *branchHeader, bool branchOnly,
+                      bool neverShown, bool inWorkbook, bool computed) {
+    return DetailColumnSpec{QString::fromUtf16(header),
+                            branchHeader ? QString::fromUtf16(branchHeader) : QString(),
+                            branchOnly,
+                            neverShown,
+                            inWorkbook,
+                            computed};
+  };
+  // header, with branches, branch column, never shown, workbook cell, computed
+  static const std::array<DetailColumnSpec, DetailGridColumns> schema = {
+      col(u"管段编号", nullptr, false, false, true, false),
+      col(u"管段长度m", nullptr, false, false, true, false),
+      col(u"汇水面积ha", u"本段面积ha", false, false, true, false),
+      col(u"径流系数", u"本段径流系数", false, false, true, false),
+      col(u"降雨历时min", nullptr, false, false, true, true),
+      col(u"管内时间min", nullptr, false, false, true, true),
+      col(u"支管面积ha", nullptr, true, false, false, false),
+      col(u"支管径流系数", nullptr, true, false, false, false),
+      col(u"支管降雨历时min", nullptr, true, true, false, false),
+      col(u"支管流量L/s", nullptr, true, false, false, false),
+      col(u"转输面积ha", nullptr, false, false, true, true),
+      col(u"重现期Y", nullptr, false, false, true, false),
+      col(u"暴雨强度L/s.ha", nullptr, false, false, true, true),
+      col(u"平均径流系数", nullptr, false, false, true, true),
+      col(u"单位流量(L/s)/ha", nullptr, false, false, true, true),
+      col(u"附加流量L/s", nullptr, false, false, true, false),
+      col(u"设计流量L/s", nullptr, false, false, true, true),
+      col(u"管(沟)材质", nullptr, false, false, true, false),
+      col(u"管径|沟底宽(m)", nullptr, false, false, true, false),
+      col(u"内径mm|沟W×H(m)", nullptr, false, false, true, true),
+      col(u"坡度‰", nullptr, false, false, true, false),
+      col(u"流速m/s", nullptr, false, false, true, true),
+      col(u"排水能力L/s", nullptr, false, false, true, true),
+      col(u"管道坡降m", nullptr, false, false, true, true),
+  };
+  return schema;
+}
+
+bool DetailColumnShown(int column, bool haveSubArea) {
+  if (column < 0 || column >= DetailGridColumns)
+    return false;
+  const DetailColumnSpec &spec = DetailColumnSchema()[size_t(column)];
+  return !spec.neverShown && (haveSubArea || !spec.branchOnly);
+}
+
 QStringList DetailGridHeaders(bool haveSubArea) {
-  return {QStringLiteral("管段编号"),
-          QStringLiteral("管段长度m"),
-          haveSubArea ? QStringLiteral("本段面积ha") : QStringLiteral("汇水面积ha"),
-          haveSubArea ? QStringLiteral("本段径流系数") : QStringLiteral("径流系数"),
-          QStringLiteral("降雨历时min"),
-          QStringLiteral("管内时间min"),
-          QStringLiteral("支管面积ha"),
-          QStringLiteral("支管径流系数"),
-          QStringLiteral("支管降雨历时min"),
-          QStringLiteral("支管流量L/s"),
-          QStringLiteral("转输面积ha"),
-          QStringLiteral("重现期Y"),
-          QStringLiteral("暴雨强度L/s.ha"),
-          QStringLiteral("平均径流系数"),
-          QStringLiteral("单位流量(L/s)/ha"),
-          QStringLiteral("附加流量L/s"),
-          QStringLiteral("设计流量L/s"),
-          QStringLiteral("管(沟)材质"),
-          QStringLiteral("管径|沟底宽(m)"),
-          QStringLiteral("内径mm|沟W×H(m)"),
-          QStringLiteral("坡度‰"),
-          QStringLiteral("流速m/s"),
-          QStringLiteral("排水能力L/s"),
-          QStringLiteral("管道坡降m")};
+  QStringList headers;
+  for (const DetailColumnSpec &spec : DetailColumnSchema())
+    headers << (haveSubArea && !spec.branchHeader.isEmpty() ? spec.branchHeader : spec.header);
+  return headers;
 }
 
 QStringList DetailGridRowTexts(const TDetailCalcData &d, bool calcByInner) {

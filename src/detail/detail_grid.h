@@ -23,11 +23,27 @@ inline constexpr int BranchDuration = 8;
 inline constexpr int BranchFlow = 9;
 inline constexpr int ReturnPeriod = 11;
 inline constexpr int AdditionalFlow = 15;
+inline constexpr int DesignFlow = 16;
 inline constexpr int Material = 17;
 inline constexpr int Diameter = 18;
 inline constexpr int InnerDiameter = 19;
 inline constexpr int Slope = 20;
 } // namespace DetailColumn
+
+// One column of the chain's table as every view of it knows it: the grid, the sheet, the
+// workbook and the window's out-of-date marks read this table, not column numbers of their own.
+struct DetailColumnSpec {
+  QString header;
+  QString branchHeader; // the header when some segment has a branch (empty: the same)
+  bool branchOnly;      // a branch column: shown only when some segment has a branch
+  bool neverShown;      // kept in the table, shown nowhere (the branch duration)
+  bool inWorkbook;      // one of the workbook sheet's 20 cells, in column order
+  bool computed;        // written by the network calculation: out of date once the chain changes
+};
+const std::array<DetailColumnSpec, DetailGridColumns> &DetailColumnSchema();
+
+// The column is shown in the grid and on the sheet.
+bool DetailColumnShown(int column, bool haveSubArea);
 
 // The 24 header texts; columns 2 and 3 name the segment's own area when some segment has a
 // branch.

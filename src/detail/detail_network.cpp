@@ -117,6 +117,27 @@ double requireFinite(double value, const QString &name, const QString &what,
   return value;
 }
 
+// The formula the last intensity run used. A city that reads its intensities from a table hides
+// the formula panel then; the first formula of the city gives the table's source.
+SegmentFormula formulaOfRun(const StormCalcState &state) {
+  SegmentFormula used;
+  const TFormulaObject *f = state.CurrentFormula;
+  if (!state.Panel.formulaVisible) {
+    used.fromTable = true;
+    used.name = QStringLiteral("暴雨强度表");
+    used.display = QStringLiteral("按重现期P和降雨历时t查表");
+  } else if (f) {
+    used.name = f->A_title.trimmed();
+    used.display = f->A_显示公式;
+    used.condition = f->A_condition.trimmed();
+  }
+  if (f) {
+    used.source = f->A_source.trimmed();
+    used.area = f->A_Area.trimmed();
+  }
+  return used;
+}
+
 } // namespace
 
 DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &detail,
@@ -130,6 +151,12 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
   TAllData &d = session.state().AllData;
   const bool recalc = d.A_是复算;
   const int n = static_cast<int>(list.size());
+  // Until the run finishes, what the segments hold belongs to no one calculation.
+  detail.markChanged();
+  for (TDetailCalcData &s : list)
+    s.usedFormula = {};
+  detail.province = inputs.province.isEmpty() ? d.Province : inputs.province;
+  detail.city = inputs.city.isEmpty() ? d.City : inputs.city;
 
   try {
     // t1 is checked as the driver checks it, before anything changes.
@@ -225,6 +252,7 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
         return out;
       }
       s.D_暴雨强度_lsha = d.A_暴雨强度_LSha;
+      s.usedFormula = formulaOfRun(session.state());
 
       qAcc += d.A_总雨水流量_ls + s.D_附加流量_ls;
       if (s.D_支管汇水面积_ha > 0)
@@ -324,6 +352,7 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
                         QStringLiteral("管段长度"));
     }
     out.status = DetailNetworkOutcome::Status::Finished;
+    detail.computed = true;
     out.stoppedAt = -1;
     out.refreshGrid = true;
   } catch (const SegmentStop &stop) {

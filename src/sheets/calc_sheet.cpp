@@ -2,6 +2,7 @@
 
 #include "common/app_error.h"
 #include "common/text_file.h"
+#include "detail/chain_summary.h"
 #include "detail/detail_grid.h"
 
 #include <QDate>
@@ -14,18 +15,12 @@ QString SheetPageNumber(int page, int pageCount) {
   return QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pageCount);
 }
 
-QStringList SheetFormulaLines(const StormCalcState &state, bool automaticChoice) {
+QStringList SheetFormulaLines(const StormCalcState &state) {
   QStringList lines;
   const TAllData &d = state.AllData;
   if (!d.Province.isEmpty() || !d.City.isEmpty())
     lines << QStringLiteral("城市：") + (d.Province + QLatin1Char(' ') + d.City).trimmed();
   const TFormulaObject *f = state.CurrentFormula;
-  if (automaticChoice) {
-    lines << QStringLiteral("暴雨强度公式：本市按重现期P和降雨历时t自动选用公式");
-    if (f && !f->A_source.trimmed().isEmpty())
-      lines << QStringLiteral("公式出处：") + f->A_source;
-    return lines;
-  }
   if (!f || f->A_显示公式.trimmed().isEmpty())
     return lines;
   lines << QStringLiteral("暴雨强度公式：") + f->A_显示公式;
@@ -36,10 +31,6 @@ QStringList SheetFormulaLines(const StormCalcState &state, bool automaticChoice)
   if (!f->A_condition.trimmed().isEmpty())
     lines << QStringLiteral("适用条件：") + f->A_condition;
   return lines;
-}
-
-bool FormulaChosenAutomatically(const StormCalcState &state) {
-  return state.FormulaList.autoCity.has_value() && !state.FormulaList.dropDownEnabled;
 }
 
 QString TextSheetHeading(CalcType type) {
@@ -78,23 +69,20 @@ CalcSheet TextCalcSheet(const TitleBlock &title, const QString &heading,
   return sheet;
 }
 
-CalcSheet ChainCalcSheet(const TitleBlock &title, const QStringList &formulaLines,
-                         const DetailCalcState &chain, bool calcByInner,
+CalcSheet ChainCalcSheet(const TitleBlock &title, const DetailCalcState &chain, bool calcByInner,
                          const QString &checkBlock) {
   if (chain.DetailCalcList.empty())
     throw AppError(SheetTexts::NoSegments);
+  if (!chain.computed)
+    throw AppError(ChainTexts::NotComputed);
   CalcSheet sheet;
   sheet.kind = CalcSheet::Kind::ChainTable;
   sheet.title = title;
   sheet.heading = SheetTexts::ChainHeading;
-  sheet.formulaLines = formulaLines;
+  sheet.formulaLines = ChainFormulaLines(chain);
 
   const bool branches = chain.HasBranchArea();
-  const auto shown = [branches](int column) {
-    if (column == DetailColumn::BranchDuration)
-      return false;
-    return branches || column < DetailColumn::BranchArea || column > DetailColumn::BranchFlow;
-  };
+  const auto shown = [branches](int column) { return DetailColumnShown(column, branches); };
   const QStringList headers = DetailGridHeaders(branches);
   for (int c = 0; c < DetailGridColumns; ++c)
     if (shown(c))

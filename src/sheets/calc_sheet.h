@@ -8,7 +8,8 @@
 //    remembers them in options.ini.
 //  - CalcSheet: everything one sheet shows, built by TextCalcSheet or ChainCalcSheet;
 //    sheets/render/calc_sheet_pdf.h lays it out on A4 pages (PDF file or printer).
-//  - SheetFormulaLines: the formula block from the session's calculation state.
+//  - SheetFormulaLines: the formula block of one calculation from the session's state; a chain's
+//    block comes from its own segments (detail/chain_summary.h).
 #include "detail/detail_calc_data.h"
 #include "engine/storm_calc_state.h"
 #include "sheets/title_block.h"
@@ -42,14 +43,9 @@ struct CalcSheet {
   QStringList checkLines;
 };
 
-// The formula block: the city, and the formula the last run evaluated with its source, area and
-// conditions. automaticChoice: the city picks its formula by P and t, so a chain's segments may
-// each use another one; the block then says so instead of naming the last segment's formula.
-QStringList SheetFormulaLines(const StormCalcState &state, bool automaticChoice);
-
-// The city picks its formula by P and t (its drop-down is locked), so the segments of a chain
-// may each use another formula.
-bool FormulaChosenAutomatically(const StormCalcState &state);
+// The formula block of one calculation: the city, and the formula the last run evaluated with
+// its source, area and conditions.
+QStringList SheetFormulaLines(const StormCalcState &state);
 
 // "雨水计算书（屋面单斗重力流）" and so on, for the first three calculation types.
 QString TextSheetHeading(CalcType type);
@@ -60,11 +56,11 @@ CalcSheet TextCalcSheet(const TitleBlock &title, const QString &heading,
                         const QStringList &formulaLines, const QString &calcText,
                         bool monospaceText);
 
-// A sheet of the outdoor chain: the grid's columns as the window shows them (the branch columns
-// only when some segment has a branch; the branch duration never), its texts, and the totals.
-// calcByInner is the window's 按内径计算. checkBlock, when not empty, is the chain's
-// "[规范校核]" block (detail/detail_checks.h), set after the table. Throws AppError for an empty
-// chain.
-CalcSheet ChainCalcSheet(const TitleBlock &title, const QStringList &formulaLines,
-                         const DetailCalcState &chain, bool calcByInner,
+// A sheet of the outdoor chain from its own results: the formula block of the formulas its
+// segments used (detail/chain_summary.h), the grid's columns as the window shows them (the
+// branch columns only when some segment has a branch; the branch duration never), its texts,
+// and the totals. calcByInner is the window's 按内径计算. checkBlock, when not empty, is the
+// chain's "[规范校核]" block (detail/detail_checks.h), set after the table. Throws AppError for
+// an empty chain and for one changed since its last calculation.
+CalcSheet ChainCalcSheet(const TitleBlock &title, const DetailCalcState &chain, bool calcByInner,
                          const QString &checkBlock = QString());

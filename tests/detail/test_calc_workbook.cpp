@@ -98,10 +98,10 @@ const QStringList PackageParts = {
     QStringLiteral("docProps/custom.xml"),      QStringLiteral("xl/_rels/workbook.xml.rels"),
     QStringLiteral("xl/sharedStrings.xml"),     QStringLiteral("xl/styles.xml"),
     QStringLiteral("xl/theme/theme1.xml"),      QStringLiteral("xl/workbook.xml"),
-    QStringLiteral("xl/worksheets/sheet1.xml"),
+    QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/worksheets/sheet2.xml"),
 };
 
-const QString Formula = QStringLiteral("q=2011(1+0.811lgP)/(t+8)^0.711");
+const QString Formula = QStringLiteral("q=2011(1+0.811lgP)/(t+8)^0.711 (L/s.ha)");
 
 // Three calculated pipe segments, a branch at the second; the grid rows and the export data.
 struct Chain {
@@ -124,9 +124,7 @@ struct Chain {
       if (out.status != DetailNetworkOutcome::Status::Finished)
         qFatal("the chain did not calculate: %s", qPrintable(out.messageText));
     }
-    data.gridRows = CalcWorkbookGridRows(f.detail, false);
-    data.returnPeriod = f.session.state().AllData.A_重现期;
-    data.formulaText = Formula;
+    data = CalcWorkbookDataOf(f.detail, false, SessionPipeTypes(f.session));
     data.province = Province;
     data.city = City;
     data.defaultMaterial = Pipe;
@@ -307,20 +305,153 @@ private Q_SLOTS:
     QCOMPARE(rows.value(14).at(15).value, c.data.gridRows.at(0).at(19)); // a pipe's diameter
   }
 
+  // A chain is exported only as computed: never computed, or changed in any way since, it is
+  // refused, however complete its rows look.
   void refusals_data() {
     QTest::addColumn<int>("segments");
     QTest::addColumn<bool>("calculate");
+    QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("no segment") << 0 << false << CalcWorkbookMessages::NoResults;
-    QTest::newRow("never calculated") << 2 << false << CalcWorkbookMessages::NotCalculated;
-    QTest::newRow("calculated") << 2 << true << QString();
+    const QString notComputed = QStringLiteral("请先计算（初算或复算）");
+    QTest::newRow("no segment") << 0 << false << "" << CalcWorkbookMessages::NoResults;
+    QTest::newRow("never calculated") << 2 << false << "" << notComputed;
+    QTest::newRow("calculated") << 2 << true << "" << QString();
+    QTest::newRow("removed") << 3 << true << "remove" << notComputed;
+    QTest::newRow("moved up") << 3 << true << "up" << notComputed;
+    QTest::newRow("moved down") << 3 << true << "down" << notComputed;
+    QTest::newRow("inserted") << 3 << true << "insert" << notComputed;
+    QTest::newRow("all removed") << 1 << true << "remove" << CalcWorkbookMessages::NoResults;
+    QTest::newRow("move out of range") << 3 << true << "up0" << QString();
   }
   void refusals() {
     QFETCH(int, segments);
     QFETCH(bool, calculate);
+    QFETCH(QString, change);
     QFETCH(QString, refusal);
     Chain c(segments, calculate);
-    QCOMPARE(CheckCalcWorkbookRows(c.data.gridRows), refusal);
+    DetailCalcState &chain = c.f.detail;
+    if (change == QLatin1String("remove"))
+      QVERIFY(chain.removeSegment(0));
+    else if (change == QLatin1String("up"))
+      QVERIFY(chain.moveSegmentUp(2));
+    else if (change == QLatin1String("down"))
+      QVERIFY(chain.moveSegmentDown(0));
+    else if (change == QLatin1String("insert"))
+      QVERIFY(chain.insertSegment(1, pipeSegment()));
+    else if (change == QLatin1String("up0"))
+      QVERIFY(!chain.moveSegmentUp(0)); // nothing moved: still computed
+    QCOMPARE(CheckCalcWorkbookChain(chain), refusal);
+  }
+
+  // The first sheet stays the template's: everything above the segment rows and after them is
+  // the template's own text but for the used range; its headings print on every page.
+  void firstSheetKeepsTheTemplateAndRepeatsItsHeadings() {
+    Chain c;
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("template.zip"));
+    QVERIFY(QFile::copy(QStringLiteral(":/CALCBOOK"), templatePath));
+    const QMap<QString, QByteArray> original = readZip(templatePath);
+    const QString target = dir.filePath(QStringLiteral("x.xlsx"));
+    QCOMPARE(ExportCalcWorkbook(c.data, target), QString());
+    const QMap<QString, QByteArray> parts = readZip(target);
+
+    const QByteArray mark = "<!--Row_sheet1-->";
+    QByteArray before = original.value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    const qsizetype at = before.indexOf(mark);
+    QVERIFY(at > 0);
+    const QByteArray after = before.mid(at + mark.size());
+    before = before.left(at).replace("A1:AC13", "A1:AC16");
+    const QByteArray sheet = parts.value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    QVERIFY(sheet.startsWith(before));
+    QVERIFY(sheet.endsWith(after));
+    QVERIFY(sheet.mid(before.size()).startsWith("<row r=\"14\""));
+
+    const QByteArray workbook = parts.value(QStringLiteral("xl/workbook.xml"));
+    QVERIFY(workbook.contains("<sheet name=\"Sheet1\" sheetId=\"4\" r:id=\"rId1\"/>"));
+    QVERIFY(workbook.contains("<definedName name=\"_xlnm.Print_Titles\" "
+                              "localSheetId=\"0\">Sheet1!$13:$13</definedName>"));
+    QVERIFY(workbook.contains("<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"1\">"
+                              "'支管与校核'!$1:$2</definedName>"));
+  }
+
+  // The second sheet names per segment what the first leaves out: the branch, the additional
+  // flow, the design flow they add up to, and the check verdict with its reasons.
+  void secondSheetListsBranchesAndChecks() {
+    Chain c(3, false);
+    c.f.detail.DetailCalcList[2].D_附加流量_ls = 12.5;
+    // A pipe too small for the rules: 初算 at a flat slope sizes it, the checks then judge it.
+    c.f.detail.DetailCalcList[0].D_坡度千分之 = 0.5;
+    c.f.session.state().AllData.A_是复算 = false;
+    QCOMPARE(CalcDetailNetwork(c.f.session, c.f.detail, c.f.inputs).status,
+             DetailNetworkOutcome::Status::Finished);
+    c.data = CalcWorkbookDataOf(c.f.detail, false, SessionPipeTypes(c.f.session));
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("x.xlsx"));
+    QCOMPARE(ExportCalcWorkbook(c.data, target), QString());
+    const QMap<QString, QByteArray> parts = readZip(target);
+    QCOMPARE(firstMalformedPart(parts), QString());
+    const QByteArray xml = parts.value(QStringLiteral("xl/worksheets/sheet2.xml"));
+    QVERIFY(xml.contains("<dimension ref=\"A1:H5\"/>"));
+    const QMap<int, QList<SheetCell>> rows = sheetRows(xml);
+    QCOMPARE(rows.keys(), (QList<int>{1, 2, 3, 4, 5}));
+    QStringList headings;
+    for (const SheetCell &cell : rows.value(2))
+      headings << cell.value;
+    QCOMPARE(headings, CalcWorkbookCheckHeaders());
+    QVERIFY(headings.join(QString()).contains(QStringLiteral("L/s")));
+
+    const auto values = [&rows](int row) {
+      QStringList v;
+      for (const SheetCell &cell : rows.value(row))
+        v << cell.value;
+      return v;
+    };
+    const auto &list = c.f.detail.DetailCalcList;
+    for (int i = 0; i < 3; ++i) {
+      const QStringList row = values(3 + i);
+      QCOMPARE(row.size(), 8);
+      const DetailCheckCell check = DetailGridCheckText(list[size_t(i)], i, QStringLiteral("钢管"));
+      QCOMPARE(row.at(0), SegmentName(i));
+      QCOMPARE(row.at(5), c.data.gridRows.at(i).at(DetailColumn::DesignFlow));
+      QCOMPARE(row.at(6), check.text);
+      QCOMPARE(row.at(7), check.tip);
+    }
+    QCOMPARE(values(3).mid(1, 4), (QStringList{"0", "0", "0", "0"}));
+    QCOMPARE(values(4).mid(1, 4), (QStringList{"0.5000", "0.900", "20.50", "0"}));
+    QCOMPARE(values(5).mid(1, 4), (QStringList{"0", "0", "0", "12.50"}));
+    // Numbers are numbers, the reasons a text that wraps.
+    QVERIFY(rows.value(4).at(3).type.isEmpty());
+    QCOMPARE(rows.value(3).at(7).style, QStringLiteral("18"));
+    QVERIFY(!values(3).at(7).isEmpty()); // the flat first segment breaks a rule
+  }
+
+  // The header states the return periods and formulas the segments were computed with, whatever
+  // another calculation left in the session afterwards.
+  void headerComesFromTheSegments() {
+    Chain c(3, false);
+    c.f.detail.DetailCalcList[2].D_重现期_y = 5;
+    c.f.session.state().AllData.A_是复算 = false;
+    QCOMPARE(CalcDetailNetwork(c.f.session, c.f.detail, c.f.inputs).status,
+             DetailNetworkOutcome::Status::Finished);
+    CalcInputs roof = c.f.inputs;
+    roof.calcType = CalcType::RoofSingle;
+    roof.EditRepeatYear = QStringLiteral("10");
+    c.f.session.calculateIntensity(roof);
+    QCOMPARE(c.f.session.state().AllData.A_重现期, 10.0);
+
+    const CalcWorkbookData data =
+        CalcWorkbookDataOf(c.f.detail, false, SessionPipeTypes(c.f.session));
+    QCOMPARE(data.returnPeriodText, QStringLiteral("2、5"));
+    QCOMPARE(data.province, Province);
+    QCOMPARE(data.city, City);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("x.xlsx"));
+    QCOMPARE(ExportCalcWorkbook(data, target), QString());
+    QString count;
+    const QStringList strings =
+        sharedStrings(readZip(target).value(QStringLiteral("xl/sharedStrings.xml")), &count);
+    QCOMPARE(strings.at(4), QStringLiteral("  默认重现期P(年): P=2、5年  "));
+    QCOMPARE(strings.at(7), QStringLiteral("  暴雨强度公式: ") + Formula + QLatin1Char(' '));
   }
 
   void fileNames() {

@@ -41,8 +41,9 @@ private Q_SLOTS:
     chain.DetailCalcList.push_back(second);
     chain.TotalPipeLength = QStringLiteral("200.00");
     chain.TotalAreaNum = QStringLiteral("3.5000");
+    chain.computed = true;
 
-    const CalcSheet sheet = ChainCalcSheet({}, {}, chain, true);
+    const CalcSheet sheet = ChainCalcSheet({}, chain, true);
     QCOMPARE(sheet.kind, CalcSheet::Kind::ChainTable);
     QCOMPARE(sheet.headers.size(), columns);
     QCOMPARE(sheet.headers.at(2), areaHeader);
@@ -67,13 +68,24 @@ private Q_SLOTS:
                                         QStringLiteral("总汇水面积：3.5000 ha")}));
   }
 
-  // Nothing to hand over is said, not printed as an empty sheet.
+  // Nothing to hand over is said, not printed as an empty sheet; nor is a chain whose results
+  // no longer belong to it.
   void emptySheetsAreRefused() {
     try {
-      ChainCalcSheet({}, {}, DetailCalcState{}, true);
+      ChainCalcSheet({}, DetailCalcState{}, true);
       QFAIL("an empty chain gave a sheet");
     } catch (const AppError &e) {
       QCOMPARE(e.message(), SheetTexts::NoSegments);
+    }
+    DetailCalcState changed;
+    changed.DetailCalcList = {pipeSegment(), pipeSegment()};
+    changed.computed = true;
+    QVERIFY(changed.moveSegmentDown(0));
+    try {
+      ChainCalcSheet({}, changed, true);
+      QFAIL("a changed chain gave a sheet");
+    } catch (const AppError &e) {
+      QCOMPARE(e.message(), QStringLiteral("请先计算（初算或复算）"));
     }
     for (const QString &text : {QString(), QStringLiteral(" \r\n\r\n")}) {
       try {
@@ -96,8 +108,7 @@ private Q_SLOTS:
     QVERIFY(sheet.monospaceText);
   }
 
-  // The formula block names the formula the run evaluated with its source; a city that picks
-  // its formula by P and t says so instead of naming the last segment's formula.
+  // The formula block names the formula the run evaluated with its source.
   void formulaBlock() {
     Fixture f;
     CalcInputs in = f.inputs;
@@ -108,17 +119,11 @@ private Q_SLOTS:
     TFormulaObject *formula = f.session.state().CurrentFormula;
     QVERIFY(formula);
     formula->A_source = QStringLiteral("测试市暴雨强度公式编制报告");
-    const QStringList lines = SheetFormulaLines(f.session.state(), false);
+    const QStringList lines = SheetFormulaLines(f.session.state());
     QCOMPARE(lines.value(0), QStringLiteral("城市：广东 测试市"));
     QCOMPARE(lines.value(1), QStringLiteral("暴雨强度公式：") + formula->A_显示公式);
     QVERIFY(!formula->A_显示公式.isEmpty());
     QCOMPARE(lines.value(2), QStringLiteral("公式出处：测试市暴雨强度公式编制报告"));
-
-    const QStringList automatic = SheetFormulaLines(f.session.state(), true);
-    QCOMPARE(automatic.size(), 3);
-    QVERIFY(automatic[1].contains(QStringLiteral("自动选用")));
-    QVERIFY(!automatic.join(u'\n').contains(formula->A_显示公式));
-    QCOMPARE(automatic[2], lines[2]);
   }
 
   void pageNumberText() { QCOMPARE(SheetPageNumber(3, 12), QStringLiteral("第 3 页 共 12 页")); }

@@ -32,8 +32,8 @@ TCalcWorkbookCommand::TCalcWorkbookCommand(QWidget *owner) : m_owner(owner) {
   };
 }
 
-QString TCalcWorkbookCommand::run(const CalcWorkbookData &data) {
-  if (const QString refusal = CheckCalcWorkbookRows(data.gridRows); !refusal.isEmpty()) {
+QString TCalcWorkbookCommand::run(const DetailCalcState &chain, const CalcWorkbookData &data) {
+  if (const QString refusal = CheckCalcWorkbookChain(chain); !refusal.isEmpty()) {
     showInfo(refusal);
     return {};
   }

@@ -1,8 +1,9 @@
 #pragma once
-// TCalcWorkbookCommand: the panel's "输出结果" (btn_XiangSuan5). It refuses a table without
-// results, asks for the file, writes the workbook with ExportCalcWorkbook (detail/calc_workbook.h)
-// and opens it in the desktop's program for .xlsx files. The dialogs and the opening are
-// replaceable, so a test drives the command without a window of its own or a spreadsheet program.
+// TCalcWorkbookCommand: the panel's "输出结果" (btn_XiangSuan5). It refuses a chain without
+// segments or not computed since its last change, asks for the file, writes the workbook with
+// ExportCalcWorkbook (detail/calc_workbook.h) and opens it in the desktop's program for .xlsx
+// files. The dialogs and the opening are replaceable, so a test drives the command without a window
+// of its own or a spreadsheet program.
 #include "detail/calc_workbook.h"
 
 #include <QString>
@@ -23,9 +24,9 @@ public:
   std::function<void(const QString &text)> showInfo;
   std::function<void(const QString &text)> showError;
 
-  // The whole command for the rows the grid shows; returns the written file, empty when nothing
-  // was written.
-  QString run(const CalcWorkbookData &data);
+  // The whole command for `chain`, whose workbook is `data` (CalcWorkbookDataOf); returns the
+  // written file, empty when nothing was written.
+  QString run(const DetailCalcState &chain, const CalcWorkbookData &data);
 
 private:
   QWidget *m_owner;

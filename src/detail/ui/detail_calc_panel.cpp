@@ -230,8 +230,19 @@ int TDetailCalcPanel::dataRows() const {
 }
 
 void TDetailCalcPanel::showTotals() {
-  edt_TotalPipeLength->setText(m_state.TotalPipeLength);
-  edt_TotalAreaNum->setText(m_state.TotalAreaNum);
+  edt_TotalPipeLength->setText(m_state.shownTotalLength());
+  edt_TotalAreaNum->setText(m_state.shownTotalArea());
+}
+
+void TDetailCalcPanel::showStaleCells() {
+  // The results of a chain changed since its calculation stay readable, greyed.
+  const QBrush stale = m_state.computed ? QBrush() : QBrush(Qt::gray);
+  const auto &schema = DetailColumnSchema();
+  for (int row = 0; row < SG_DetailCalc->rowCount(); ++row)
+    for (int c = 0; c <= DetailGridCheckColumn; ++c)
+      if (c == DetailGridCheckColumn || schema[size_t(c)].computed)
+        if (QTableWidgetItem *item = SG_DetailCalc->item(row, c))
+          item->setForeground(stale);
 }
 
 void TDetailCalcPanel::RefreshStringGridHeader(bool isStartInit, bool haveSubArea) {
@@ -322,6 +333,7 @@ void TDetailCalcPanel::RefreshDetailGridRows(int first, int last) {
     markCheckedRow(row - 1, check);
   }
   sizeColumnsToContents(first, last);
+  showStaleCells();
   showTotals();
 }
 
@@ -363,6 +375,8 @@ void TDetailCalcPanel::DeleteSegment() {
   m_state.removeSegment(row - 1);
   if (dataRows() > 1)
     SG_DetailCalc->removeRow(row - 1);
+  if (m_state.DetailCalcList.empty())
+    m_state.clearAll();
   RefreshDetailGridRows(std::min(row, dataRows()), dataRows());
 }
 
@@ -418,7 +432,11 @@ TFormAddDetailData *TDetailCalcPanel::newDialog() {
   m_dialog = dialog;
   dialog->state = &m_state;
   dialog->selectedRow = [this] { return selectedRow(); };
-  dialog->refreshRows = [this](int first, int last) { RefreshDetailGridRows(first, last); };
+  // The dialog calls back after each change it made to the chain.
+  dialog->refreshRows = [this](int first, int last) {
+    m_state.markChanged();
+    RefreshDetailGridRows(first, last);
+  };
   return dialog;
 }
 
@@ -518,10 +536,12 @@ void TDetailCalcPanel::CalcDetailNetwork(bool recalc) {
     out.status = DetailNetworkOutcome::Status::Failed;
     out.messageText = Messages::withErrorPrefix(errorMessage(e));
   }
-  if (out.refreshGrid)
+  if (out.refreshGrid) {
     RefreshDetailGridRows(1, dataRows());
-  else
+  } else {
+    showStaleCells();
     showTotals();
+  }
   if (out.balloonEdit && m_host.showInputBalloon)
     m_host.showInputBalloon(*out.balloonEdit, out.balloonText);
   if (!out.messageText.isEmpty())
@@ -529,29 +549,14 @@ void TDetailCalcPanel::CalcDetailNetwork(bool recalc) {
 }
 
 void TDetailCalcPanel::ExportCalcWorkbook() {
-  CalcWorkbookData data;
-  // The segment rows as the grid shows them; an empty table's one blank row is no segment.
-  const int segments = std::min(dataRows(), static_cast<int>(m_state.DetailCalcList.size()));
-  for (int row = 1; row <= segments; ++row) {
-    QStringList cells;
-    for (int c = 0; c < DetailGridColumns; ++c) {
-      const QTableWidgetItem *item = SG_DetailCalc->item(row - 1, c);
-      cells << (item ? item->text() : QString());
-    }
-    data.gridRows << cells;
-  }
-  if (const CalcSession *session = m_host.session ? m_host.session() : nullptr) {
-    data.returnPeriod = session->state().AllData.A_重现期;
-    if (const TFormulaObject *formula = session->state().CurrentFormula)
-      data.formulaText = formula->A_显示公式;
-  }
-  if (m_host.readInputs) {
-    const CalcInputs in = m_host.readInputs();
-    data.province = in.province;
-    data.city = in.city;
-    data.defaultMaterial = in.pipeMaterial;
-  }
-  m_workbook.run(data);
+  // The workbook comes from the chain's own results, as the command line writes it; the grid
+  // only shows the same model.
+  CalcSession *session = m_host.session ? m_host.session() : nullptr;
+  const CalcInputs in = m_host.readInputs ? m_host.readInputs() : CalcInputs{};
+  CalcWorkbookData data = CalcWorkbookDataOf(
+      m_state, in.calcByInner, session ? SessionPipeTypes(*session) : PipeTypeLookup());
+  data.defaultMaterial = in.pipeMaterial;
+  m_workbook.run(m_state, data);
 }
 
 QScreen *TDetailCalcPanel::windowScreen() const {

@@ -117,6 +117,8 @@ private:
   void buildGrid();
   void buildPopupMenu();
   void showTotals();
+  // Greys the computed cells of every row while the chain is not computed since its last change.
+  void showStaleCells();
   int dataRows() const;
 
   Host m_host;

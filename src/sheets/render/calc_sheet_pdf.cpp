@@ -580,11 +580,9 @@ void WriteCalcSheetPdf(const QString &path, const CalcSheet &sheet,
   writeFileAtomically(path, CalcSheetPdf(sheet, nullptr, layout));
 }
 
-void WriteChainSheetPdf(const QString &path, const TitleBlock &title, const StormCalcState &state,
-                        const DetailCalcState &chain, bool calcByInner, const QString &checkBlock) {
-  WriteCalcSheetPdf(
-      path, ChainCalcSheet(title, SheetFormulaLines(state, FormulaChosenAutomatically(state)),
-                           chain, calcByInner, checkBlock));
+void WriteChainSheetPdf(const QString &path, const TitleBlock &title, const DetailCalcState &chain,
+                        bool calcByInner, const QString &checkBlock) {
+  WriteCalcSheetPdf(path, ChainCalcSheet(title, chain, calcByInner, checkBlock));
 }
 
 QByteArray FixPdfTextMapping(QByteArray pdf, const QList<QFont> &fonts) {

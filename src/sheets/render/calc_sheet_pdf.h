@@ -43,11 +43,10 @@ void WriteCalcSheetPdf(const QString &path, const CalcSheet &sheet,
                        const std::optional<QPageLayout> &layout = std::nullopt);
 
 // The outdoor chain's sheet in one call (for a command line that loads a chain and computes it):
-// the chain's table under `title`, with the formula block of the session's state and, when not
-// empty, the chain's check block after the table.
-void WriteChainSheetPdf(const QString &path, const TitleBlock &title, const StormCalcState &state,
-                        const DetailCalcState &chain, bool calcByInner,
-                        const QString &checkBlock = QString());
+// the chain's table under `title`, with the formula block of its segments' own formulas and,
+// when not empty, the chain's check block after the table.
+void WriteChainSheetPdf(const QString &path, const TitleBlock &title, const DetailCalcState &chain,
+                        bool calcByInner, const QString &checkBlock = QString());
 
 // The fonts PaintCalcSheet sets its texts in.
 QList<QFont> CalcSheetFonts();

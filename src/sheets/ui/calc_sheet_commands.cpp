@@ -80,12 +80,11 @@ CalcSheet TCalcSheetCommands::currentSheet(const TitleBlock &title) const {
     const QString checks = m_host.standardChecks && m_host.standardChecks()
                                ? DetailCheckBlock(*chain, SessionPipeTypes(*session))
                                : QString();
-    return ChainCalcSheet(title, SheetFormulaLines(state, FormulaChosenAutomatically(state)),
-                          *chain, m_host.calcByInner(), checks);
+    return ChainCalcSheet(title, *chain, m_host.calcByInner(), checks);
   }
   // The memo's aligned columns were measured in its own proportional face.
-  return TextCalcSheet(title, TextSheetHeading(type), SheetFormulaLines(state, false),
-                       m_host.calcText(), false);
+  return TextCalcSheet(title, TextSheetHeading(type), SheetFormulaLines(state), m_host.calcText(),
+                       false);
 }
 
 void TCalcSheetCommands::showError(const QString &text) {

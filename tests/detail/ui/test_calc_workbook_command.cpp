@@ -3,6 +3,7 @@
 #include "../detail_fixture.h"
 #include "detail/ui/detail_calc_panel.h"
 #include "test_registry.h"
+#include "zip_entries.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -56,7 +57,7 @@ private Q_SLOTS:
     QTest::addColumn<int>("segments");
     QTest::addColumn<QString>("text");
     QTest::newRow("empty table") << 0 << QStringLiteral("没有计算结果可以输出！");
-    QTest::newRow("not calculated") << 2 << QStringLiteral("请先计算，然后再输出结果！");
+    QTest::newRow("not calculated") << 2 << QStringLiteral("请先计算（初算或复算）");
   }
   void refusals() {
     QFETCH(int, segments);
@@ -66,6 +67,30 @@ private Q_SLOTS:
     QCOMPARE(p.infos, QStringList{text});
     QVERIFY(p.proposed.isEmpty());
     QVERIFY(p.opened.isEmpty());
+  }
+
+  // The workbook states what the chain was computed with, not what a calculation of another
+  // type left in the session since: computed at P = 2, exported after a 屋面单斗 run at P = 10.
+  void headerStatesTheChainsOwnReturnPeriod() {
+    Panel p(2);
+    p.click(4); // 初算
+    p.click(6); // 复算
+    QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join(u'\n')));
+    CalcInputs roof = p.f.inputs;
+    roof.calcType = CalcType::RoofSingle;
+    roof.EditRepeatYear = QStringLiteral("10");
+    QCOMPARE(p.f.session.calculateIntensity(roof).status, CalcOutcome::Status::Finished);
+    QCOMPARE(p.f.session.state().AllData.A_重现期, 10.0);
+
+    QTemporaryDir dir;
+    p.answer = dir.filePath(QStringLiteral("chain"));
+    p.click(5);
+    QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join(u'\n')));
+    QCOMPARE(p.opened.size(), 1);
+    const QByteArray strings =
+        TestZip::readZip(p.opened.first()).value(QStringLiteral("xl/sharedStrings.xml"));
+    QVERIFY2(strings.contains(QStringLiteral("P=2年").toUtf8()), strings.left(2000).constData());
+    QVERIFY(!strings.contains(QStringLiteral("P=10年").toUtf8()));
   }
 
   void writesAndOpensTheWorkbook() {

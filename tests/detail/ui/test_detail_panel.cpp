@@ -1,12 +1,14 @@
 // The segment grid on the panel: one empty row at first, the branch headers, deleting, moving,
 // clearing, and 初算 through the panel's button into the grid's texts.
 #include "../detail_fixture.h"
+#include "detail/ui/add_detail_data.h"
 #include "detail/ui/detail_calc_panel.h"
 #include "test_registry.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -277,6 +279,103 @@ private Q_SLOTS:
     QCOMPARE(cell(panel, 2, 24), QStringLiteral("符合"));
     QVERIFY(!tinted(2));
     QVERIFY(!panel.grid()->item(1, 24)->font().bold());
+  }
+
+  // Any change to a computed chain puts its results out of date: the computed cells (and the
+  // check column) grey, the entered ones not, the totals "需重新计算", the workbook refused;
+  // the next calculation makes them current again with the new totals.
+  void changedChainIsMarkedOutOfDate_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("length"); // the total after computing again
+    QTest::newRow("delete") << "delete"
+                            << "200.00";
+    QTest::newRow("move up") << "up"
+                             << "240.00";
+    QTest::newRow("move down") << "down"
+                               << "240.00";
+    QTest::newRow("add") << "add"
+                         << "340.00";
+    QTest::newRow("modify") << "modify"
+                            << "300.00";
+  }
+  void changedChainIsMarkedOutOfDate() {
+    QFETCH(QString, change);
+    QFETCH(QString, length);
+    Fixture f;
+    f.inputs.pipeMaterial = Pipe;
+    TDetailCalcPanel panel;
+    QStringList errors;
+    QStringList infos;
+    panel.showError = [&errors](const QString &text) { errors << text; };
+    panel.confirm = [](const QString &, const QString &) { return true; };
+    panel.workbookCommand().showInfo = [&infos](const QString &text) { infos << text; };
+    panel.workbookCommand().askFileName = [](const QString &) { return QString(); };
+    panel.setHost({[&f] { return &f.session; }, [&f] { return f.inputs; }, {}});
+    panel.detailState().DetailCalcList = {pipeSegment(), lengthSegment(40), pipeSegment()};
+    panel.RefreshDetailGridRows(1, 3);
+    const auto clickButton = [&panel](int tag) {
+      QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("btn_XiangSuan%1").arg(tag)),
+                        Qt::LeftButton);
+    };
+    const auto totalLength = [&panel] {
+      return panel.findChild<QWidget *>(QStringLiteral("edt_TotalPipeLength"))
+          ->property("text")
+          .toString();
+    };
+    const auto greyed = [&panel](int row, int column) {
+      return panel.grid()->item(row - 1, column)->foreground().color() == QColor(Qt::gray);
+    };
+    // Before any calculation the chain is not computed either.
+    QCOMPARE(totalLength(), QStringLiteral("需重新计算"));
+    clickButton(4);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(totalLength(), QStringLiteral("240.00"));
+    QVERIFY(!greyed(2, 16));
+    infos.clear();
+    clickButton(5);
+    QVERIFY(infos.isEmpty()); // asked for a file (cancelled), not refused
+
+    if (change == QLatin1String("delete")) {
+      panel.selectRow(2);
+      panel.DeleteSegment();
+    } else if (change == QLatin1String("up")) {
+      panel.selectRow(2);
+      panel.MoveSegmentUp();
+    } else if (change == QLatin1String("down")) {
+      panel.selectRow(2);
+      panel.MoveSegmentDown();
+    } else {
+      if (change == QLatin1String("add")) {
+        panel.ShowAddSegmentDialog();
+      } else {
+        panel.selectRow(2);
+        panel.ShowModifySegmentDialog();
+      }
+      TFormAddDetailData *dialog = panel.entryDialog();
+      QVERIFY(dialog);
+      dialog->edt_PipeLength->setText(QStringLiteral("100"));
+      dialog->edt_WaterArea->setText(QStringLiteral("1"));
+      dialog->edt_JingLiuXiShu->setText(QStringLiteral("0.65"));
+      QVERIFY(dialog->btn_AddClick());
+      dialog->close();
+    }
+    QCOMPARE(totalLength(), QStringLiteral("需重新计算"));
+    QCOMPARE(
+        panel.findChild<QWidget *>(QStringLiteral("edt_TotalAreaNum"))->property("text").toString(),
+        QStringLiteral("需重新计算"));
+    for (int row = 1; row <= int(panel.detailState().DetailCalcList.size()); ++row) {
+      for (int c : {4, 12, 16, 21, 22, 24})
+        QVERIFY2(greyed(row, c), qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(c)));
+      for (int c : {0, 1, 2, 11, 17})
+        QVERIFY2(!greyed(row, c), qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(c)));
+    }
+    clickButton(5);
+    QCOMPARE(infos, QStringList{QStringLiteral("请先计算（初算或复算）")});
+
+    clickButton(4);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(totalLength(), length);
+    QVERIFY(!greyed(2, 16));
   }
 };
 

@@ -122,7 +122,7 @@ private Q_SLOTS:
     in.pipeMaterial = Pipe;
     const CalcOutcome outcome = f.session.calculate(in);
     QVERIFY(outcome.intensityComputed);
-    const QStringList formula = SheetFormulaLines(f.session.state(), false);
+    const QStringList formula = SheetFormulaLines(f.session.state());
     const CalcSheet sheet = TextCalcSheet(sampleTitle(), QStringLiteral("雨水计算书（室外估算）"),
                                           formula, outcome.memoText, monospace);
     QVERIFY(sheet.textLines.size() > 5);
@@ -188,12 +188,11 @@ private Q_SLOTS:
     f.detail.DetailCalcList.back().D_支管径流系数 = 0.6;
     const DetailNetworkOutcome outcome = CalcDetailNetwork(f.session, f.detail, f.inputs);
     QCOMPARE(outcome.status, DetailNetworkOutcome::Status::Finished);
-    const CalcSheet sheet =
-        ChainCalcSheet(sampleTitle(), SheetFormulaLines(f.session.state(), false), f.detail, true);
+    const CalcSheet sheet = ChainCalcSheet(sampleTitle(), f.detail, true);
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("chain.pdf"));
-    WriteChainSheetPdf(pdf, sampleTitle(), f.session.state(), f.detail, true);
+    WriteChainSheetPdf(pdf, sampleTitle(), f.detail, true);
     const int pages = pdfPages(pdf);
     QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
     const QSizeF size = pageSize(pdf);

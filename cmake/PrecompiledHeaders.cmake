@@ -35,11 +35,3 @@ function(linsuan_precompile target)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# Unity builds of the test programs: the test files of one program compiled as a few large files.
-option(LINSUAN_UNITY_TESTS "Compile the test programs as unity builds" OFF)
-
-function(linsuan_unity_test target)
-  if(LINSUAN_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  endif()
-endfunction()

@@ -6,8 +6,8 @@
 #   scripts/check_format.sh --fix    format those files in place
 #   scripts/check_format.sh [--fix] <file>...   the same for the given files only
 #   scripts/check_format.sh --changed   the files changed since the base only: CI_BASE when set,
-#                                    else the merge base with origin/main when that exists, else
-#                                    every file
+#                                    else the merge base with origin/main when that exists; every
+#                                    file when there is no base or nothing changed since it
 # Generated tables (*.inc) are left as their generator writes them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,6 +38,10 @@ if [ "$changed" -eq 1 ]; then
       { echo "check_format: CI_BASE=$CI_BASE is not a commit" >&2; exit 2; }
   elif git rev-parse --verify --quiet origin/main >/dev/null; then
     base=$(git merge-base HEAD origin/main) || base=""
+  fi
+  # A clean clone of main is its own base: nothing would be checked, so every file is.
+  if [ -n "$base" ] && [ "$base" = "$(git rev-parse HEAD)" ] && git diff --quiet HEAD; then
+    base=""
   fi
 fi
 

@@ -537,8 +537,9 @@ CalcWorkbookData CalcWorkbookDataOf(const DetailCalcState &chain, bool calcByInn
     const TDetailCalcData &s = list[size_t(i)];
     const QStringList &grid = data.gridRows.at(i);
     const QString material = s.D_管道材质.trimmed();
-    const QString pipeType = IsDitch(material) || !pipeTypeOf ? QString() : pipeTypeOf(material);
-    const DetailCheckCell check = DetailGridCheckText(s, i, pipeType);
+    const StandardChecks::PipeKind pipe =
+        IsDitch(material) || !pipeTypeOf ? StandardChecks::PipeKind() : pipeTypeOf(material);
+    const DetailCheckCell check = DetailGridCheckText(list, i, pipe);
     // A segment without a branch shows 0 for it, so that its flow adds up on the sheet as well.
     const bool branch = !IsDetailZero(s.D_支管汇水面积_ha);
     data.checkRows << QStringList{

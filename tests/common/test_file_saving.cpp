@@ -2,6 +2,7 @@
 #include "common/file_saving.h"
 #include "common/text_file.h"
 #include "file_size_limit.h"
+#include "private_trash.h"
 #include "test_registry.h"
 
 #include <QCoreApplication>
@@ -41,29 +42,6 @@ template <typename Run> QString failure(Run run) {
   return {};
 }
 
-// The desktop's trash for the test: HOME and XDG_DATA_HOME in a folder of its own.
-class PrivateTrash {
-  QByteArray m_home = qgetenv("HOME");
-  QByteArray m_data = qgetenv("XDG_DATA_HOME");
-
-public:
-  explicit PrivateTrash(const QString &home) {
-    QDir().mkpath(home);
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
-  }
-  ~PrivateTrash() {
-    qputenv("HOME", m_home);
-    if (m_data.isNull())
-      qunsetenv("XDG_DATA_HOME");
-    else
-      qputenv("XDG_DATA_HOME", m_data);
-  }
-  static QString folder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Trash");
-  }
-};
 } // namespace
 
 class TestFileSaving : public QObject {

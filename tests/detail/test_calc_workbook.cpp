@@ -6,6 +6,7 @@
 #include "detail/calc_workbook.h"
 #include "detail/detail_network.h"
 #include "detail_fixture.h"
+#include "private_trash.h"
 #include "test_registry.h"
 #include "zip_entries.h"
 
@@ -128,32 +129,6 @@ struct Chain {
     data.province = Province;
     data.city = City;
     data.defaultMaterial = Pipe;
-  }
-};
-
-// The desktop's trash for the test: HOME and XDG_DATA_HOME in a folder of its own, so the
-// trash is private and on the same file system as the targets.
-class PrivateTrash {
-  QByteArray m_home = qgetenv("HOME");
-  QByteArray m_data = qgetenv("XDG_DATA_HOME");
-
-public:
-  explicit PrivateTrash(const QString &home) {
-    QDir().mkpath(home);
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
-  }
-  ~PrivateTrash() {
-    qputenv("HOME", m_home);
-    if (m_data.isNull())
-      qunsetenv("XDG_DATA_HOME");
-    else
-      qputenv("XDG_DATA_HOME", m_data);
-  }
-  // The trash folder of the home (files/ and info/ under it).
-  static QString folder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Trash");
   }
 };
 
@@ -410,7 +385,8 @@ private Q_SLOTS:
     for (int i = 0; i < 3; ++i) {
       const QStringList row = values(3 + i);
       QCOMPARE(row.size(), 8);
-      const DetailCheckCell check = DetailGridCheckText(list[size_t(i)], i, QStringLiteral("钢管"));
+      const DetailCheckCell check =
+          DetailGridCheckText(list, i, SessionPipeTypes(c.f.session)(list[size_t(i)].D_管道材质));
       QCOMPARE(row.at(0), SegmentName(i));
       QCOMPARE(row.at(5), c.data.gridRows.at(i).at(DetailColumn::DesignFlow));
       QCOMPARE(row.at(6), check.text);

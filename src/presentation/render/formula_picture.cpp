@@ -3,6 +3,7 @@
 #include "common/app_error.h"
 #include "common/file_saving.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -99,12 +100,19 @@ bool SaveFormulaPicture(const FormulaPanelTexts &texts, const QString &path, QSt
   }
   const QImage picture = drawFormulaPicture(texts);
   try {
-    // Encoded into a temporary file beside the target: QImage::save(path) would empty the old
-    // file first and leave half a picture when the disk is full.
+    // Encoded in memory, then written into a temporary file beside the target: QImage::save(path)
+    // would empty the old file first and leave half a picture when the disk is full, and the
+    // encoders neither report every failed write nor clean up after one.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    // -1: the encoder's default quality.
+    if (!picture.save(&buffer, format, -1))
+      throw AppError(
+          QStringLiteral("无法保存“%1”：图片编码失败。").arg(QDir::toNativeSeparators(path)));
     AtomicFileSave save(path);
     save.open();
-    // -1: the encoder's default quality.
-    save.checkWritten(picture.save(&save.device(), format, -1));
+    save.write(encoded);
     save.commit();
   } catch (const AppError &e) {
     if (error)

@@ -1,0 +1,145 @@
+// The intensity commands: one intensity, the intensity table, the design storm.
+#include "cli/cli_command.h"
+#include "common/app_error.h"
+#include "common/number_format.h"
+#include "engine/calc_messages.h"
+#include "extras/design_storm.h"
+
+#include <optional>
+
+namespace {
+
+QString entryText(CliSession &session) {
+  const CityFormulaList &list = session.state().FormulaList;
+  return list.selected >= 0 && list.selected < list.entries.size()
+             ? list.entries[list.selected].text
+             : QString();
+}
+
+int commandIntensity(CliSession &session, const Parsed &p) {
+  if (!p.values.contains(QStringLiteral("--P")) || !p.values.contains(QStringLiteral("--t")))
+    throw UsageError{QStringLiteral("intensity 需要 --P 和 --t / intensity needs --P and --t")};
+  listSession(session, p);
+  const CalcOutcome outcome = check(session.run(
+      intensityInputs(session, p, p.values[QStringLiteral("--P")], p.values[QStringLiteral("--t")]),
+      false));
+  if (!outcome.intensityComputed)
+    throw InputError{Messages::ErrorPrefix + QStringLiteral("没有对应的公式")};
+  const TAllData &d = session.state().AllData;
+  const TFormulaObject *f = session.state().CurrentFormula;
+  out(QStringLiteral("q\t") + formatGeneral(d.A_暴雨强度_LSha) + u'\n');
+  out(QStringLiteral("i_mmmin\t") + formatGeneral(d.A_暴雨强度_MmMin) + u'\n');
+  out(QStringLiteral("i_mmh\t") + formatGeneral(d.A_暴雨强度_MmH) + u'\n');
+  out(QStringLiteral("formula\t") + (f ? f->A_显示公式 : QString()) + u'\n');
+  out(QStringLiteral("entry\t") + entryText(session) + u'\n');
+  return 0;
+}
+
+int commandTable(CliSession &session, const Parsed &p) {
+  if (!p.values.contains(QStringLiteral("--P")) || !p.values.contains(QStringLiteral("--t")))
+    throw UsageError{QStringLiteral("table 需要 --P 和 --t / table needs --P and --t")};
+  const QStringList periods = numberList(p.values[QStringLiteral("--P")], QStringLiteral("--P"));
+  const QStringList durations = numberList(p.values[QStringLiteral("--t")], QStringLiteral("--t"));
+  const QString unit = p.values.value(QStringLiteral("--unit"), QStringLiteral("q"));
+  if (!QStringList{"q", "mmmin", "mmh", "mm"}.contains(unit))
+    throw UsageError{QStringLiteral("未知单位 / unknown unit: %1").arg(unit)};
+  const int digits = optionalInt(p, QStringLiteral("--digits"), 3);
+  if (digits < 0 || digits > 15)
+    throw UsageError{QStringLiteral("--digits 应在 0 到 15 之间 / --digits must be 0 to 15")};
+  const QChar sep = p.flags.contains(QStringLiteral("--csv")) ? u',' : u'\t';
+  listSession(session, p);
+  const int selected = session.state().FormulaList.selected;
+
+  QString header = QStringLiteral("t");
+  for (const QString &P : periods)
+    header += sep + P;
+  out(header + u'\n');
+  for (const QString &t : durations) {
+    QString row = t;
+    for (const QString &P : periods) {
+      // Every cell starts from the list as the window left it after the city change.
+      session.state().FormulaList.selected = selected;
+      const CalcOutcome outcome = check(session.run(intensityInputs(session, p, P, t), false));
+      if (!outcome.intensityComputed)
+        throw InputError{Messages::ErrorPrefix +
+                         QStringLiteral("没有对应的公式（P=%1，t=%2）").arg(P, t)};
+      const TAllData &d = session.state().AllData;
+      double value = d.A_暴雨强度_LSha;
+      if (unit == QLatin1String("mmmin"))
+        value = d.A_暴雨强度_MmMin;
+      else if (unit == QLatin1String("mmh"))
+        value = d.A_暴雨强度_MmH;
+      else if (unit == QLatin1String("mm"))
+        value = d.A_暴雨强度_MmMin * d.A_降雨历时;
+      row += sep + (value == 0 ? QStringLiteral("0") : FormatSignificant(digits, 0, value));
+    }
+    out(row + u'\n');
+  }
+  return 0;
+}
+
+double stormNumber(const Parsed &p, const QString &name, std::optional<double> fallback) {
+  if (!p.values.contains(name)) {
+    if (!fallback)
+      throw UsageError{QStringLiteral("storm 需要 %1 / storm needs %1").arg(name)};
+    return *fallback;
+  }
+  double v = 0;
+  if (!parseNumber(p.values[name], v))
+    throw UsageError{
+        QStringLiteral("%1 的值不是数 / %1: not a number: %2").arg(name, p.values[name])};
+  return v;
+}
+
+int commandStorm(CliSession &session, const Parsed &p) {
+  if (!p.values.contains(QStringLiteral("--P")))
+    throw UsageError{QStringLiteral("storm 需要 --P / storm needs --P")};
+  const double duration = stormNumber(p, QStringLiteral("--duration"), std::nullopt);
+  const double step = stormNumber(p, QStringLiteral("--step"), std::nullopt);
+  const double peak = stormNumber(p, QStringLiteral("--peak"), 0.4);
+  const QString format = p.values.value(QStringLiteral("--format"), QStringLiteral("table"));
+  if (!QStringList{"table", "csv", "swmm"}.contains(format))
+    throw UsageError{QStringLiteral("未知格式 / unknown format: %1").arg(format)};
+  double P = 0;
+  if (!parseNumber(p.values[QStringLiteral("--P")], P))
+    throw UsageError{QStringLiteral("--P 的值不是数 / --P: not a number")};
+  CheckStormInputs(duration, step, peak);
+  listSession(session, p);
+  const FormulaSource source{p.positional[1], p.positional[2], session.mainOnly()};
+  const DesignStorm storm = BuildDesignStorm(session.session(), source,
+                                             p.values[QStringLiteral("--P")], duration, step, peak);
+  if (format == QLatin1String("csv"))
+    out(DesignStormCsv(storm));
+  else if (format == QLatin1String("swmm"))
+    out(DesignStormSwmm(storm, QStringLiteral("Chicago_P") + formatGeneral(P)));
+  else
+    out(DesignStormTable(storm));
+  err(QStringLiteral("formula\t%1\t%2\n").arg(storm.shape.formula, storm.shape.formulaSource));
+  err(QStringLiteral("A_mmmin\t%1\tb\t%2\tn\t%3\n")
+          .arg(formatGeneral(storm.shape.A), formatGeneral(storm.shape.b),
+               formatGeneral(storm.shape.n)));
+  err(QStringLiteral("total_mm\t%1\n").arg(QString::number(storm.totalDepth, 'f', 3)));
+  return 0;
+}
+
+} // namespace
+
+QList<Command> intensityCommands() {
+  return {
+      {QStringLiteral("intensity"),
+       3,
+       {"--P", "--t", "--formula"},
+       {"--main-only"},
+       commandIntensity},
+      {QStringLiteral("table"),
+       3,
+       {"--P", "--t", "--unit", "--formula", "--digits"},
+       {"--main-only", "--csv"},
+       commandTable},
+      {QStringLiteral("storm"),
+       3,
+       {"--P", "--duration", "--step", "--peak", "--formula", "--format"},
+       {"--main-only"},
+       commandStorm},
+  };
+}

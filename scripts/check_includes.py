@@ -90,8 +90,6 @@ def main():
         if len(rel.parts) == 1:
             continue  # the program entry
         sub, own_layer = rel.parts[0], layer(rel.parts)
-        if sub == "cli":
-            own_layer = "render"  # linsuan-cli draws the formula picture; it has no widgets
         if sub not in allowed:
             continue  # reported above
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):

@@ -1,10 +1,10 @@
 // The calc command: the calculation text of a type, with its checks and its PDF sheet.
 #include "cli/cli_command.h"
+#include "cli/cli_drawing.h"
 #include "common/app_error.h"
 #include "engine/calc_fields.h"
 #include "engine/calc_messages.h"
 #include "sheets/calc_sheet.h"
-#include "sheets/render/calc_sheet_pdf.h"
 
 namespace {
 
@@ -46,9 +46,9 @@ int commandCalc(CliSession &session, const Parsed &p) {
     throw InputError{Messages::ErrorPrefix + CalcMessages::NoFormula};
   if (!pdfPath.isEmpty()) {
     // The text was aligned in terminal columns: the sheet sets it in the monospaced face.
-    WriteCalcSheetPdf(pdfPath,
-                      TextCalcSheet(pdfTitle(p), TextSheetHeading(type),
-                                    SheetFormulaLines(session.state()), outcome.memoText, true));
+    Drawing::writeCalcSheetPdf(pdfPath, TextCalcSheet(pdfTitle(p), TextSheetHeading(type),
+                                                      SheetFormulaLines(session.state()),
+                                                      outcome.memoText, true));
   }
   return 0;
 }

@@ -3,17 +3,15 @@
 // help, the command table and the dispatch; each command group has a file of its own.
 #include "catalogue/name_resolution.h"
 #include "cli/cli_command.h"
+#include "cli/cli_drawing.h"
 #include "cli/cli_signals.h"
 #include "common/app_error.h"
 #include "common/app_folders.h"
 #include "shell/program_version.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <algorithm>
-#include <cstring>
 #include <memory>
-#include <span>
 
 namespace {
 
@@ -136,23 +134,16 @@ QList<Command> commands() {
 int main(int argc, char *argv[]) {
   // Before anything creates the temporary database.
   removeTemporaryFilesOnTerminationSignals();
-  // Only the picture and the PDFs of calc and network measure and draw text, which needs fonts (no
-  // screen).
-  const auto drawsText = [argc, argv] {
-    if (argc < 2)
-      return false;
-    if (std::strcmp(argv[1], "picture") == 0)
-      return true;
-    const std::span<char *> words(argv, std::size_t(argc));
-    return (std::strcmp(argv[1], "calc") == 0 || std::strcmp(argv[1], "network") == 0) &&
-           std::any_of(words.begin(), words.end(),
-                       [](const char *word) { return std::strcmp(word, "--pdf") == 0; });
-  };
+  // Only the picture and the PDFs of calc and network measure and draw text: they alone load the
+  // drawing module, and with it QtGui and the fonts.
   std::unique_ptr<QCoreApplication> app;
-  if (drawsText()) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QGuiApplication>(argc, argv);
+  if (Drawing::wanted(argc, argv)) {
+    try {
+      app = Drawing::makeApplication(argc, argv);
+    } catch (const InputError &e) {
+      err(e.message + u'\n');
+      return 1;
+    }
   } else {
     app = std::make_unique<QCoreApplication>(argc, argv);
   }

@@ -2,13 +2,13 @@
 // PDF sheet.
 #include "catalogue/name_resolution.h"
 #include "cli/cli_command.h"
+#include "cli/cli_drawing.h"
 #include "common/app_error.h"
 #include "detail/calc_workbook.h"
 #include "detail/detail_checks.h"
 #include "detail/detail_data_file.h"
 #include "detail/detail_grid.h"
 #include "detail/detail_network.h"
-#include "sheets/render/calc_sheet_pdf.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
   if (p.values.contains(QStringLiteral("--export")))
     exportNetworkWorkbook(session, detail, in, p.values[QStringLiteral("--export")]);
   if (!pdfPath.isEmpty())
-    WriteChainSheetPdf(pdfPath, pdfTitle(p), detail, in.calcByInner, checks);
+    Drawing::writeChainSheetPdf(pdfPath, pdfTitle(p), detail, in.calcByInner, checks);
   return 0;
 }
 

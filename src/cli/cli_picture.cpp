@@ -1,8 +1,8 @@
 // The picture command: the formula picture the window saves.
 #include "cli/cli_command.h"
+#include "cli/cli_drawing.h"
 #include "common/app_error.h"
 #include "engine/calc_messages.h"
-#include "presentation/render/formula_picture.h"
 
 #include <QFileInfo>
 
@@ -30,8 +30,7 @@ int commandPicture(CliSession &session, const Parsed &p) {
   const FormulaPanelState &panel = session.state().Panel;
   if (!panel.formulaVisible || panel.texts.top.isEmpty())
     throw InputError{Messages::ErrorPrefix + CalcMessages::NoFormula};
-  if (QString error; !SaveFormulaPicture(panel.texts, path, &error))
-    throw InputError{Messages::ErrorPrefix + error};
+  Drawing::saveFormulaPicture(panel.texts, path);
   return 0;
 }
 

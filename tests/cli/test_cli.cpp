@@ -39,8 +39,7 @@ private Q_SLOTS:
   void initTestCase() {
     // A copy beside which no custom files lie, so the shipped catalogue alone counts.
     m_program = m_dir.filePath(QStringLiteral("linsuan-cli"));
-    QVERIFY(QFile::copy(QStringLiteral(LINSUAN_CLI_PATH), m_program));
-    QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QVERIFY(TestProcess::copyCliProgram(m_program));
     CalcSession::Sources sources;
     sources.exeFolder = m_dir.path();
     sources.measure = terminalTextWidth;

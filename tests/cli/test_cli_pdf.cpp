@@ -40,8 +40,7 @@ class TestCliPdf : public QObject {
 private Q_SLOTS:
   void initTestCase() {
     m_program = m_dir.filePath(QStringLiteral("linsuan-cli"));
-    QVERIFY(QFile::copy(QStringLiteral(LINSUAN_CLI_PATH), m_program));
-    QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QVERIFY(TestProcess::copyCliProgram(m_program));
   }
 
   // The text still goes to standard output; the PDF holds it line by line under the title

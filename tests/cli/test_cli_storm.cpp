@@ -26,8 +26,7 @@ class TestCliStorm : public QObject {
 private Q_SLOTS:
   void initTestCase() {
     m_program = m_dir.filePath(u"linsuan-cli"_s);
-    QVERIFY(QFile::copy(QStringLiteral(LINSUAN_CLI_PATH), m_program));
-    QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QVERIFY(TestProcess::copyCliProgram(m_program));
     CalcSession::Sources sources;
     sources.exeFolder = m_dir.path();
     sources.measure = TestSupport::simpleMeasurer();

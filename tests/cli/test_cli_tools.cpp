@@ -25,8 +25,7 @@ private Q_SLOTS:
   void initTestCase() {
     // A copy beside which no custom pipe file lies: the shipped materials alone.
     m_program = m_dir.filePath(QStringLiteral("linsuan-cli"));
-    QVERIFY(QFile::copy(QStringLiteral(LINSUAN_CLI_PATH), m_program));
-    QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QVERIFY(TestProcess::copyCliProgram(m_program));
   }
 
   void results_data() {

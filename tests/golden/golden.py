@@ -13,6 +13,7 @@ copy of the program, so no custom formula or pipe file and no setting leaks in.
 """
 
 import concurrent.futures
+import glob
 import hashlib
 import json
 import lzma
@@ -259,6 +260,17 @@ def normalise_file(path):
     return {"sha256": hashlib.sha256(data).hexdigest(), "size": len(data)}
 
 
+def drawing_module(cli):
+    """linsuan-cli's drawing module as the build or the install lays it out beside the program's
+    bin/ (<prefix>/lib.../linsuan/linsuan-drawing.so), or beside the program; None for a program
+    without one."""
+    folder = os.path.dirname(os.path.abspath(cli))
+    found = sorted(glob.glob(os.path.join(os.path.dirname(folder), "lib*", "**", "linsuan",
+                                          "linsuan-drawing.so"), recursive=True))
+    found += glob.glob(os.path.join(folder, "linsuan-drawing.so"))
+    return found[0] if found else None
+
+
 def run_case(cli, case, fixture_bytes):
     with tempfile.TemporaryDirectory(prefix="golden-") as tmp:
         prog_dir = os.path.join(tmp, "bin")
@@ -268,6 +280,9 @@ def run_case(cli, case, fixture_bytes):
             os.makedirs(d, mode=0o700)
         prog = os.path.join(prog_dir, "linsuan-cli")
         shutil.copy2(cli, prog)
+        module = drawing_module(cli)
+        if module:
+            shutil.copy2(module, os.path.join(prog_dir, "linsuan-drawing.so"))
         for name, data in fixture_bytes.items():
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)

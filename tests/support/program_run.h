@@ -1,6 +1,8 @@
 #pragma once
 // One of our programs run to its end through QProcess, for the tests that drive linsuan-cli as
 // a user's script would: its exit status and both outputs, decoded as UTF-8.
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -33,5 +35,18 @@ inline Run runProgram(const QString &program, const QStringList &args,
   return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
           QString::fromUtf8(p.readAllStandardError())};
 }
+
+#ifdef LINSUAN_CLI_PATH
+// A copy of linsuan-cli at `program`, its drawing module beside it (where the program looks
+// for it when it runs from a folder of its own), both for the owner only.
+inline bool copyCliProgram(const QString &program) {
+  const QString module = QFileInfo(program).absolutePath() + QStringLiteral("/linsuan-drawing.so");
+  if (!QFile::copy(QStringLiteral(LINSUAN_CLI_PATH), program) ||
+      !QFile::copy(QStringLiteral(LINSUAN_DRAWING_MODULE_PATH), module))
+    return false;
+  return QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner) &&
+         QFile::setPermissions(module, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
+#endif
 
 } // namespace TestProcess

@@ -1,0 +1,60 @@
+// The drawing module of linsuan-cli: the render layer behind the table of drawing_functions.h.
+// Everything in it is hidden but that table's entry.
+#include "cli/drawing_functions.h"
+#include "common/app_error.h"
+#include "presentation/render/formula_picture.h"
+#include "sheets/render/calc_sheet_pdf.h"
+
+#include <QGuiApplication>
+#include <exception>
+
+namespace {
+
+QCoreApplication *makeApplication(int &argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  return new QGuiApplication(argc, argv);
+}
+
+QString saveFormulaPicture(const FormulaPanelTexts &texts, const QString &path) {
+  QString error;
+  if (SaveFormulaPicture(texts, path, &error))
+    return {};
+  return Messages::ErrorPrefix + error;
+}
+
+// The sheets throw AppError (missing fonts, a file that cannot be written): its text goes back.
+template <typename Write> QString caught(Write write) {
+  try {
+    write();
+    return {};
+  } catch (const std::exception &e) {
+    const QString m = errorMessage(e);
+    return m.startsWith(Messages::ErrorPrefix) ? m : Messages::ErrorPrefix + m;
+  }
+}
+
+QString writeCalcSheetPdf(const QString &path, const CalcSheet &sheet) {
+  return caught([&] { WriteCalcSheetPdf(path, sheet); });
+}
+
+QString writeChainSheetPdf(const QString &path, const TitleBlock &title,
+                           const DetailCalcState &chain, bool calcByInner,
+                           const QString &checkBlock) {
+  return caught([&] { WriteChainSheetPdf(path, title, chain, calcByInner, checkBlock); });
+}
+
+const DrawingFunctions functions = [] {
+  DrawingFunctions f;
+  f.makeApplication = makeApplication;
+  f.saveFormulaPicture = saveFormulaPicture;
+  f.writeCalcSheetPdf = writeCalcSheetPdf;
+  f.writeChainSheetPdf = writeChainSheetPdf;
+  return f;
+}();
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const DrawingFunctions *linsuan_drawing_functions() {
+  return &functions;
+}

@@ -37,6 +37,10 @@ expected=(
 for size in 16 24 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/linsuan.png")
 done
+# linsuan-cli's drawing module, in the library folder of the package's prefix.
+module=$(grep -E '^/usr/lib/([^/]+/)?linsuan/linsuan-drawing\.so$' <<<"$files") ||
+  fail "the package lacks linsuan-cli's drawing module (/usr/lib/.../linsuan/linsuan-drawing.so)"
+expected+=("$module")
 for f in "${expected[@]}"; do
   grep -qxF -- "$f" <<<"$files" || fail "the package lacks $f"
 done
@@ -63,6 +67,8 @@ home=$(mktemp -d)
 trap 'apt-get remove -y -qq linsuan >/dev/null 2>&1 || true; rm -rf "$home"' EXIT
 HOME=$home linsuan-cli --version
 HOME=$home linsuan-cli intensity 北京 北京 --P 5 --t 5 | grep -q '^q	' || fail "installed linsuan-cli"
+HOME=$home linsuan-cli picture 北京 北京 "$home/公式.png" && [ -s "$home/公式.png" ] ||
+  fail "installed linsuan-cli picture"
 env -u DISPLAY -u QT_QPA_PLATFORM HOME="$home" linsuan --version | grep -q '^linsuan ' ||
   fail "installed linsuan --version"
 

@@ -76,6 +76,13 @@ $installed
 $built"
 echo "$installed"
 
+# The installed command line draws through its installed module (from the prefix's library
+# folder, not the build tree's): the picture is the one the built program draws.
+"${user_env[@]}" "$bin/linsuan-cli" picture 北京 北京 "$work/installed.png" ||
+  fail "installed linsuan-cli picture"
+"$build/bin/linsuan-cli" picture 北京 北京 "$work/built.png" >/dev/null 2>&1
+cmp -s "$work/installed.png" "$work/built.png" || fail "installed and built pictures differ"
+
 # The installed window starts and closes on a termination signal like a user closing it: its
 # settings file goes to the per-user folder.
 "${user_env[@]}" QT_QPA_PLATFORM=offscreen "$bin/linsuan" >"$work/window.log" 2>&1 &

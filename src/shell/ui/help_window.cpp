@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -127,10 +128,15 @@ void HelpWindow::scrollToBlock(int position) {
   QTextCursor cursor(BrowserManual->document());
   cursor.setPosition(position);
   BrowserManual->setTextCursor(cursor);
-  // The heading at the top of the view, not merely somewhere in it.
-  const QTextBlock block = BrowserManual->document()->findBlock(position);
-  const QRectF box = BrowserManual->document()->documentLayout()->blockBoundingRect(block);
-  BrowserManual->verticalScrollBar()->setValue(int(box.top()));
+  // The heading at the top of the view, not merely somewhere in it. A window shown just now lays
+  // its text out in the next turn of the event loop: the place is set again then.
+  const auto toTop = [this, position] {
+    const QTextBlock block = BrowserManual->document()->findBlock(position);
+    const QRectF box = BrowserManual->document()->documentLayout()->blockBoundingRect(block);
+    BrowserManual->verticalScrollBar()->setValue(int(box.top()));
+  };
+  toTop();
+  QTimer::singleShot(0, this, toTop);
 }
 
 bool HelpWindow::showSection(const QString &section) {
@@ -172,10 +178,10 @@ HelpWindow *HelpWindow::open(const QString &page, const QString &section, QWidge
     if (owner)
       connect(owner, &QObject::destroyed, s_window.data(), &QWidget::close);
   }
-  if (!section.isEmpty())
-    s_window->showSection(section);
   s_window->show();
   s_window->raise();
   s_window->activateWindow();
+  if (!section.isEmpty())
+    s_window->showSection(section);
   return s_window;
 }

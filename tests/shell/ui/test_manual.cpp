@@ -201,6 +201,7 @@ private Q_SLOTS:
     QVERIFY(picture.isValid());
 
     auto *label = help.findChild<QLabel *>(u"LabelSearch"_s);
+    QVERIFY(help.showSection(u"快速入门"_s)); // the search goes on from there
     QVERIFY(help.findText(u"复算"_s));
     QVERIFY(label->text().isEmpty());
     const int first = browser->textCursor().position();

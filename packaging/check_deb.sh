@@ -28,6 +28,7 @@ files=$(dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|')
 expected=(
   /usr/bin/linsuan /usr/bin/linsuan-cli
   /usr/share/linsuan/res/
+  /usr/share/linsuan/manual/manual.html
   /usr/share/applications/linsuan.desktop
   /usr/share/icons/hicolor/scalable/apps/linsuan.svg
   /usr/share/metainfo/io.github.linsuan.linsuan.metainfo.xml
@@ -47,6 +48,22 @@ done
 echo "the package holds ${#expected[@]} expected files"
 page=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/linsuan-cli.1.gz | gzip -dc)
 grep -q '用法 / Usage' <<<"$page" || fail "the manual page lost the Chinese texts of the help"
+grep -q '软件说明书' <<<"$page" || fail "the manual page does not point to the user manual"
+# The printed manual (its name is looked at in the archive itself: listings may quote the
+# Chinese letters of a name).
+unpacked=$(mktemp)
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/linsuan/软件说明书.pdf >"$unpacked" ||
+  fail "the package lacks the manual /usr/share/linsuan/软件说明书.pdf"
+[ "$(head -c 5 "$unpacked")" = "%PDF-" ] || fail "/usr/share/linsuan/软件说明书.pdf is no PDF"
+rm -f "$unpacked"
+# Every picture the help page shows travels with it.
+html=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/linsuan/manual/manual.html)
+pictures=$(grep -o 'src="images/[^"]*"' <<<"$html" | sed 's/^src="//; s/"$//' | sort -u)
+[ -n "$pictures" ] || fail "the help page shows no pictures"
+for picture in $pictures; do
+  grep -qxF -- "/usr/share/linsuan/manual/$picture" <<<"$files" ||
+    fail "the package lacks $picture of the help page"
+done
 
 
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
@@ -63,6 +80,7 @@ installed=$(dpkg -L linsuan)
 for f in "${expected[@]}"; do
   grep -qxF -- "${f%/}" <<<"$installed" || fail "dpkg -L linsuan lacks $f"
 done
+[ -s /usr/share/linsuan/软件说明书.pdf ] || fail "the manual is not installed"
 home=$(mktemp -d)
 trap 'apt-get remove -y -qq linsuan >/dev/null 2>&1 || true; rm -rf "$home"' EXIT
 HOME=$home linsuan-cli --version

@@ -36,6 +36,9 @@ for f in "${expected[@]}"; do
   [ -f "$f" ] || fail "not installed: ${f#"$prefix"/}"
 done
 [ -d "$share/linsuan/res" ] || fail "not installed: $datadir/linsuan/res/"
+for f in "$share/linsuan/软件说明书.pdf" "$share/linsuan/manual/manual.html"; do
+  [ -s "$f" ] || fail "the manual is not installed: ${f#"$prefix"/}"
+done
 for f in "$bin/linsuan" "$bin/linsuan-cli"; do
   [ -x "$f" ] || fail "not executable: $f"
 done

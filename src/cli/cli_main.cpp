@@ -92,6 +92,7 @@ fits several lists them.
               / the flow at a depth, or the depth for a flow; I is a ratio, not ‰; side slope 2.00 by default
 
 退出码 / Exit status: 0 成功/success, 1 计算或输入错误/calculation or input error, 2 用法错误/usage error
+软件说明书 / user manual: /usr/share/linsuan/软件说明书.pdf（或 前缀/share/linsuan/；窗口中 帮助 → 帮助、F1）
 )";
 
 const char *usageLine = "用法 / usage: linsuan-cli "

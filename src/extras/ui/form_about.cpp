@@ -3,6 +3,7 @@
 #include "common/ui/desktop_open.h"
 #include "extras/about_links.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,7 +12,8 @@
 TFormAbout::TFormAbout(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       Label_Version(new QLabel(this)), Label_FormulaNum(new QLabel(this)),
-      Label_LastUpdateDate(new QLabel(this)), LinkLabel1(new QLabel(this)) {
+      Label_LastUpdateDate(new QLabel(this)), LinkLabel1(new QLabel(this)),
+      LinkManual(new QLabel(this)) {
   setObjectName(QStringLiteral("FormAbout"));
   setWindowTitle(QStringLiteral("关于"));
   auto *layout = new QVBoxLayout(this);
@@ -45,6 +47,15 @@ TFormAbout::TFormAbout(QWidget *parent)
   connect(LinkLabel1, &QLabel::linkActivated, this, &TFormAbout::LinkLabel1LinkClick);
   layout->addWidget(LinkLabel1);
 
+  LinkManual->setObjectName(QStringLiteral("LinkManual"));
+  LinkManual->setAlignment(Qt::AlignCenter);
+  LinkManual->setTextFormat(Qt::RichText);
+  LinkManual->setOpenExternalLinks(false);
+  LinkManual->hide();
+  connect(LinkManual, &QLabel::linkActivated, this,
+          [](const QString &link) { DesktopOpen::open(QUrl(link)); });
+  layout->addWidget(LinkManual);
+
   auto *ok = new QPushButton(QStringLiteral("确定"), this);
   ok->setObjectName(QStringLiteral("ButtonOK"));
   ok->setDefault(true);
@@ -58,6 +69,16 @@ void TFormAbout::setTexts(const QString &version, const QString &formulaCount,
   Label_Version->setText(AboutLinks::versionText(version));
   Label_FormulaNum->setText(AboutLinks::formulaCountText(formulaCount));
   Label_LastUpdateDate->setText(AboutLinks::lastUpdateText(lastUpdate));
+}
+
+void TFormAbout::setManualFile(const QString &file) {
+  LinkManual->setVisible(!file.isEmpty());
+  LinkManual->setToolTip(QDir::toNativeSeparators(file));
+  LinkManual->setText(
+      file.isEmpty()
+          ? QString()
+          : QStringLiteral("<a href=\"%1\">软件说明书（PDF）</a>")
+                .arg(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toHtmlEscaped()));
 }
 
 void TFormAbout::ShowAbout(const QString &version, const QString &formulaCount,

@@ -1,6 +1,6 @@
 #pragma once
 // TFormAbout: the about box ("关于"): the product name, version, formula count, last update of
-// the formula database and the link to the maker's web site.
+// the formula database, the link to the maker's web site and the installed manual.
 #include <QDialog>
 
 class QLabel;
@@ -19,6 +19,9 @@ public:
   QLabel *Label_FormulaNum;
   QLabel *Label_LastUpdateDate;
   QLabel *LinkLabel1;
+  // "软件说明书（PDF）": opens the printed manual `file`; hidden when none is installed (empty).
+  void setManualFile(const QString &file);
+  QLabel *LinkManual;
 
 private:
   void LinkLabel1LinkClick(const QString &link);

@@ -6,10 +6,12 @@
 #include "catalogue/custom_formula_file.h"
 #include "common/app_error.h"
 #include "common/app_folders.h"
+#include "common/ui/desktop_open.h"
 #include "common/ui/file_dialogs.h"
 #include "detail/detail_data_file.h"
 #include "detail/ui/detail_calc_panel.h"
 #include "engine/calc_messages.h"
+#include "extras/about_links.h"
 #include "extras/ui/form_about.h"
 #include "extras/ui/form_my_hint.h"
 #include "extras/ui/form_update.h"
@@ -20,10 +22,13 @@
 #include "presentation/ui/formula_picture_dialog.h"
 #include "sheets/ui/calc_sheet_commands.h"
 #include "shell/app_startup.h"
+#include "shell/help_sections.h"
 #include "shell/settings_file.h"
 #include "shell/ui/calculation_box.h"
 #include "shell/ui/custom_formula_commands.h"
 #include "shell/ui/formula_box.h"
+#include "shell/ui/help_key.h"
+#include "shell/ui/help_window.h"
 #include "shell/ui/installed_commands.h"
 #include "shell/ui/live_commands.h"
 #include "shell/ui/message_boxes.h"
@@ -31,7 +36,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -63,6 +70,9 @@ TFormStormCalc::TFormStormCalc(const StartupSources &sources, QWidget *parent)
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   buildWindow();
   FormCreate(sources);
+  // F1 in any of the program's windows opens the manual at that window's section.
+  qApp->installEventFilter(
+      new HelpKey([this](const QString &section) { showHelp(section); }, this));
 }
 
 TFormStormCalc::~TFormStormCalc() {
@@ -290,12 +300,33 @@ void TFormStormCalc::menu_ShowAreaDefineClick() {
 void TFormStormCalc::Menu_AboutClick() {
   if (!m_about)
     m_about = new TFormAbout(this);
+  m_about->setManualFile(AboutLinks::findManual(AppFolders::dataFolder(ExeFolder)));
   m_about->ShowAbout(QString::fromUtf8(BuildSettings::ProgramVersion), FormulaCountText,
                      DatabaseUpdateDate);
 }
 
 void TFormStormCalc::Menu_help1Click() {
-  HelpCommands::Menu_help1Click(AppFolders::dataFolder(ExeFolder));
+  showHelp(QString());
+}
+
+QString TFormStormCalc::helpPage() const {
+  return AppFolders::dataFolder(ExeFolder) + HelpSections::HelpPage;
+}
+
+void TFormStormCalc::showHelp(const QString &section) {
+  if (QFileInfo(helpPage()).isFile()) {
+    HelpWindow::open(helpPage(), section, this);
+    return;
+  }
+  // An installation with only a printed manual beside the program: the desktop shows it.
+  if (!HelpCommands::Menu_help1Click(AppFolders::dataFolder(ExeFolder)).isEmpty())
+    return;
+  QMessageBox box(
+      QMessageBox::Information, QStringLiteral("提示"),
+      InstalledCommands::NoManual.arg(QDir::toNativeSeparators(AppFolders::dataFolder(ExeFolder))),
+      QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("MessageBox"));
+  box.exec();
 }
 void TFormStormCalc::menuVisitCityClick() {
   HelpCommands::menuVisitCityClick(this);
@@ -418,7 +449,7 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
 
 void TFormStormCalc::updateInstalledCommands() {
   InstalledCommands::update(findChild<QAction *>(QStringLiteral("Menu_help1")), menu_ShowAreaDefine,
-                            AppFolders::dataFolder(ExeFolder));
+                            AppFolders::dataFolder(ExeFolder), helpPage());
 }
 
 void TFormStormCalc::showEvent(QShowEvent *event) {

@@ -115,6 +115,11 @@ public:
   void ShowAreaPicture(const QString &province, const QString &city);
   void Menu_AboutClick();
   void Menu_help1Click();
+  // The help window at the manual's section `section` (the top when empty); where only a printed
+  // manual is installed the desktop shows it, where there is none a message says so.
+  void showHelp(const QString &section);
+  // The manual's page for the help window (it may not be installed).
+  QString helpPage() const;
   void menuVisitCityClick();
   void Menu_AddQQClick();
   void menu_VisitWebClick();

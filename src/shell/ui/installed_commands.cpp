@@ -6,12 +6,15 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 
 namespace InstalledCommands {
 
-void update(QAction *help, QAction *areaPicture, const QString &dataFolder) {
+void update(QAction *help, QAction *areaPicture, const QString &dataFolder,
+            const QString &helpPage) {
   if (help) {
-    const bool present = !AboutLinks::findManual(dataFolder).isEmpty();
+    const bool present = (!helpPage.isEmpty() && QFileInfo(helpPage).isFile()) ||
+                         !AboutLinks::findManual(dataFolder).isEmpty();
     LiveCommands::setEnabled(help, present);
     help->setToolTip(present ? QString() : NoManual.arg(QDir::toNativeSeparators(dataFolder)));
   }

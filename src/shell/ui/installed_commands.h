@@ -13,6 +13,8 @@ inline const QString NoManual =
 inline const QString NoAreaPictures =
     QStringLiteral("本机没有安装适用范围图示（图示文件夹%1不存在或其中没有图片），无法显示。");
 
-// `dataFolder` is where the program's own files lie (AppFolders::dataFolder).
-void update(QAction *help, QAction *areaPicture, const QString &dataFolder);
+// `dataFolder` is where the program's own files lie (AppFolders::dataFolder); `helpPage` the
+// help window's page of the manual. 帮助 is live where that page or a printed manual is there.
+void update(QAction *help, QAction *areaPicture, const QString &dataFolder,
+            const QString &helpPage = QString());
 } // namespace InstalledCommands

@@ -36,7 +36,7 @@ inline Run runProgram(const QString &program, const QStringList &args,
           QString::fromUtf8(p.readAllStandardError())};
 }
 
-#ifdef LINSUAN_CLI_PATH
+#if defined(LINSUAN_CLI_PATH) && defined(LINSUAN_DRAWING_MODULE_PATH)
 // A copy of linsuan-cli at `program`, its drawing module beside it (where the program looks
 // for it when it runs from a folder of its own), both for the owner only.
 inline bool copyCliProgram(const QString &program) {

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const AppError &) {
     }
   }
-  (void)HiddenFormulaIds(lines);
+  (void)hiddenFormulaIds(lines);
   for (const CustomPipeSection &section : parseCustomPipeFile(bytes).sections)
     (void)CheckCustomPipeData(section);
   return 0;

@@ -33,16 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       std::abort();
     file.write(reinterpret_cast<const char *>(data), qint64(size));
   }
-  const StoredSettings read = ReadSettingsFile(path);
-  const TitleBlock block = ReadTitleBlock(path, QStringLiteral("2026/12/17"));
-  (void)ReadShareChoice(path);
+  const StoredSettings read = readSettingsFile(path);
+  const TitleBlock block = readTitleBlock(path, QStringLiteral("2026/12/17"));
+  (void)readShareChoice(path);
   try {
-    WriteSettingsFile(path, read);
-    WriteTitleBlock(path, block, QStringLiteral("2026/12/17"));
+    writeSettingsFile(path, read);
+    writeTitleBlock(path, block, QStringLiteral("2026/12/17"));
   } catch (const AppError &) {
     return 0;
   }
-  if (!same(ReadSettingsFile(path), read))
+  if (!same(readSettingsFile(path), read))
     std::abort();
   return 0;
 }

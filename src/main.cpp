@@ -44,7 +44,7 @@ int main(int argc, char *argv[]) {
   // Qt's standard buttons and menus in Chinese; without the translation files they stay English.
   QtTranslation::installChinese();
 
-  THintReshow hintReshow;
+  HintReshow hintReshow;
   app.installEventFilter(&hintReshow);
 
   // Termination signals close the window like the user would, so the shutdown steps run; any

@@ -60,7 +60,7 @@ QList<CatalogueListingRow> BuildCatalogueListing(FormulaDatabase &db,
         row.formulaText = formulaText(*entry.formula);
         row.condition = entry.formula->A_condition;
         row.source = entry.formula->A_source;
-        row.confidence = ConfidenceOfSource(row.source);
+        row.confidence = confidenceOfSource(row.source);
         rows.append(row);
       }
     }
@@ -68,7 +68,7 @@ QList<CatalogueListingRow> BuildCatalogueListing(FormulaDatabase &db,
   return rows;
 }
 
-QString ConfidenceOfSource(const QString &source) {
+QString confidenceOfSource(const QString &source) {
   static const QRegularExpression marker(QStringLiteral("可信度：([高中低])[）)]?\\s*$"));
   const QRegularExpressionMatch match = marker.match(source);
   return match.hasMatch() ? match.captured(1) : QString();

@@ -34,7 +34,7 @@ QList<CatalogueListingRow> BuildCatalogueListing(FormulaDatabase &db,
                                                  const FormulaTextOf &formulaText);
 
 // The confidence named at the end of a source text ("…；可信度：中）" → "中"), or empty.
-QString ConfidenceOfSource(const QString &source);
+QString confidenceOfSource(const QString &source);
 
 // The rows as comma-separated values with a header row, lines ended by CR LF. A field holding a
 // comma, a double quote or a line break is quoted, its quotes doubled; a field that a spreadsheet

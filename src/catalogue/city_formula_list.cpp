@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <algorithm>
 
-QString ChineseOrdinal(int k) {
+QString chineseOrdinal(int k) {
   static const QString digits = QStringLiteral("一二三四五六七八九十");
   if (k < 1 || k > 99)
     return QString::number(k);
@@ -50,7 +50,7 @@ QStringList BuildProvinceList(FormulaDatabase &db, const QStringList &customForm
 
 QStringList BuildCityList(FormulaDatabase &db, const QStringList &customFormulaList,
                           const QString &province) {
-  const QStringList hidden = HiddenFormulaIds(customFormulaList);
+  const QStringList hidden = hiddenFormulaIds(customFormulaList);
   SortedNameList cities;
   for (const auto &[city, id] : db.visibleCities(province))
     if (!hidden.contains(id))
@@ -149,12 +149,12 @@ CityListOutcome BuildCityFormulaList(CityFormulaList &list, FormulaDatabase &db,
     list.CityFormulas.push_back(std::move(record));
   }
 
-  for (const QString &id : HiddenFormulaIds(customFormulaList))
+  for (const QString &id : hiddenFormulaIds(customFormulaList))
     removeRecords(list, id);
 
   for (std::size_t k = 0; k < list.CityFormulas.size(); ++k) {
     TFormulaObject *f = list.CityFormulas[k].get();
-    list.entries.append({QStringLiteral("公式") + ChineseOrdinal(static_cast<int>(k) + 1) +
+    list.entries.append({QStringLiteral("公式") + chineseOrdinal(static_cast<int>(k) + 1) +
                              QLatin1Char(' ') + f->A_title,
                          f});
   }

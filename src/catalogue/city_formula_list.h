@@ -43,7 +43,7 @@ struct CityFormulaList {
 
 // Chinese numeral of k for the item numbers: 1 → 一, 11 → 十一, 20 → 二十, 21 → 二十一 (1 to
 // 99); other numbers are written in digits.
-QString ChineseOrdinal(int k);
+QString chineseOrdinal(int k);
 
 // What the window does after BuildCityFormulaList has filled the list.
 enum class CityListResult {

@@ -1,5 +1,7 @@
 #include "catalogue/custom_formula_file.h"
 
+#include "common/quoted_fields.h"
+
 #include "catalogue/formula_object.h"
 #include "common/app_error.h"
 #include "common/file_saving.h"
@@ -40,7 +42,7 @@ bool LoadCustomFormulaList(const QString &path, CustomFormulaList &list) {
   return true;
 }
 
-void SaveCustomFormulaList(const QString &path, const CustomFormulaList &list) {
+void saveCustomFormulaList(const QString &path, const CustomFormulaList &list) {
   if (list.unreadable)
     throw AppError(CustomFormulaMessages::UnreadableNotSaved.arg(path));
   writeTextFile(path, list.lines, list.encoding, list.byteOrderMark);
@@ -60,48 +62,12 @@ QString SkippedLinesMessage(const CustomFormulaList &list) {
       .arg(numberText, list.skipped.front().problem);
 }
 
-QStringList SplitStrict(const QString &text, QChar delimiter) {
-  QStringList fields;
-  const qsizetype n = text.size();
-  qsizetype i = 0;
-  while (i < n) {
-    QString field;
-    if (text[i] == u'"') {
-      ++i;
-      while (i < n) {
-        if (text[i] == u'"') {
-          if (i + 1 < n && text[i + 1] == u'"') {
-            field.append(u'"');
-            i += 2;
-            continue;
-          }
-          ++i; // the closing quote
-          break;
-        }
-        field.append(text[i++]);
-      }
-    }
-    // An unquoted field, or what follows a closing quote, runs to the next delimiter.
-    const qsizetype end = text.indexOf(delimiter, i);
-    const qsizetype stop = end < 0 ? n : end;
-    field.append(QStringView(text).sliced(i, stop - i));
-    fields.append(field);
-    i = stop;
-    if (i < n) {
-      ++i; // the delimiter
-      if (i == n)
-        fields.append(QString()); // a trailing delimiter ends with an empty field
-    }
-  }
-  return fields;
-}
-
 CustomFormulaLine::CustomFormulaLine(const QString &line, int lineNumber)
     : m_lineNumber(lineNumber) {
   const QString trimmed = line.trimmed();
   if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("//")))
     return;
-  m_fields = SplitStrict(trimmed);
+  m_fields = SplitQuotedFields(trimmed, u'|', AfterClosingQuote::SameField);
   for (QString &f : m_fields)
     f = f.trimmed();
   m_text = quotedExcerpt(trimmed);
@@ -158,7 +124,7 @@ std::int32_t CustomFormulaLine::type() const {
   return value;
 }
 
-QStringList HiddenFormulaIds(const QStringList &lines) {
+QStringList hiddenFormulaIds(const QStringList &lines) {
   for (const QString &line : lines) {
     const CustomFormulaLine parsed(line);
     if (parsed.kind() == CustomFormulaLine::Kind::HiddenIds)
@@ -167,12 +133,12 @@ QStringList HiddenFormulaIds(const QStringList &lines) {
   return {};
 }
 
-std::int32_t CustomFormulaTypeCode(int unit, int style, int logarithm) {
+std::int32_t customFormulaTypeCode(int unit, int style, int logarithm) {
   static constexpr std::int32_t Units[] = {17, 34, 50};
   return Units[std::clamp(unit, 0, 2)] + (style == 1 ? 512 : 256) + (logarithm == 1 ? 8192 : 4096);
 }
 
-void CustomFormulaTypeChoices(std::int32_t type, int &unit, int &style, int &logarithm) {
+void customFormulaTypeChoices(std::int32_t type, int &unit, int &style, int &logarithm) {
   style = (type & FormulaType::Style2) ? 1 : 0;
   const std::int32_t unitBits = type & FormulaType::UnitMask;
   unit = unitBits == FormulaType::UnitMmH ? 2 : (unitBits & FormulaType::UnitMmMin) ? 1 : 0;
@@ -210,14 +176,14 @@ void changeOnDisk(const QString &path, CustomFormulaList &list,
   CustomFormulaList disk;
   LoadCustomFormulaList(path, disk); // a missing file is a new, empty one
   disk.lines = change(disk.lines);
-  SaveCustomFormulaList(path, disk);
+  saveCustomFormulaList(path, disk);
   disk.skipped = malformedLines(disk.lines);
   list = std::move(disk);
 }
 
 } // namespace
 
-int NextCustomFormulaId(const QStringList &lines) {
+int nextCustomFormulaId(const QStringList &lines) {
   QSet<int> used;
   for (const QString &text : lines) {
     const CustomFormulaLine line(text);
@@ -231,7 +197,7 @@ int NextCustomFormulaId(const QStringList &lines) {
   return id;
 }
 
-bool CustomFieldStorable(const QString &trimmedText) {
+bool customFieldStorable(const QString &trimmedText) {
   return !trimmedText.contains(u'|') && !trimmedText.startsWith(u'"') &&
          !trimmedText.contains(u'\n') && !trimmedText.contains(u'\r');
 }
@@ -251,7 +217,7 @@ QString SaveCustomFormula(const QString &path, CustomFormulaList &list,
                                                 {QStringLiteral("b"), b},
                                                 {QStringLiteral("n"), n}};
   for (const auto &[name, text] : fields)
-    if (!CustomFieldStorable(text))
+    if (!customFieldStorable(text))
       throw AppError(CustomFormulaMessages::BadField.arg(name));
 
   QString id;
@@ -259,7 +225,7 @@ QString SaveCustomFormula(const QString &path, CustomFormulaList &list,
       modifyId.trimmed().isEmpty() ? QString() : QString::number(requireIntegerId(modifyId));
   changeOnDisk(path, list, [&](QStringList lines) {
     // The id is taken from what is on disk, so two windows never hand out the same one.
-    id = modified.isEmpty() ? QString::number(NextCustomFormulaId(lines)) : modified;
+    id = modified.isEmpty() ? QString::number(nextCustomFormulaId(lines)) : modified;
     if (!modified.isEmpty()) {
       for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         const CustomFormulaLine line(lines[i]);
@@ -272,7 +238,7 @@ QString SaveCustomFormula(const QString &path, CustomFormulaList &list,
         id,
         province,
         city,
-        QString::number(CustomFormulaTypeCode(input.unit, input.style, input.logarithm)),
+        QString::number(customFormulaTypeCode(input.unit, input.style, input.logarithm)),
         a1,
         style2 ? QString() : second,
         style2 ? second : QString(),
@@ -313,7 +279,7 @@ void DeleteCustomFormula(const QString &path, CustomFormulaList &list, const QSt
   });
 }
 
-int RestoreHiddenFormulas(const QString &path, CustomFormulaList &list) {
+int restoreHiddenFormulas(const QString &path, CustomFormulaList &list) {
   // Applied to what is on disk under the lock, as every other change of the file is.
   QSet<QString> ids;
   changeOnDisk(path, list, [&](QStringList lines) {

@@ -52,19 +52,12 @@ struct CustomFormulaList {
 bool LoadCustomFormulaList(const QString &path, CustomFormulaList &list);
 // Writes the lines whole, CR LF after each, in the encoding they were read in. Throws AppError,
 // writing nothing, for a list loaded from a file it could not read.
-void SaveCustomFormulaList(const QString &path, const CustomFormulaList &list);
+void saveCustomFormulaList(const QString &path, const CustomFormulaList &list);
 
 // The one report of the skipped lines, as the window shows it at start and the command line
 // prints it on standard error; empty when no line was skipped. It lists the line numbers (the
 // first twenty) and quotes what is wrong with the first of them.
 QString SkippedLinesMessage(const CustomFormulaList &list);
-
-// Splits at every `delimiter` and nowhere else; fields are not trimmed. A field whose first
-// character is a double quote runs to its closing quote (two quotes inside stand for one, text
-// after the closing quote up to the next delimiter is kept); without a closing quote it runs to
-// the end of the text. An empty text has no fields; a text ending in the delimiter ends with an
-// empty field.
-QStringList SplitStrict(const QString &text, QChar delimiter = u'|');
 
 // One line of the file as the catalogue reads it.
 class CustomFormulaLine {
@@ -108,7 +101,7 @@ private:
 };
 
 // The trimmed ids of the first hidden-id line; empty when there is none.
-QStringList HiddenFormulaIds(const QStringList &lines);
+QStringList hiddenFormulaIds(const QStringList &lines);
 
 // A formula as the add/modify dialog gives it. `unit` 0 q in L/(s·ha), 1 i in mm/min, 2 i in
 // mm/h; `style` 0 样式一 A1(1+C·lgP)/(t+b)^n, 1 样式二 (A1+C·lgP)/(t+b)^n; `logarithm` 0 lg, 1 ln.
@@ -131,18 +124,18 @@ inline constexpr int DatabaseIdLimit = 50000;
 
 // The type code of a formula line: unit 17, 34 or 50 + style 256 or 512 + logarithm 4096 or
 // 8192 (for example 4369 for q, 样式一, lg).
-std::int32_t CustomFormulaTypeCode(int unit, int style, int logarithm);
+std::int32_t customFormulaTypeCode(int unit, int style, int logarithm);
 // The dialog's three lists for a formula type (the inverse of the code above); bits the dialog
 // cannot show fall back to item 0.
-void CustomFormulaTypeChoices(std::int32_t type, int &unit, int &style, int &logarithm);
+void customFormulaTypeChoices(std::int32_t type, int &unit, int &style, int &logarithm);
 
 // The smallest id from 50001 upward that no formula line uses (lines whose id is no integer
 // use none).
-int NextCustomFormulaId(const QStringList &lines);
+int nextCustomFormulaId(const QStringList &lines);
 
 // Whether a trimmed field can go into a line as it stands: "|" would split it, a leading double
 // quote would start a quoted field and a line break would end the line.
-bool CustomFieldStorable(const QString &trimmedText);
+bool customFieldStorable(const QString &trimmedText);
 
 // Saving and deleting change the file as it is on disk at that moment, not `list`: under the
 // file's lock (common/file_saving: another window of the program may be saving too) the file is
@@ -167,7 +160,7 @@ void DeleteCustomFormula(const QString &path, CustomFormulaList &list, const QSt
 // would count once the first is gone) and writes the file once; comments and formula lines stay.
 // Returns how many distinct ids the removed lines held; with none the file is not written. Throws
 // AppError for a failed write; the list then stays as it was.
-int RestoreHiddenFormulas(const QString &path, CustomFormulaList &list);
+int restoreHiddenFormulas(const QString &path, CustomFormulaList &list);
 
 namespace CustomFormulaMessages {
 // "%1" is the line number, "%2" the line as written (at most 80 characters of it).

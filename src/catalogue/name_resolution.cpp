@@ -112,7 +112,7 @@ QString UnresolvedCityText(const QString &province, const QString &typed,
                         candidates);
 }
 
-ResolvedCity ResolveProvinceAndCity(FormulaDatabase &db, const QStringList &customFormulaList,
+ResolvedCity resolveProvinceAndCity(FormulaDatabase &db, const QStringList &customFormulaList,
                                     const QString &province, const QString &city) {
   ResolvedCity resolved;
   const NameResolution p = ResolveName(BuildProvinceList(db, customFormulaList), province);

@@ -49,5 +49,5 @@ struct ResolvedCity {
 // Resolves a province among the picker's provinces and then a city among its cities, both lists
 // built as the pickers build them (database and custom formula lines). Throws AppError when a
 // query fails or a custom formula line lacks a field the lists need.
-ResolvedCity ResolveProvinceAndCity(FormulaDatabase &db, const QStringList &customFormulaList,
+ResolvedCity resolveProvinceAndCity(FormulaDatabase &db, const QStringList &customFormulaList,
                                     const QString &province, const QString &city);

@@ -111,7 +111,7 @@ private:
 
 } // namespace
 
-StoredSettings ReadSettingsFile(const QString &path) {
+StoredSettings readSettingsFile(const QString &path) {
   using namespace SettingsKeys;
   SettingsIni ini;
   ini.load(path);
@@ -140,7 +140,7 @@ StoredSettings ReadSettingsFile(const QString &path) {
   return s;
 }
 
-void WriteSettingsFile(const QString &path, const StoredSettings &s) {
+void writeSettingsFile(const QString &path, const StoredSettings &s) {
   using namespace SettingsKeys;
   SettingsIni ini;
   ini.load(path);
@@ -170,26 +170,26 @@ void WriteSettingsFile(const QString &path, const StoredSettings &s) {
   writeFileAtomically(path, ini.save());
 }
 
-bool ReadShareChoice(const QString &path) {
+bool readShareChoice(const QString &path) {
   SettingsIni ini;
   ini.load(path);
   return ini.boolean(SettingsKeys::Options, SettingsKeys::ShareFormula, false);
 }
 
-void WriteShareChoice(const QString &path, bool share) {
+void writeShareChoice(const QString &path, bool share) {
   SettingsIni ini;
   ini.load(path);
   ini.setBoolean(SettingsKeys::Options, SettingsKeys::ShareFormula, share);
   writeFileAtomically(path, ini.save());
 }
 
-QString ReadSettingsText(const QString &path, const QString &section, const QString &key) {
+QString readSettingsText(const QString &path, const QString &section, const QString &key) {
   SettingsIni ini;
   ini.load(path);
   return ini.text(section, key, QString());
 }
 
-void WriteSettingsTexts(const QString &path, const QString &section,
+void writeSettingsTexts(const QString &path, const QString &section,
                         const QList<std::pair<QString, QString>> &values) {
   SettingsIni ini;
   ini.load(path);
@@ -198,7 +198,7 @@ void WriteSettingsTexts(const QString &path, const QString &section,
   writeFileAtomically(path, ini.save());
 }
 
-TitleBlock ReadTitleBlock(const QString &path, const QString &today) {
+TitleBlock readTitleBlock(const QString &path, const QString &today) {
   using namespace TitleBlockKeys;
   SettingsIni ini;
   ini.load(path);
@@ -213,7 +213,7 @@ TitleBlock ReadTitleBlock(const QString &path, const QString &today) {
   return block;
 }
 
-void WriteTitleBlock(const QString &path, const TitleBlock &block, const QString &today) {
+void writeTitleBlock(const QString &path, const TitleBlock &block, const QString &today) {
   using namespace TitleBlockKeys;
   SettingsIni ini;
   ini.load(path);

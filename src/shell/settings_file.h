@@ -76,23 +76,23 @@ struct StoredSettings {
 
 // Reads `path`. A missing, unreadable or damaged file, and every missing or bad value, give the
 // defaults above; nothing is reported.
-StoredSettings ReadSettingsFile(const QString &path);
+StoredSettings readSettingsFile(const QString &path);
 
 // Writes `settings` in the order of SaveSettings (see above), keeping whatever else an existing
 // readable file holds. Throws AppError naming the file when it cannot be written.
-void WriteSettingsFile(const QString &path, const StoredSettings &settings);
+void writeSettingsFile(const QString &path, const StoredSettings &settings);
 
 // Whether the formula dialog's share box was last left ticked (OPTIONS, 分享新公式); false when
 // the file or the key is missing or unreadable. Written at once when the user changes it,
 // keeping whatever else the file holds; throws AppError naming the file when it cannot be written.
-bool ReadShareChoice(const QString &path);
-void WriteShareChoice(const QString &path, bool share);
+bool readShareChoice(const QString &path);
+void writeShareChoice(const QString &path, bool share);
 
 // One text of a section of its own (the dialogs' folders, the window's place), read and written
 // apart from SaveSettings and keeping whatever else the file holds. Reading a missing file or key
 // gives an empty text; writing throws AppError naming the file when it cannot be written.
-QString ReadSettingsText(const QString &path, const QString &section, const QString &key);
-void WriteSettingsTexts(const QString &path, const QString &section,
+QString readSettingsText(const QString &path, const QString &section, const QString &key);
+void writeSettingsTexts(const QString &path, const QString &section,
                         const QList<std::pair<QString, QString>> &values);
 
 namespace WindowKeys {
@@ -124,8 +124,8 @@ inline const QString DateConfirmedOn = QStringLiteral("日期填写日");
 // The title block stored in `path`, the date as the dialog should offer it on `today`: a date
 // the user set to another day stays; one left at the day it was confirmed on, or none, is
 // `today`. A missing or unreadable file gives empty names.
-TitleBlock ReadTitleBlock(const QString &path, const QString &today);
+TitleBlock readTitleBlock(const QString &path, const QString &today);
 
 // Stores the title block confirmed on `today`, keeping whatever else the file holds. Throws
 // AppError naming the file when it cannot be written.
-void WriteTitleBlock(const QString &path, const TitleBlock &block, const QString &today);
+void writeTitleBlock(const QString &path, const TitleBlock &block, const QString &today);

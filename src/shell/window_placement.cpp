@@ -9,7 +9,7 @@ qint64 overlap(const QRect &a, const QRect &b) {
 }
 } // namespace
 
-std::optional<QRect> PlaceOnScreens(const std::optional<QRect> &saved, const QList<QRect> &screens,
+std::optional<QRect> placeOnScreens(const std::optional<QRect> &saved, const QList<QRect> &screens,
                                     const QSize &minimum, const QMargins &frame) {
   if (!saved || saved->isEmpty() || screens.isEmpty())
     return std::nullopt;

@@ -16,5 +16,5 @@ struct WindowPlacement {
 // most, else centred on the primary. `frame` is room left for the window manager's frame around
 // the geometry; the result is never smaller than `minimum` where the screen allows it. nullopt
 // when nothing usable was saved or there is no screen: the window keeps its own first place.
-std::optional<QRect> PlaceOnScreens(const std::optional<QRect> &saved, const QList<QRect> &screens,
+std::optional<QRect> placeOnScreens(const std::optional<QRect> &saved, const QList<QRect> &screens,
                                     const QSize &minimum, const QMargins &frame);

@@ -84,7 +84,7 @@ private Q_SLOTS:
     QCOMPARE(rows[0].source, u"汇编（可信度：高）"_s);
   }
 
-  void confidenceOfSource_data() {
+  void confidenceOfSources_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("confidence");
     QTest::newRow("inside the closing bracket")
@@ -95,10 +95,10 @@ private Q_SLOTS:
     QTest::newRow("named, but not at the end") << u"（可信度：中）另见某文"_s << QString();
     QTest::newRow("empty, a custom formula") << QString() << QString();
   }
-  void confidenceOfSource() {
+  void confidenceOfSources() {
     QFETCH(QString, source);
     QFETCH(QString, confidence);
-    QCOMPARE(ConfidenceOfSource(source), confidence);
+    QCOMPARE(confidenceOfSource(source), confidence);
   }
 
   void csvQuotesWhatNeedsIt_data() {

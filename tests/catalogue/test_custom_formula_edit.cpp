@@ -69,7 +69,7 @@ private Q_SLOTS:
   void nextId() {
     QFETCH(QStringList, lines);
     QFETCH(int, next);
-    QCOMPARE(NextCustomFormulaId(lines), next);
+    QCOMPARE(nextCustomFormulaId(lines), next);
   }
 
   void typeCodesAndFieldPlaces_data() {
@@ -104,7 +104,7 @@ private Q_SLOTS:
 
     // The dialog's lists come back from the code.
     int u = -1, s = -1, g = -1;
-    CustomFormulaTypeChoices(CustomFormulaTypeCode(unit, style, logarithm), u, s, g);
+    customFormulaTypeChoices(customFormulaTypeCode(unit, style, logarithm), u, s, g);
     QCOMPARE(u, unit);
     QCOMPARE(s, style);
     QCOMPARE(g, logarithm);
@@ -151,7 +151,7 @@ private Q_SLOTS:
     DeleteCustomFormula(path, list, QStringLiteral("3"));
     DeleteCustomFormula(path, list, QStringLiteral("4"));
     QCOMPARE(list.lines, QStringList{QStringLiteral("0|3|4")});
-    QCOMPARE(HiddenFormulaIds(load(path).lines), (QStringList{"3", "4"}));
+    QCOMPARE(hiddenFormulaIds(load(path).lines), (QStringList{"3", "4"}));
   }
 
   // Input that would break the line's fields, and ids that are no integers, change nothing.

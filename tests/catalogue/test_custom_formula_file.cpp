@@ -1,5 +1,5 @@
-// Reading the custom formula file: encodings, strict "|" splitting with quoted fields, the kinds
-// of line and the hidden-id line.
+// Reading the custom formula file: encodings, the kinds of line (split at "|" with quoted
+// fields) and the hidden-id line.
 #include "catalogue/custom_formula_file.h"
 
 #include "common/app_error.h"
@@ -30,41 +30,6 @@ class TestCustomFormulaFile : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void split_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("fields");
-
-    QTest::newRow("empty text has no fields") << QString() << QStringList();
-    QTest::newRow("one field") << u"0"_s << QStringList{u"0"_s};
-    QTest::newRow("blanks belong to the fields")
-        << u"1 |广东 省| 广州"_s << QStringList{u"1 "_s, u"广东 省"_s, u" 广州"_s};
-    QTest::newRow("empty fields between delimiters")
-        << u"a||b"_s << QStringList{u"a"_s, QString(), u"b"_s};
-    QTest::newRow("a trailing delimiter ends with an empty field")
-        << u"0|12|"_s << QStringList{u"0"_s, u"12"_s, QString()};
-    QTest::newRow("a leading delimiter starts with an empty field")
-        << u"|x"_s << QStringList{QString(), u"x"_s};
-    QTest::newRow("a quoted field keeps its delimiter")
-        << u"1|\"a|b\"|c"_s << QStringList{u"1"_s, u"a|b"_s, u"c"_s};
-    QTest::newRow("two quotes inside stand for one")
-        << u"\"say \"\"hi\"\"\"|x"_s << QStringList{u"say \"hi\""_s, u"x"_s};
-    QTest::newRow("text after the closing quote stays in the field")
-        << u"\"ab\"cd|x"_s << QStringList{u"abcd"_s, u"x"_s};
-    QTest::newRow("an unclosed quote runs to the end")
-        << u"1|\"a|b|c"_s << QStringList{u"1"_s, u"a|b|c"_s};
-    QTest::newRow("a quote inside a field is an ordinary character")
-        << u"a\"b|c"_s << QStringList{u"a\"b"_s, u"c"_s};
-    QTest::newRow("a blank before the quote makes it unquoted")
-        << u"1| \"a|b\""_s << QStringList{u"1"_s, u" \"a"_s, u"b\""_s};
-    QTest::newRow("an empty quoted field") << u"\"\"|x"_s << QStringList{QString(), u"x"_s};
-  }
-
-  void split() {
-    QFETCH(QString, text);
-    QFETCH(QStringList, fields);
-    QCOMPARE(SplitStrict(text), fields);
-  }
-
   void lineKinds_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("kind");
@@ -163,8 +128,8 @@ private Q_SLOTS:
   void hiddenIdsComeFromTheFirstHiddenLineOnly() {
     const QStringList lines{u"// 0|1"_s, QString(), u"50001|广东|广州|17|1|0||1|1"_s,
                             u" 0| 12 |34|"_s, u"0|56"_s};
-    QCOMPARE(HiddenFormulaIds(lines), (QStringList{u"12"_s, u"34"_s, QString()}));
-    QCOMPARE(HiddenFormulaIds({u"1|x"_s}), QStringList());
+    QCOMPARE(hiddenFormulaIds(lines), (QStringList{u"12"_s, u"34"_s, QString()}));
+    QCOMPARE(hiddenFormulaIds({u"1|x"_s}), QStringList());
   }
 
   void load_data() {
@@ -200,7 +165,7 @@ private Q_SLOTS:
 
     // Written back in the encoding it was read in, comments untouched.
     list.lines.append(u"50002|广东|深圳|17|1|0||1|1"_s);
-    SaveCustomFormulaList(path, list);
+    saveCustomFormulaList(path, list);
     CustomFormulaList again;
     QVERIFY(LoadCustomFormulaList(path, again));
     QCOMPARE(again.lines, list.lines);
@@ -277,7 +242,7 @@ private Q_SLOTS:
     }
     QVERIFY(list.unreadable);
     list.lines.append(u"50002|广东|深圳|17|1|0||1|1"_s);
-    QVERIFY_THROWS_EXCEPTION(AppError, SaveCustomFormulaList(path, list));
+    QVERIFY_THROWS_EXCEPTION(AppError, saveCustomFormulaList(path, list));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
@@ -287,7 +252,7 @@ private Q_SLOTS:
     QVERIFY(LoadCustomFormulaList(path, list));
     QVERIFY(!list.unreadable);
     QCOMPARE(list.lines, QStringList{u"50001|广东|广州|4369|2001|0.811||8|0.711"_s});
-    SaveCustomFormulaList(path, list);
+    saveCustomFormulaList(path, list);
   }
 
   void missingFileLeavesTheListAsItWas() {
@@ -301,7 +266,7 @@ private Q_SLOTS:
     CustomFormulaList fresh;
     fresh.lines = {u"50001|广东|广州|17|1|0||1|1"_s};
     const QString path = dir.filePath(CustomFormulaFileBaseName);
-    SaveCustomFormulaList(path, fresh);
+    saveCustomFormulaList(path, fresh);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), gb18030(u"50001|广东|广州|17|1|0||1|1\r\n"_s));

@@ -180,7 +180,7 @@ private Q_SLOTS:
   void ordinal() {
     QFETCH(int, k);
     QFETCH(QString, text);
-    QCOMPARE(ChineseOrdinal(k), text);
+    QCOMPARE(chineseOrdinal(k), text);
   }
 
   void recordsInPriorOrder() {

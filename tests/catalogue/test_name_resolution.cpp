@@ -155,7 +155,7 @@ private Q_SLOTS:
     db.open(TestCatalogue::writeDatabase(dir.filePath(u"storm.db"_s), cat), {});
     const QStringList custom = {u"50001|广东|韶关|4369|2001|0.811||8|0.711"_s};
 
-    const ResolvedCity r = ResolveProvinceAndCity(db, custom, province, city);
+    const ResolvedCity r = resolveProvinceAndCity(db, custom, province, city);
     QCOMPARE(r.error, error);
     QCOMPARE(r.ok(), error.isEmpty());
     QCOMPARE(r.province, foundProvince);

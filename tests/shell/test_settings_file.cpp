@@ -42,7 +42,7 @@ private Q_SLOTS:
     s.repeatYear = QStringLiteral("5");
     s.stormTime = QStringLiteral("10");
     s.pipeIndex = 7;
-    WriteSettingsFile(path, s);
+    writeSettingsFile(path, s);
 
     const QByteArray bytes = readBytes(path);
     QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
@@ -83,8 +83,8 @@ private Q_SLOTS:
     s.gouKuan = QStringLiteral("0.6");
     s.gouCuCaoXiShu = QStringLiteral("0.02");
     s.sideSlope = QStringLiteral("1.5");
-    WriteSettingsFile(path, s);
-    const StoredSettings r = ReadSettingsFile(path);
+    writeSettingsFile(path, s);
+    const StoredSettings r = readSettingsFile(path);
     QCOMPARE(r.showAreaDefine, false);
     QCOMPARE(r.scrollCalcBookToBottom, true);
     QCOMPARE(r.standardChecks, false);
@@ -142,7 +142,7 @@ private Q_SLOTS:
     const QString path = dir.filePath(QStringLiteral("options.ini"));
     if (!bytes.isEmpty())
       writeBytes(path, bytes);
-    const StoredSettings r = ReadSettingsFile(path);
+    const StoredSettings r = readSettingsFile(path);
     QCOMPARE(r.calcType, calcType);
     QCOMPARE(r.calcByInner, calcByInner);
     QCOMPARE(r.pipeIndex, pipeIndex);
@@ -164,7 +164,7 @@ private Q_SLOTS:
     StoredSettings s;
     s.province = QStringLiteral("广东");
     s.calcType = 0; // no type checked: the key is not written
-    WriteSettingsFile(path, s);
+    writeSettingsFile(path, s);
     const QString text = QStringDecoder("GB18030").decode(readBytes(path));
     QVERIFY2(text.startsWith(QStringLiteral("[OPTIONS]\r\n计算书滚动至末尾=0\r\n窗口=左\r\n")),
              qPrintable(text));
@@ -176,7 +176,7 @@ private Q_SLOTS:
   void unwritableFolderIsReported() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/folder/options.ini"));
-    QVERIFY_THROWS_EXCEPTION(std::exception, WriteSettingsFile(path, StoredSettings{}));
+    QVERIFY_THROWS_EXCEPTION(std::exception, writeSettingsFile(path, StoredSettings{}));
   }
 };
 

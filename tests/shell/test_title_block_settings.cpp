@@ -17,22 +17,22 @@ private Q_SLOTS:
     StoredSettings window;
     window.province = QStringLiteral("广东");
     window.calcType = 3;
-    WriteSettingsFile(path, window);
+    writeSettingsFile(path, window);
 
     const TitleBlock block{QStringLiteral(" 滨江新区 道路工程 "), QStringLiteral("雨水"),
                            QStringLiteral("张工"), QStringLiteral("李工"),
                            QStringLiteral("2026/12/01")};
-    WriteTitleBlock(path, block, QStringLiteral("2026/12/01"));
+    writeTitleBlock(path, block, QStringLiteral("2026/12/01"));
     // The window's shutdown writes its keys again; the title block stays.
-    WriteSettingsFile(path, ReadSettingsFile(path));
+    writeSettingsFile(path, readSettingsFile(path));
 
-    const TitleBlock read = ReadTitleBlock(path, QStringLiteral("2026/12/01"));
+    const TitleBlock read = readTitleBlock(path, QStringLiteral("2026/12/01"));
     QCOMPARE(read.project, block.project);
     QCOMPARE(read.subItem, block.subItem);
     QCOMPARE(read.designer, block.designer);
     QCOMPARE(read.checker, block.checker);
-    QCOMPARE(ReadSettingsFile(path).province, QStringLiteral("广东"));
-    QCOMPARE(ReadSettingsFile(path).calcType, 3);
+    QCOMPARE(readSettingsFile(path).province, QStringLiteral("广东"));
+    QCOMPARE(readSettingsFile(path).calcType, 3);
   }
 
   void dateOffered_data() {
@@ -61,13 +61,13 @@ private Q_SLOTS:
     const QString path = dir.filePath(QStringLiteral("options.ini"));
     TitleBlock block;
     block.date = stored;
-    WriteTitleBlock(path, block, confirmedOn);
-    QCOMPARE(ReadTitleBlock(path, today).date, offered);
+    writeTitleBlock(path, block, confirmedOn);
+    QCOMPARE(readTitleBlock(path, today).date, offered);
   }
 
   void missingFileGivesEmptyNamesAndToday() {
     const TitleBlock read =
-        ReadTitleBlock(QStringLiteral("/nonexistent/options.ini"), QStringLiteral("2026/12/17"));
+        readTitleBlock(QStringLiteral("/nonexistent/options.ini"), QStringLiteral("2026/12/17"));
     QVERIFY(read.project.isEmpty() && read.designer.isEmpty() && read.checker.isEmpty());
     QCOMPARE(read.date, QStringLiteral("2026/12/17"));
   }

@@ -55,7 +55,7 @@ private Q_SLOTS:
     QFETCH(std::optional<QRect>, saved);
     QFETCH(QList<QRect>, screens);
     QFETCH(std::optional<QRect>, expected);
-    QCOMPARE(PlaceOnScreens(saved, screens, Minimum, Frame), expected);
+    QCOMPARE(placeOnScreens(saved, screens, Minimum, Frame), expected);
   }
 };
 

@@ -32,7 +32,15 @@ TFormAddModifyFormula::TFormAddModifyFormula(QWidget *parent) : QDialog(parent) 
   setWindowTitle(AddModifyFormulaTexts::AddCaption);
   setModal(true);
   auto *layout = new QVBoxLayout(this);
+  layout->addLayout(buildPlaceAndType());
+  layout->addLayout(buildCoefficients());
+  layout->addLayout(buildButtons());
+  layout->addWidget(buildShareBox());
+  connectControls();
+  ComboBoxType_YangShiChange();
+}
 
+QLayout *TFormAddModifyFormula::buildPlaceAndType() {
   auto *place = new QGridLayout;
   EditProvince = named(new QLineEdit(this), "EditProvince");
   EditCity = named(new QLineEdit(this), "EditCity");
@@ -54,9 +62,11 @@ TFormAddModifyFormula::TFormAddModifyFormula(QWidget *parent) : QDialog(parent) 
   place->addWidget(ComboBoxType_YangShi, 1, 3);
   place->addWidget(new QLabel(QStringLiteral("对数："), this), 2, 2);
   place->addWidget(ComboBoxType_DuiShu, 2, 3);
-  layout->addLayout(place);
+  return place;
+}
 
-  // The coefficients laid out as the formula reads: A1(1+C lgP) over (t+b) to the n.
+// The coefficients laid out as the formula reads: A1(1+C lgP) over (t+b) to the n.
+QLayout *TFormAddModifyFormula::buildCoefficients() {
   auto *formula = new QGridLayout;
   Label_qi_1 = named(new QLabel(this), "Label_qi_1");
   Edit_a1_1 = named(new QLineEdit(this), "Edit_a1_1");
@@ -89,8 +99,10 @@ TFormAddModifyFormula::TFormAddModifyFormula(QWidget *parent) : QDialog(parent) 
   formula->addLayout(top, 0, 1);
   formula->addWidget(bar, 1, 1);
   formula->addLayout(bottom, 2, 1);
-  layout->addLayout(formula);
+  return formula;
+}
 
+QLayout *TFormAddModifyFormula::buildButtons() {
   auto *buttons = new QHBoxLayout;
   CheckBoxShare = named(new QCheckBox(QStringLiteral("分享新公式"), this), "CheckBoxShare");
   CheckBoxShare->setToolTip(QStringLiteral("分享帮助更多的网友"));
@@ -101,8 +113,11 @@ TFormAddModifyFormula::TFormAddModifyFormula(QWidget *parent) : QDialog(parent) 
   buttons->addStretch();
   buttons->addWidget(ButtonOK);
   buttons->addWidget(ButtonCancle);
-  layout->addLayout(buttons);
+  return buttons;
+}
 
+// What goes with a shared formula: a message, its source and attachments.
+QWidget *TFormAddModifyFormula::buildShareBox() {
   GroupBox_Share = named(new QGroupBox(this), "GroupBox_Share");
   auto *share = new QGridLayout(GroupBox_Share);
   EditMemo = named(new QLineEdit(GroupBox_Share), "EditMemo");
@@ -127,8 +142,10 @@ TFormAddModifyFormula::TFormAddModifyFormula(QWidget *parent) : QDialog(parent) 
   share->addWidget(ListBoxAboutFiles, 2, 1, 2, 1);
   share->addWidget(ButtonAdd, 2, 2);
   share->addWidget(ButtonDel, 3, 2, Qt::AlignTop);
-  layout->addWidget(GroupBox_Share);
+  return GroupBox_Share;
+}
 
+void TFormAddModifyFormula::connectControls() {
   for (QComboBox *list : {ComboBoxType_DanWei, ComboBoxType_YangShi, ComboBoxType_DuiShu})
     connect(list, &QComboBox::currentIndexChanged, this, [this] { ComboBoxType_YangShiChange(); });
   connect(CheckBoxShare, &QCheckBox::clicked, this, [this] { CheckBoxShareClick(); });
@@ -136,7 +153,6 @@ TFormAddModifyFormula::TFormAddModifyFormula(QWidget *parent) : QDialog(parent) 
   connect(ButtonDel, &QPushButton::clicked, this, [this] { ButtonDelClick(); });
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
   connect(ButtonCancle, &QPushButton::clicked, this, &QDialog::reject);
-  ComboBoxType_YangShiChange();
 }
 
 void TFormAddModifyFormula::prepareAdd() {
@@ -161,7 +177,7 @@ void TFormAddModifyFormula::prepareModify(const QString &province, const QString
   EditProvince->setEnabled(false);
   EditCity->setEnabled(false);
   int unit = 0, style = 0, logarithm = 0;
-  CustomFormulaTypeChoices(formula.Formula_Type, unit, style, logarithm);
+  customFormulaTypeChoices(formula.Formula_Type, unit, style, logarithm);
   ComboBoxType_DanWei->setCurrentIndex(unit);
   ComboBoxType_YangShi->setCurrentIndex(style);
   ComboBoxType_DuiShu->setCurrentIndex(logarithm);
@@ -259,7 +275,7 @@ void TFormAddModifyFormula::ButtonDelClick() {
 bool TFormAddModifyFormula::CheckEditText(QLineEdit *edit, const QString &label) {
   const QString text = edit->text().trimmed();
   // A "|" or a leading quote would shift the fields of the line when it is read back.
-  if (!text.isEmpty() && CustomFieldStorable(text))
+  if (!text.isEmpty() && customFieldStorable(text))
     return true;
   const QString message = QStringLiteral("出错：") + label + QStringLiteral("数值有误，请检查！");
   edit->setFocus();

@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -57,6 +58,12 @@ protected:
   void showEvent(QShowEvent *event) override;
 
 private:
+  // The constructor's pieces, top to bottom.
+  QLayout *buildPlaceAndType();
+  QLayout *buildCoefficients();
+  QLayout *buildButtons();
+  QWidget *buildShareBox();
+  void connectControls();
   void FormShow();
 
   QLineEdit *EditProvince = nullptr;

@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-QString TPinyinPicker::searchHint() {
+QString PinyinPicker::searchHint() {
   return QStringLiteral("输入首字母搜索");
 }
 
-TPinyinPicker::TPinyinPicker(QWidget *parent) : TWidePopupComboBox(parent) {
+PinyinPicker::PinyinPicker(QWidget *parent) : WidePopupComboBox(parent) {
   setEditable(true);
   // Typed text is a search, never a new item, and no inline completion overwrites it.
   setInsertPolicy(QComboBox::NoInsert);
@@ -35,7 +35,7 @@ TPinyinPicker::TPinyinPicker(QWidget *parent) : TWidePopupComboBox(parent) {
   lineEdit()->installEventFilter(this);
 }
 
-int TPinyinPicker::selectedIndex() const {
+int PinyinPicker::selectedIndex() const {
   const QString text = currentText();
   const int current = currentIndex();
   if (current >= 0 && itemText(current) == text)
@@ -43,19 +43,19 @@ int TPinyinPicker::selectedIndex() const {
   return findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
-QString TPinyinPicker::selectedText() const {
+QString PinyinPicker::selectedText() const {
   const int index = selectedIndex();
   return index >= 0 ? itemText(index) : QString();
 }
 
-QStringList TPinyinPicker::items() const {
+QStringList PinyinPicker::items() const {
   QStringList result;
   for (int i = 0; i < count(); ++i)
     result.append(itemText(i));
   return result;
 }
 
-void TPinyinPicker::setNamesSelectFirst(const QStringList &names) {
+void PinyinPicker::setNamesSelectFirst(const QStringList &names) {
   const QSignalBlocker blocker(this);
   clear();
   addItems(names);
@@ -64,7 +64,7 @@ void TPinyinPicker::setNamesSelectFirst(const QStringList &names) {
     setEditText(QString());
 }
 
-void TPinyinPicker::setNamesKeepTyped(const QStringList &names) {
+void PinyinPicker::setNamesKeepTyped(const QStringList &names) {
   const QString typed = currentText();
   {
     const QSignalBlocker blocker(this);
@@ -83,12 +83,12 @@ void TPinyinPicker::setNamesKeepTyped(const QStringList &names) {
     showPopup();
 }
 
-void TPinyinPicker::selectSilently(int index) {
+void PinyinPicker::selectSilently(int index) {
   const QSignalBlocker blocker(this);
   setCurrentIndex(index);
 }
 
-void TPinyinPicker::restoreChoice(const QStringList &names, const QString &name) {
+void PinyinPicker::restoreChoice(const QStringList &names, const QString &name) {
   hidePopup();
   const int index = names.indexOf(name);
   setNamesSelectFirst(names);
@@ -99,17 +99,17 @@ void TPinyinPicker::restoreChoice(const QStringList &names, const QString &name)
   }
 }
 
-bool TPinyinPicker::searching() const {
+bool PinyinPicker::searching() const {
   return selectedIndex() < 0;
 }
 
-bool TPinyinPicker::isDroppedDown() const {
+bool PinyinPicker::isDroppedDown() const {
   return view()->isVisible();
 }
 
-void TPinyinPicker::showPopup() {
+void PinyinPicker::showPopup() {
   Q_EMIT aboutToDropDown();
-  TWidePopupComboBox::showPopup();
+  WidePopupComboBox::showPopup();
   const QString text = currentText();
   if (selectedIndex() >= 0) {
     // A chosen name: all of it selected, so that typing starts a new search, and its beginning
@@ -127,7 +127,7 @@ void TPinyinPicker::showPopup() {
   }
 }
 
-bool TPinyinPicker::pickSingleMatch() {
+bool PinyinPicker::pickSingleMatch() {
   if (selectedIndex() >= 0 || count() != 1)
     return false;
   hidePopup();
@@ -138,12 +138,12 @@ bool TPinyinPicker::pickSingleMatch() {
   return true;
 }
 
-void TPinyinPicker::showNameStart() {
+void PinyinPicker::showNameStart() {
   if (selectedIndex() >= 0 && !lineEdit()->hasSelectedText())
     lineEdit()->setCursorPosition(0);
 }
 
-void TPinyinPicker::updateHint() {
+void PinyinPicker::updateHint() {
   QString hint = searchHint();
   if (selectedIndex() >= 0) {
     // The room for text inside the edit field: its contents less the field's own margins.
@@ -157,12 +157,12 @@ void TPinyinPicker::updateHint() {
     setToolTip(hint);
 }
 
-void TPinyinPicker::focusOutEvent(QFocusEvent *event) {
-  TWidePopupComboBox::focusOutEvent(event);
+void PinyinPicker::focusOutEvent(QFocusEvent *event) {
+  WidePopupComboBox::focusOutEvent(event);
   leaveSearchOnFocusOut(event->reason());
 }
 
-void TPinyinPicker::leaveSearchOnFocusOut(Qt::FocusReason reason) {
+void PinyinPicker::leaveSearchOnFocusOut(Qt::FocusReason reason) {
   // Opening the list or switching to another program keeps the search; the focus going to
   // another control of the window ends it.
   if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !isDroppedDown() &&
@@ -170,12 +170,12 @@ void TPinyinPicker::leaveSearchOnFocusOut(Qt::FocusReason reason) {
     Q_EMIT searchAbandoned();
 }
 
-void TPinyinPicker::resizeEvent(QResizeEvent *event) {
-  TWidePopupComboBox::resizeEvent(event);
+void PinyinPicker::resizeEvent(QResizeEvent *event) {
+  WidePopupComboBox::resizeEvent(event);
   updateHint();
 }
 
-bool TPinyinPicker::eventFilter(QObject *watched, QEvent *event) {
+bool PinyinPicker::eventFilter(QObject *watched, QEvent *event) {
   if (watched == lineEdit()) {
     if (event->type() == QEvent::FocusOut) {
       leaveSearchOnFocusOut(static_cast<QFocusEvent *>(event)->reason());
@@ -185,7 +185,7 @@ bool TPinyinPicker::eventFilter(QObject *watched, QEvent *event) {
       Q_EMIT searchAbandoned();
       return true;
     }
-    return TWidePopupComboBox::eventFilter(watched, event);
+    return WidePopupComboBox::eventFilter(watched, event);
   }
   // The dropped-down list takes the keyboard; keys that edit the text go back to the edit field
   // so that typing goes on narrowing the list. Arrows, Return and Escape stay with the list.
@@ -207,5 +207,5 @@ bool TPinyinPicker::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
   }
-  return TWidePopupComboBox::eventFilter(watched, event);
+  return WidePopupComboBox::eventFilter(watched, event);
 }

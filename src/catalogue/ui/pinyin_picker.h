@@ -1,5 +1,5 @@
 #pragma once
-// TPinyinPicker: the province and city pickers (cbb_Province, cbb_City). An editable drop-down
+// PinyinPicker: the province and city pickers (cbb_Province, cbb_City). An editable drop-down
 // whose list can be narrowed by typing the pinyin initials of a name.
 //
 // An item counts as selected only while the edit field holds exactly that item's text: typing
@@ -17,10 +17,10 @@
 // and the whole name heads the hint.
 #include "common/ui/wide_popup_combo.h"
 
-class TPinyinPicker : public TWidePopupComboBox {
+class PinyinPicker : public WidePopupComboBox {
   Q_OBJECT
 public:
-  explicit TPinyinPicker(QWidget *parent = nullptr);
+  explicit PinyinPicker(QWidget *parent = nullptr);
 
   // The selected item, or -1 when the edit field holds no item's exact text.
   int selectedIndex() const;

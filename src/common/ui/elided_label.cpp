@@ -5,12 +5,12 @@
 #include <QStyle>
 #include <algorithm>
 
-TElidedLabel::TElidedLabel(QWidget *parent) : QLabel(parent) {
+ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setWordWrap(false);
 }
 
-QRect TElidedLabel::textRect() const {
+QRect ElidedLabel::textRect() const {
   // Where QLabel puts a plain text: inside the frame and the margin, indented by half an "x"
   // when a frame is drawn and no indent is set.
   QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
@@ -27,11 +27,11 @@ QRect TElidedLabel::textRect() const {
   return rect;
 }
 
-QString TElidedLabel::shownText() const {
+QString ElidedLabel::shownText() const {
   return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, textRect().width()));
 }
 
-QSize TElidedLabel::minimumSizeHint() const {
+QSize ElidedLabel::minimumSizeHint() const {
   const QMargins contents = contentsMargins();
   int indent = this->indent();
   if (indent < 0)
@@ -41,13 +41,13 @@ QSize TElidedLabel::minimumSizeHint() const {
   return {width, QLabel::minimumSizeHint().height()};
 }
 
-bool TElidedLabel::event(QEvent *event) {
+bool ElidedLabel::event(QEvent *event) {
   if (event->type() == QEvent::ToolTip)
     updateHint();
   return QLabel::event(event);
 }
 
-void TElidedLabel::paintEvent(QPaintEvent *) {
+void ElidedLabel::paintEvent(QPaintEvent *) {
   updateHint();
   QPainter painter(this);
   drawFrame(&painter);
@@ -56,18 +56,18 @@ void TElidedLabel::paintEvent(QPaintEvent *) {
                         isEnabled(), shownText(), foregroundRole());
 }
 
-void TElidedLabel::resizeEvent(QResizeEvent *event) {
+void ElidedLabel::resizeEvent(QResizeEvent *event) {
   QLabel::resizeEvent(event);
   updateHint();
 }
 
-void TElidedLabel::changeEvent(QEvent *event) {
+void ElidedLabel::changeEvent(QEvent *event) {
   QLabel::changeEvent(event);
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
     updateHint();
 }
 
-void TElidedLabel::updateHint() {
+void ElidedLabel::updateHint() {
   const QString hint = isElided() ? text() : QString();
   if (toolTip() != hint)
     setToolTip(hint);

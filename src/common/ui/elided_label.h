@@ -1,14 +1,14 @@
 #pragma once
-// TElidedLabel: a one-line label whose text never widens the window. A text longer than the
+// ElidedLabel: a one-line label whose text never widens the window. A text longer than the
 // label is cut at its end with "…" and shown whole as the label's hint; a text that fits has no
 // hint. The label asks only for the room of the "…" and its frame, so a long text (a city with
 // many formulas and a long name) cannot raise the window's minimum width.
 #include <QLabel>
 
-class TElidedLabel : public QLabel {
+class ElidedLabel : public QLabel {
   Q_OBJECT
 public:
-  explicit TElidedLabel(QWidget *parent = nullptr);
+  explicit ElidedLabel(QWidget *parent = nullptr);
 
   // The text as it is drawn now (equal to text() when it fits).
   QString shownText() const;

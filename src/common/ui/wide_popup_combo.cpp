@@ -6,17 +6,17 @@
 #include <QScrollBar>
 #include <algorithm>
 
-TWidePopupComboBox::TWidePopupComboBox(QWidget *parent) : QComboBox(parent) {
+WidePopupComboBox::WidePopupComboBox(QWidget *parent) : QComboBox(parent) {
   // A name cut to fit the screen keeps its beginning, which is what tells cities apart.
   view()->setTextElideMode(Qt::ElideRight);
 }
 
-void TWidePopupComboBox::showPopup() {
+void WidePopupComboBox::showPopup() {
   fitPopupWidth(this);
   QComboBox::showPopup();
 }
 
-void TWidePopupComboBox::fitPopupWidth(QComboBox *combo) {
+void WidePopupComboBox::fitPopupWidth(QComboBox *combo) {
   QAbstractItemView *list = combo->view();
   // The list lies in a frame of Qt's own (the pop-up window), whose margins come on top.
   int chrome = 0;

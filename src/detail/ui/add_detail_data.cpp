@@ -31,6 +31,8 @@ constexpr int RightLabelX = 300;
 constexpr int RightFieldX = 390;
 constexpr int FieldWidth = 110;
 constexpr int Top0 = 15;
+// The distance between the rows of the left column and of the branch box.
+constexpr int RowStep = 30;
 constexpr int BalloonHideMs = 5000;
 
 QLabel *label(QWidget *parent, const char *name, const QString &text) {
@@ -67,8 +69,18 @@ TFormAddDetailData::TFormAddDetailData(QWidget *owner, PipeCatalogue *pipes)
   setFont(QFont(QStringLiteral("微软雅黑"), 9));
   setFixedSize(582, 317);
   setModal(false);
+  setWindowTitle(QStringLiteral("添加数据"));
+  buildSegmentFields();
+  buildBranchFields();
+  buildPipeFields();
+  buildButtons();
+  connectControls();
+  chk_HaveSubClick();
+}
 
-  const int step = 30;
+// The left column: the segment's length, area, runoff coefficient and return period.
+void TFormAddDetailData::buildSegmentFields() {
+  const int step = RowStep;
   const auto left = [&](int row, QLabel *l, QWidget *field, QWidget *unit) {
     l->setGeometry(LeftLabelX, Top0 + row * step + 3, 100, 22);
     field->setGeometry(LeftFieldX, Top0 + row * step, FieldWidth, 24);
@@ -89,7 +101,11 @@ TFormAddDetailData::TFormAddDetailData(QWidget *owner, PipeCatalogue *pipes)
   edt_RepeatYear = numericEdit("edt_RepeatYear", QStringLiteral("3"));
   left(3, label(this, nullptr, QStringLiteral("   重现期：")), edt_RepeatYear,
        label(this, nullptr, QStringLiteral("年")));
+}
 
+// The branch: its check box, the "?" and the box of its area, runoff coefficient and flow.
+void TFormAddDetailData::buildBranchFields() {
+  const int step = RowStep;
   chk_HaveSub = new QCheckBox(QStringLiteral("有支管"), this);
   chk_HaveSub->setObjectName(QStringLiteral("chk_HaveSub"));
   chk_HaveSub->setGeometry(LeftLabelX, Top0 + 4 * step, 80, 24);
@@ -122,8 +138,11 @@ TFormAddDetailData::TFormAddDetailData(QWidget *owner, PipeCatalogue *pipes)
   lbl_SubNote =
       label(this, "lbl_SubNote", QStringLiteral("注：1-2所在管段的支管，表示接入点是井1。"));
   lbl_SubNote->setGeometry(RightLabelX, 245, 270, 22);
+}
 
-  // Right column; ArrangeSegmentFields places the rows.
+// The right column: the pipe or ditch and its slope and additional flow; ArrangeSegmentFields
+// places the rows.
+void TFormAddDetailData::buildPipeFields() {
   Lbl_GuanCaiZHi = label(this, "Lbl_GuanCaiZHi", QStringLiteral("管道材质："));
   cbb_Pipe = new QComboBox(this);
   cbb_Pipe->setObjectName(QStringLiteral("cbb_Pipe"));
@@ -160,21 +179,24 @@ TFormAddDetailData::TFormAddDetailData(QWidget *owner, PipeCatalogue *pipes)
   placeRow(5, lbl_GouCuCaoXiShu, edt_GouCuCaoXiShu, nullptr, true, Top0, designStep);
   placeRow(6, lbl_HengGuanPoDu, edt_HengGuanPoDu, lbl_HengGuanPoDuDanWei, true, Top0, designStep);
   placeRow(7, lbl_ZhuanFlow, edt_ZhuanFlow, lbl_ZhuanFlowDanWei, true, Top0, designStep);
+}
 
+void TFormAddDetailData::buildButtons() {
   btn_Close = new QPushButton(QStringLiteral("关闭"), this);
   btn_Close->setObjectName(QStringLiteral("btn_Close"));
   btn_Close->setGeometry(360, 280, 90, 28);
   btn_Add = new QPushButton(QStringLiteral("添加"), this);
   btn_Add->setObjectName(QStringLiteral("btn_Add"));
   btn_Add->setGeometry(470, 280, 90, 28);
-  setWindowTitle(QStringLiteral("添加数据"));
   // Enter anywhere in the dialog adds, inserts or modifies; "?" and 关闭 answer to a click or
   // the space bar only.
   btn_HelpSub->setAutoDefault(false);
   btn_Close->setAutoDefault(false);
   btn_Add->setAutoDefault(true);
   btn_Add->setDefault(true);
+}
 
+void TFormAddDetailData::connectControls() {
   connect(btn_Close, &QPushButton::clicked, this, &QWidget::close);
   connect(btn_Add, &QPushButton::clicked, this, [this] { btn_AddClick(); });
   connect(chk_HaveSub, &QCheckBox::toggled, this, [this] { chk_HaveSubClick(); });
@@ -184,7 +206,6 @@ TFormAddDetailData::TFormAddDetailData(QWidget *owner, PipeCatalogue *pipes)
     hint->exec();
     delete hint;
   });
-  chk_HaveSubClick();
 }
 
 QDialog *TFormAddDetailData::branchHint() {

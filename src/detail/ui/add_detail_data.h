@@ -64,6 +64,12 @@ protected:
   void changeEvent(QEvent *event) override;
 
 private:
+  // The constructor's pieces.
+  void buildSegmentFields();
+  void buildBranchFields();
+  void buildPipeFields();
+  void buildButtons();
+  void connectControls();
   QLineEdit *numericEdit(const char *name, const QString &text);
   void showBalloon(QLineEdit *edit, const QString &text);
   void placeRow(int row, QWidget *label, QWidget *field, QWidget *unit, bool visible, int top0,

@@ -20,15 +20,15 @@ TFormMyHint::TFormMyHint(QWidget *parent)
   }
 }
 
-QLabel *TFormMyHint::image(int tag) const {
-  return tag >= 1 && tag <= PictureCount ? m_images[tag - 1] : nullptr;
+QLabel *TFormMyHint::image(int picture) const {
+  return picture >= 1 && picture <= PictureCount ? m_images[picture - 1] : nullptr;
 }
 
-bool TFormMyHint::preparePicture(int tag, const QString &caption, QWidget *over) {
+bool TFormMyHint::preparePicture(int picture, const QString &caption, QWidget *over) {
   setWindowTitle(caption);
   for (QLabel *label : m_images)
     label->hide();
-  QLabel *shown = image(tag);
+  QLabel *shown = image(picture);
   if (!shown || shown->pixmap().isNull())
     return false;
   const QSize size = shown->pixmap().size();
@@ -43,8 +43,8 @@ bool TFormMyHint::preparePicture(int tag, const QString &caption, QWidget *over)
   return true;
 }
 
-bool TFormMyHint::showPicture(int tag, const QString &caption, QWidget *over) {
-  if (!preparePicture(tag, caption, over))
+bool TFormMyHint::showPicture(int picture, const QString &caption, QWidget *over) {
+  if (!preparePicture(picture, caption, over))
     return false;
   raise();
   exec();

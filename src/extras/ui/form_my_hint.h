@@ -13,13 +13,13 @@ public:
 
   explicit TFormMyHint(QWidget *parent);
 
-  // Shows the picture `tag` (1 … 10) under `caption`, centred over `over`, modally. False, and
-  // nothing shown, for a tag without a picture.
-  bool showPicture(int tag, const QString &caption, QWidget *over);
+  // Shows the picture `picture` (1 … 10) under `caption`, centred over `over`, modally. False,
+  // and nothing shown, for a number without a picture.
+  bool showPicture(int picture, const QString &caption, QWidget *over);
   // The same without the modal loop, for a caller (or a test) that shows it itself.
-  bool preparePicture(int tag, const QString &caption, QWidget *over);
+  bool preparePicture(int picture, const QString &caption, QWidget *over);
 
-  QLabel *image(int tag) const;
+  QLabel *image(int picture) const;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

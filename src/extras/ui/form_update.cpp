@@ -183,7 +183,7 @@ void TFormUpdate::pause(int ms) {
   loop.exec();
 }
 
-bool ShowUpdateWindow(QWidget *parent, const UpdateSettings &settings) {
+bool showUpdateWindow(QWidget *parent, const UpdateSettings &settings) {
   TFormUpdate form(settings, parent);
   if (!form.shouldShow())
     return false;

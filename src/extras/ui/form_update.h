@@ -48,4 +48,4 @@ private:
 
 // Checks for a newer version and, when there is one, shows the window modally. True when an
 // upgrade ran through and the program must end.
-bool ShowUpdateWindow(QWidget *parent, const UpdateSettings &settings);
+bool showUpdateWindow(QWidget *parent, const UpdateSettings &settings);

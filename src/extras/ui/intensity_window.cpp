@@ -89,8 +89,8 @@ double readNumber(QLineEdit *edit, const QString &caption) {
 
 } // namespace
 
-TFormIntensity::TFormIntensity(CalcSession &session, std::function<FormulaSource()> source,
-                               QWidget *parent)
+IntensityWindow::IntensityWindow(CalcSession &session, std::function<FormulaSource()> source,
+                                 QWidget *parent)
     : QDialog(parent), m_session(session), m_source(std::move(source)) {
   setObjectName(QStringLiteral("FormIntensity"));
   setWindowTitle(QStringLiteral("暴雨强度查算表与曲线"));
@@ -107,7 +107,7 @@ TFormIntensity::TFormIntensity(CalcSession &session, std::function<FormulaSource
   resize(980, 720);
 }
 
-QWidget *TFormIntensity::buildTablePage() {
+QWidget *IntensityWindow::buildTablePage() {
   auto *page = new QWidget;
   auto *layout = new QVBoxLayout(page);
   auto *form = new QFormLayout;
@@ -177,7 +177,7 @@ QWidget *TFormIntensity::buildTablePage() {
   return page;
 }
 
-QWidget *TFormIntensity::buildStormPage() {
+QWidget *IntensityWindow::buildStormPage() {
   auto *page = new QWidget;
   auto *layout = new QVBoxLayout(page);
   auto *form = new QFormLayout;
@@ -228,11 +228,11 @@ QWidget *TFormIntensity::buildStormPage() {
   return page;
 }
 
-IntensityUnit TFormIntensity::unit() const {
+IntensityUnit IntensityWindow::unit() const {
   return IntensityUnit(cbb_Unit->currentData().toInt());
 }
 
-void TFormIntensity::refresh() {
+void IntensityWindow::refresh() {
   const FormulaSource source = m_source();
   m_formulaLabel->setText(QStringLiteral("%1 - %2%3")
                               .arg(source.province, source.city,
@@ -241,7 +241,7 @@ void TFormIntensity::refresh() {
   recalcStorm();
 }
 
-void TFormIntensity::recalcTable() {
+void IntensityWindow::recalcTable() {
   try {
     const QStringList periods = parseNumberList(edt_Periods->text(), QStringLiteral("重现期P"));
     const QStringList durations =
@@ -283,11 +283,11 @@ void TFormIntensity::recalcTable() {
   drawCurves();
 }
 
-void TFormIntensity::drawCurves() {
+void IntensityWindow::drawCurves() {
   fillCurveChart(m_curveView->chart(), true);
 }
 
-void TFormIntensity::fillCurveChart(QChart *chart, bool interactive) {
+void IntensityWindow::fillCurveChart(QChart *chart, bool interactive) {
   chart->removeAllSeries();
   for (QAbstractAxis *axis : chart->axes())
     chart->removeAxis(axis), delete axis;
@@ -380,7 +380,7 @@ void TFormIntensity::fillCurveChart(QChart *chart, bool interactive) {
   }
 }
 
-void TFormIntensity::recalcStorm() {
+void IntensityWindow::recalcStorm() {
   m_storm.reset();
   try {
     const double T = readNumber(edt_StormT, QStringLiteral("降雨总历时T"));
@@ -411,11 +411,11 @@ void TFormIntensity::recalcStorm() {
   drawHyetograph();
 }
 
-void TFormIntensity::drawHyetograph() {
+void IntensityWindow::drawHyetograph() {
   fillHyetograph(m_hyetographView->chart());
 }
 
-void TFormIntensity::fillHyetograph(QChart *chart) {
+void IntensityWindow::fillHyetograph(QChart *chart) {
   chart->removeAllSeries();
   for (QAbstractAxis *axis : chart->axes())
     chart->removeAxis(axis), delete axis;
@@ -466,11 +466,11 @@ void TFormIntensity::fillHyetograph(QChart *chart) {
   bars->attachAxis(y);
 }
 
-void TFormIntensity::copyTable() {
+void IntensityWindow::copyTable() {
   QApplication::clipboard()->setText(IntensityTableClipboardText(m_table, TableDigits));
 }
 
-void TFormIntensity::saveTableCsv() {
+void IntensityWindow::saveTableCsv() {
   try {
     const FormulaSource source = m_source();
     saveCsv(this,
@@ -481,7 +481,7 @@ void TFormIntensity::saveTableCsv() {
   }
 }
 
-std::unique_ptr<QChart> TFormIntensity::exportChart(ChartKind kind) {
+std::unique_ptr<QChart> IntensityWindow::exportChart(ChartKind kind) {
   auto chart = std::make_unique<QChart>();
   if (kind == ChartKind::Curves)
     fillCurveChart(chart.get(), false);
@@ -490,7 +490,7 @@ std::unique_ptr<QChart> TFormIntensity::exportChart(ChartKind kind) {
   return chart;
 }
 
-void TFormIntensity::saveChart(ChartKind kind) {
+void IntensityWindow::saveChart(ChartKind kind) {
   const QString base =
       kind == ChartKind::Curves ? QStringLiteral("IDF曲线") : QStringLiteral("芝加哥雨型");
   const QString place = IntensityPlaceText(m_source()).remove(u' ');
@@ -508,13 +508,13 @@ void TFormIntensity::saveChart(ChartKind kind) {
     path += suffix;
   try {
     const std::unique_ptr<QChart> chart = exportChart(kind);
-    WriteChartImage(chart.get(), path);
+    writeChartImage(chart.get(), path);
   } catch (const AppError &e) {
     showError(this, e.message());
   }
 }
 
-void TFormIntensity::saveStormCsv() {
+void IntensityWindow::saveStormCsv() {
   if (!m_storm)
     return;
   try {
@@ -524,7 +524,7 @@ void TFormIntensity::saveStormCsv() {
   }
 }
 
-void TFormIntensity::saveStormSwmm() {
+void IntensityWindow::saveStormSwmm() {
   if (!m_storm)
     return;
   QString path = FileDialogs::getSaveFileName(
@@ -541,7 +541,7 @@ void TFormIntensity::saveStormSwmm() {
   }
 }
 
-QByteArray ChartImageBytes(QChart *chart, bool svg) {
+QByteArray chartImageBytes(QChart *chart, bool svg) {
   // The chart alone on a white page of its own: no frame, no window colour, square corners.
   QGraphicsScene scene;
   scene.addItem(chart);
@@ -557,7 +557,7 @@ QByteArray ChartImageBytes(QChart *chart, bool svg) {
   const QRectF source(QPointF(0, 0), QSizeF(ExportCanvas));
   QByteArray bytes;
   if (svg) {
-    bytes = PaintOutlineSvg(ExportCanvas, chart->title(), [&](QPainter &painter) {
+    bytes = paintOutlineSvg(ExportCanvas, chart->title(), [&](QPainter &painter) {
       painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
       painter.fillRect(source, Qt::white);
       scene.render(&painter, source, source);
@@ -584,21 +584,21 @@ QByteArray ChartImageBytes(QChart *chart, bool svg) {
   return bytes;
 }
 
-void WriteChartImage(QChart *chart, const QString &path) {
+void writeChartImage(QChart *chart, const QString &path) {
   const bool svg = path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
-  const QByteArray bytes = ChartImageBytes(chart, svg);
+  const QByteArray bytes = chartImageBytes(chart, svg);
   if (bytes.isEmpty())
     throw AppError(Messages::ErrorPrefix + QStringLiteral("无法生成图片：") + path);
   // Beside the target and renamed over it: an old picture is never left half written.
   writeFileAtomically(path, bytes);
 }
 
-void ShowIntensityWindow(QWidget *parent, CalcSession &session,
+void showIntensityWindow(QWidget *parent, CalcSession &session,
                          std::function<FormulaSource()> source) {
-  auto *window = parent->findChild<TFormIntensity *>(QStringLiteral("FormIntensity"),
-                                                     Qt::FindDirectChildrenOnly);
+  auto *window = parent->findChild<IntensityWindow *>(QStringLiteral("FormIntensity"),
+                                                      Qt::FindDirectChildrenOnly);
   if (!window)
-    window = new TFormIntensity(session, std::move(source), parent);
+    window = new IntensityWindow(session, std::move(source), parent);
   window->refresh();
   window->show();
   window->raise();

@@ -1,5 +1,5 @@
 #pragma once
-// TFormIntensity: "暴雨强度查算表与曲线" — two pages on the formula the main window has chosen:
+// IntensityWindow: "暴雨强度查算表与曲线" — two pages on the formula the main window has chosen:
 //  - the intensity table (P × t, four units) with its IDF curves, copy, CSV, PNG and SVG;
 //  - the Chicago design storm with its hyetograph, CSV and the SWMM fragment.
 // Everything it shows comes from extras/design_storm.h through the session it is given; the
@@ -22,12 +22,12 @@ class QLineEdit;
 class QTableWidget;
 class QTabWidget;
 
-class TFormIntensity : public QDialog {
+class IntensityWindow : public QDialog {
   Q_OBJECT
 public:
   // `source` gives the province, city and main-formula option as the main window has them now.
-  TFormIntensity(CalcSession &session, std::function<FormulaSource()> source,
-                 QWidget *parent = nullptr);
+  IntensityWindow(CalcSession &session, std::function<FormulaSource()> source,
+                  QWidget *parent = nullptr);
 
   // Recomputes both pages for the main window's current formula.
   void refresh();
@@ -84,11 +84,11 @@ private:
 
 // The chart as a picture on a white canvas of its own: a PNG 2000 px wide at 300 dpi, or an SVG
 // (its text as outlines). Empty when it cannot be drawn. The chart is laid out for it.
-QByteArray ChartImageBytes(QChart *chart, bool svg);
-// Writes ChartImageBytes (SVG for a path ending in ".svg", else PNG) through a temporary file
+QByteArray chartImageBytes(QChart *chart, bool svg);
+// Writes chartImageBytes (SVG for a path ending in ".svg", else PNG) through a temporary file
 // beside `path`; throws AppError saying what failed.
-void WriteChartImage(QChart *chart, const QString &path);
+void writeChartImage(QChart *chart, const QString &path);
 
 // Opens the window (one per main window, kept and refreshed when opened again).
-void ShowIntensityWindow(QWidget *parent, CalcSession &session,
+void showIntensityWindow(QWidget *parent, CalcSession &session,
                          std::function<FormulaSource()> source);

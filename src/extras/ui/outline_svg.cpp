@@ -120,7 +120,7 @@ private:
 
 } // namespace
 
-QByteArray PaintOutlineSvg(const QSize &size, const QString &title,
+QByteArray paintOutlineSvg(const QSize &size, const QString &title,
                            const std::function<void(QPainter &)> &paint) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);

@@ -12,5 +12,5 @@ class QPainter;
 
 // Paints with `paint` on a `size` canvas (in px, also the viewBox) and returns the SVG document;
 // empty when painting could not start.
-QByteArray PaintOutlineSvg(const QSize &size, const QString &title,
+QByteArray paintOutlineSvg(const QSize &size, const QString &title,
                            const std::function<void(QPainter &)> &paint);

@@ -122,21 +122,22 @@ bool SaveFormulaPicture(const FormulaPanelTexts &texts, const QString &path, QSt
   return true;
 }
 
-QString formulaPictureSuffix(int tag) {
-  switch (tag) {
-  case 2:
+QString formulaPictureSuffix(FormulaPictureFormat format) {
+  switch (format) {
+  case FormulaPictureFormat::Jpg:
     return QStringLiteral("jpg");
-  case 3:
+  case FormulaPictureFormat::Png:
     return QStringLiteral("png");
-  default:
-    return QStringLiteral("bmp");
+  case FormulaPictureFormat::Bmp:
+    break;
   }
+  return QStringLiteral("bmp");
 }
 
 QString proposedFormulaPictureName(const QString &province, const QString &city,
-                                   const QString &formulaItem, int tag) {
+                                   const QString &formulaItem, FormulaPictureFormat format) {
   return QStringLiteral("暴雨强度公式(%1-%2-%3).").arg(province, city, formulaItem) +
-         formulaPictureSuffix(tag);
+         formulaPictureSuffix(format);
 }
 
 QString withPictureSuffix(const QString &path, const QString &suffix) {

@@ -43,11 +43,13 @@ QImage drawFormulaPicture(const FormulaPanelTexts &texts, int scale = FormulaPic
 bool SaveFormulaPicture(const FormulaPanelTexts &texts, const QString &path,
                         QString *error = nullptr);
 
-// The name the save dialog proposes: 暴雨强度公式(province-city-formula) with .bmp, .jpg or .png
-// for tag 1, 2 or 3.
+// The file types a formula picture is saved as, in the order the save dialog offers them.
+enum class FormulaPictureFormat { Bmp, Jpg, Png };
+
+// The name the save dialog proposes: 暴雨强度公式(province-city-formula) with .bmp, .jpg or .png.
 QString proposedFormulaPictureName(const QString &province, const QString &city,
-                                   const QString &formulaItem, int tag);
-// The suffix of tag 1, 2 or 3 ("bmp", "jpg", "png").
-QString formulaPictureSuffix(int tag);
+                                   const QString &formulaItem, FormulaPictureFormat format);
+// The suffix of a format ("bmp", "jpg", "png").
+QString formulaPictureSuffix(FormulaPictureFormat format);
 // The path with its extension replaced by the one of the file type the user chose in the end.
 QString withPictureSuffix(const QString &path, const QString &suffix);

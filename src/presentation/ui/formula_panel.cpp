@@ -32,7 +32,7 @@ int textWidth(const QLabel *label, const QString &text) {
 }
 } // namespace
 
-TFormulaPanel::TFormulaPanel(QWidget *parent) : QFrame(parent) {
+FormulaPanel::FormulaPanel(QWidget *parent) : QFrame(parent) {
   setObjectName(QStringLiteral("PanelFormula"));
   setFrameShape(QFrame::NoFrame);
   m_left = makeLabel(this, "LabelFormulaLeft", 14, Qt::AlignLeft | Qt::AlignVCenter);
@@ -52,7 +52,7 @@ TFormulaPanel::TFormulaPanel(QWidget *parent) : QFrame(parent) {
   m_bottom2 = makeLabel(m_bottom, "LabelFormulaBottom2", 11, Qt::AlignLeft | Qt::AlignTop);
 }
 
-void TFormulaPanel::setTexts(const FormulaPanelTexts &texts) {
+void FormulaPanel::setTexts(const FormulaPanelTexts &texts) {
   m_left->setText(texts.left);
   m_top->setText(texts.top);
   m_bottom1->setText(texts.bottom1);
@@ -63,11 +63,11 @@ void TFormulaPanel::setTexts(const FormulaPanelTexts &texts) {
   centreDenominator();
 }
 
-FormulaPanelTexts TFormulaPanel::texts() const {
+FormulaPanelTexts FormulaPanel::texts() const {
   return {m_left->text(), m_top->text(), m_bottom1->text(), m_bottom2->text(), m_right->text()};
 }
 
-void TFormulaPanel::centreDenominator() {
+void FormulaPanel::centreDenominator() {
   const int b1 = textWidth(m_bottom1, m_bottom1->text());
   const int e = textWidth(m_bottom2, m_bottom2->text());
   const int width = (m_top->width() - b1 - e) / 2 + b1; // int division truncates toward zero
@@ -76,24 +76,24 @@ void TFormulaPanel::centreDenominator() {
   m_bottom2->setGeometry(clamped, 0, m_bottom->width() - clamped, m_bottom->height());
 }
 
-void TFormulaPanel::setFormulaVisible(bool visible) {
+void FormulaPanel::setFormulaVisible(bool visible) {
   m_left->setVisible(visible);
   m_right->setVisible(visible);
   m_mid->setVisible(visible);
 }
 
-bool TFormulaPanel::isFormulaVisible() const {
+bool FormulaPanel::isFormulaVisible() const {
   return !m_mid->isHidden();
 }
 
-void TFormulaPanel::setCaption(const QString &caption) {
+void FormulaPanel::setCaption(const QString &caption) {
   if (caption == m_caption)
     return;
   m_caption = caption;
   update();
 }
 
-void TFormulaPanel::setPopupMenu(QMenu *menu) {
+void FormulaPanel::setPopupMenu(QMenu *menu) {
   m_popup = menu;
   setContextMenuPolicy(Qt::CustomContextMenu);
   const auto popup = [this](QWidget *source, const QPoint &pos) {
@@ -109,19 +109,19 @@ void TFormulaPanel::setPopupMenu(QMenu *menu) {
   }
 }
 
-void TFormulaPanel::resizeEvent(QResizeEvent *event) {
+void FormulaPanel::resizeEvent(QResizeEvent *event) {
   QFrame::resizeEvent(event);
   PanelFormulaResize();
 }
 
-void TFormulaPanel::PanelFormulaResize() {
+void FormulaPanel::PanelFormulaResize() {
   placeChildren();
   m_bottom1->setGeometry(0, 0, m_bottom->width() / 2, m_bottom->height());
   // Centre again at once instead of waiting for the next formula text.
   centreDenominator();
 }
 
-void TFormulaPanel::placeChildren() {
+void FormulaPanel::placeChildren() {
   const QRect r = contentsRect();
   const int leftWidth = m_left->text().isEmpty() ? 0 : textWidth(m_left, m_left->text()) + 2;
   const int rightWidth = m_right->text().isEmpty() ? 0 : textWidth(m_right, m_right->text()) + 2;
@@ -138,7 +138,7 @@ void TFormulaPanel::placeChildren() {
   m_bottom2->setGeometry(m_bottom1->width(), 0, w - m_bottom1->width(), m_bottom->height());
 }
 
-void TFormulaPanel::paintEvent(QPaintEvent *event) {
+void FormulaPanel::paintEvent(QPaintEvent *event) {
   QFrame::paintEvent(event);
   if (m_caption.isEmpty())
     return;

@@ -1,5 +1,5 @@
 #pragma once
-// TFormulaPanel: PanelFormula of the main window, the storm-intensity formula typeset as a
+// FormulaPanel: PanelFormula of the main window, the storm-intensity formula typeset as a
 // fraction:
 //
 //   LabelFormulaLeft | LabelFormulaTop                       | LabelFormulaRight
@@ -17,10 +17,10 @@
 class QLabel;
 class QMenu;
 
-class TFormulaPanel : public QFrame {
+class FormulaPanel : public QFrame {
   Q_OBJECT
 public:
-  explicit TFormulaPanel(QWidget *parent = nullptr);
+  explicit FormulaPanel(QWidget *parent = nullptr);
 
   // The five captions, then the denominator centred.
   void setTexts(const FormulaPanelTexts &texts);

@@ -22,7 +22,8 @@ QString savePicture(QWidget *parent, const FormulaPanelTexts &texts, const QStri
   // The mask of the chosen type without "*." names the extension the file gets.
   const QRegularExpressionMatch mask =
       QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(chosenType);
-  const QString suffix = mask.hasMatch() ? mask.captured(1) : formulaPictureSuffix(1);
+  const QString suffix =
+      mask.hasMatch() ? mask.captured(1) : formulaPictureSuffix(FormulaPictureFormat::Bmp);
   const QString path = withPictureSuffix(fileName.trimmed(), suffix);
   if (QString error; !SaveFormulaPicture(texts, path, &error)) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), QStringLiteral("出错：") + error,
@@ -35,19 +36,19 @@ QString savePicture(QWidget *parent, const FormulaPanelTexts &texts, const QStri
   return path;
 }
 
-QString BMP1Click(QWidget *parent, int tag, const FormulaPanelTexts &texts, const QString &province,
-                  const QString &city, const QString &formulaItem) {
+QString BMP1Click(QWidget *parent, FormulaPictureFormat format, const FormulaPanelTexts &texts,
+                  const QString &province, const QString &city, const QString &formulaItem) {
   const QStringList types = fileTypes();
-  const int index = tag >= 1 && tag <= 3 ? tag - 1 : 0;
+  const auto index = static_cast<qsizetype>(format);
   QFileDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("FileSaveDialog1"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters(types);
   dialog.selectNameFilter(types[index]);
-  dialog.setDefaultSuffix(formulaPictureSuffix(tag));
+  dialog.setDefaultSuffix(formulaPictureSuffix(format));
   const QStringList chosen =
       FileDialogs::exec(dialog, FileDialogs::Kind::FormulaPicture,
-                        proposedFormulaPictureName(province, city, formulaItem, tag));
+                        proposedFormulaPictureName(province, city, formulaItem, format));
   if (chosen.isEmpty())
     return {};
   return savePicture(parent, texts, chosen.front(), dialog.selectedNameFilter());

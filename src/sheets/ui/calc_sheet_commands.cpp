@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-TTitleBlockDialog::TTitleBlockDialog(QWidget *parent, const TitleBlock &block) : QDialog(parent) {
+TitleBlockDialog::TitleBlockDialog(QWidget *parent, const TitleBlock &block) : QDialog(parent) {
   setObjectName(QStringLiteral("TitleBlockDialog"));
   setWindowTitle(QStringLiteral("计算书图签"));
   auto *form = new QFormLayout(this);
@@ -42,15 +42,15 @@ TTitleBlockDialog::TTitleBlockDialog(QWidget *parent, const TitleBlock &block) :
   form->addRow(buttons);
 }
 
-TitleBlock TTitleBlockDialog::titleBlock() const {
+TitleBlock TitleBlockDialog::titleBlock() const {
   return {edt_Project->text().trimmed(), edt_SubItem->text().trimmed(),
           edt_Designer->text().trimmed(), edt_Checker->text().trimmed(),
           edt_Date->text().trimmed()};
 }
 
-TCalcSheetCommands::TCalcSheetCommands(QWidget *window) : QObject(window), m_window(window) {
+CalcSheetCommands::CalcSheetCommands(QWidget *window) : QObject(window), m_window(window) {
   askTitleBlock = [this](const TitleBlock &block) -> std::optional<TitleBlock> {
-    TTitleBlockDialog dialog(m_window, block);
+    TitleBlockDialog dialog(m_window, block);
     if (dialog.exec() != QDialog::Accepted)
       return std::nullopt;
     return dialog.titleBlock();
@@ -67,7 +67,7 @@ TCalcSheetCommands::TCalcSheetCommands(QWidget *window) : QObject(window), m_win
   };
 }
 
-CalcSheet TCalcSheetCommands::currentSheet(const TitleBlock &title) const {
+CalcSheet CalcSheetCommands::currentSheet(const TitleBlock &title) const {
   CalcSession *session = m_host.session ? m_host.session() : nullptr;
   if (!session)
     throw AppError(SheetTexts::NothingToPrint);
@@ -87,14 +87,14 @@ CalcSheet TCalcSheetCommands::currentSheet(const TitleBlock &title) const {
                        false);
 }
 
-void TCalcSheetCommands::showError(const QString &text) {
+void CalcSheetCommands::showError(const QString &text) {
   if (m_host.showError)
     m_host.showError(text);
   else
     QMessageBox::critical(m_window, Messages::ErrorTitle, text);
 }
 
-std::optional<CalcSheet> TCalcSheetCommands::prepareSheet() {
+std::optional<CalcSheet> CalcSheetCommands::prepareSheet() {
   // Nothing to print is said before any dialog asks for a title.
   try {
     currentSheet({});
@@ -118,7 +118,7 @@ std::optional<CalcSheet> TCalcSheetCommands::prepareSheet() {
   return currentSheet(*block);
 }
 
-void TCalcSheetCommands::mni_CalcSheetPdfClick() {
+void CalcSheetCommands::mni_CalcSheetPdfClick() {
   try {
     const std::optional<CalcSheet> sheet = prepareSheet();
     if (!sheet)
@@ -140,7 +140,7 @@ void TCalcSheetCommands::mni_CalcSheetPdfClick() {
   }
 }
 
-void TCalcSheetCommands::mni_PrintCalcSheetClick() {
+void CalcSheetCommands::mni_PrintCalcSheetClick() {
   try {
     const std::optional<CalcSheet> sheet = prepareSheet();
     if (!sheet)

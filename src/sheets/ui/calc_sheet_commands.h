@@ -20,10 +20,10 @@ class QPrinter;
 class QWidget;
 
 // The title block dialog: project, sub-item, designer, checker, date.
-class TTitleBlockDialog : public QDialog {
+class TitleBlockDialog : public QDialog {
   Q_OBJECT
 public:
-  TTitleBlockDialog(QWidget *parent, const TitleBlock &block);
+  TitleBlockDialog(QWidget *parent, const TitleBlock &block);
   TitleBlock titleBlock() const;
 
 private:
@@ -34,7 +34,7 @@ private:
   QLineEdit *edt_Date = nullptr;
 };
 
-class TCalcSheetCommands : public QObject {
+class CalcSheetCommands : public QObject {
   Q_OBJECT
 public:
   struct Host {
@@ -51,7 +51,7 @@ public:
     std::function<void(const QString &)> showError;
   };
 
-  explicit TCalcSheetCommands(QWidget *window);
+  explicit CalcSheetCommands(QWidget *window);
   void setHost(Host host) { m_host = std::move(host); }
 
   // The dialogs, replaced by tests. Empty optional / empty path / false: the user cancelled.

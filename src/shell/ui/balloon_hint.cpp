@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QScreen>
 
-TBalloonHint::TBalloonHint(QWidget *parent)
+BalloonHint::BalloonHint(QWidget *parent)
     : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       m_icon(new QLabel(this)), m_title(new QLabel(this)), m_text(new QLabel(this)) {
   setObjectName(QStringLiteral("BalloonHint1"));
@@ -27,11 +27,11 @@ TBalloonHint::TBalloonHint(QWidget *parent)
   grid->addWidget(m_title, 0, 1);
   grid->addWidget(m_text, 1, 1);
   m_hideTimer.setSingleShot(true);
-  connect(&m_hideTimer, &QTimer::timeout, this, &TBalloonHint::hideHint);
+  connect(&m_hideTimer, &QTimer::timeout, this, &BalloonHint::hideHint);
 }
 
-void TBalloonHint::showHint(QWidget *target, const QString &title, const QIcon &icon,
-                            const QString &text, int hideAfterMs) {
+void BalloonHint::showHint(QWidget *target, const QString &title, const QIcon &icon,
+                           const QString &text, int hideAfterMs) {
   m_target = target;
   m_title->setText(title);
   m_title->setVisible(!title.isEmpty());
@@ -55,7 +55,7 @@ void TBalloonHint::showHint(QWidget *target, const QString &title, const QIcon &
   m_hideTimer.start(hideAfterMs);
 }
 
-QRect TBalloonHint::placeOnScreen(const QRect &target, const QSize &size, const QRect &screenArea) {
+QRect BalloonHint::placeOnScreen(const QRect &target, const QSize &size, const QRect &screenArea) {
   QRect hint(QPoint(target.left() + target.width() / 4, target.bottom() + 1), size);
   if (hint.right() > screenArea.right())
     hint.moveRight(target.left() + target.width() * 3 / 4);
@@ -74,14 +74,14 @@ QRect TBalloonHint::placeOnScreen(const QRect &target, const QSize &size, const 
   return hint;
 }
 
-void TBalloonHint::hideHint() {
+void BalloonHint::hideHint() {
   m_hideTimer.stop();
   hide();
 }
 
-QString TBalloonHint::title() const {
+QString BalloonHint::title() const {
   return m_title->text();
 }
-QString TBalloonHint::text() const {
+QString BalloonHint::text() const {
   return m_text->text();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// TBalloonHint: the small hint window that points at an edit whose value was refused. It shows a
+// BalloonHint: the small hint window that points at an edit whose value was refused. It shows a
 // title line (left out when empty), an icon and a text under the edit, and hides itself after
 // the given time or when hideHint is called. It always stands wholly on the screen that holds the
 // edit: near that screen's right edge it opens to the left, near its bottom above the edit.
@@ -9,10 +9,10 @@
 
 class QLabel;
 
-class TBalloonHint : public QFrame {
+class BalloonHint : public QFrame {
   Q_OBJECT
 public:
-  explicit TBalloonHint(QWidget *parent = nullptr);
+  explicit BalloonHint(QWidget *parent = nullptr);
 
   // Shows the hint just below `target` (or where placeOnScreen puts it).
   void showHint(QWidget *target, const QString &title, const QIcon &icon, const QString &text,

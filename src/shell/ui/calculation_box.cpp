@@ -51,7 +51,7 @@ QString notComputedYet(const QString &label) {
 }
 } // namespace
 
-TCalculationBox::TCalculationBox(QWidget *window) : QGroupBox(window) {
+CalculationBox::CalculationBox(QWidget *window) : QGroupBox(window) {
   setObjectName(QStringLiteral("GroupBox2"));
   m_layout = new QVBoxLayout(this);
   m_layout->setContentsMargins(4, 8, 4, 4);
@@ -60,18 +60,18 @@ TCalculationBox::TCalculationBox(QWidget *window) : QGroupBox(window) {
   buildFields();
   buildMaterial();
   buildResult();
-  BalloonHint1 = new TBalloonHint(window);
+  BalloonHint1 = new BalloonHint(window);
   applyFieldLayout();
 }
 
-void TCalculationBox::guarded(const std::function<void()> &handler) {
+void CalculationBox::guarded(const std::function<void()> &handler) {
   runGuarded(window(), handler);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Building the box
 
-void TCalculationBox::buildTypes() {
+void CalculationBox::buildTypes() {
   auto *types = new QHBoxLayout;
   types->setContentsMargins(6, 0, 0, 0);
   types->setSpacing(0);
@@ -103,32 +103,32 @@ void TCalculationBox::buildTypes() {
   m_layout->addSpacing(12);
 }
 
-QToolButton *TCalculationBox::makeCaptionButton(const char *name, const QString &caption, int tag,
-                                                bool clickable) {
+QToolButton *CalculationBox::makeCaptionButton(const char *name, const QString &caption,
+                                               int picture, bool clickable) {
   auto *button = new QToolButton(this);
   button->setObjectName(QString::fromLatin1(name));
   button->setText(caption);
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);
   button->setFixedSize(CaptionButtonWidth, RowHeight);
-  button->setProperty("tag", tag);
+  button->setProperty("tag", picture);
   if (clickable)
-    connect(button, &QToolButton::clicked, this, [this, tag, button] {
+    connect(button, &QToolButton::clicked, this, [this, picture, button] {
       m_hintCaption = button->text();
-      Q_EMIT hintPictureRequested(tag);
+      Q_EMIT hintPictureRequested(picture);
     });
   LiveCommands::setCaptionButtonLive(button, clickable);
   return button;
 }
 
-void TCalculationBox::buildFields() {
+void CalculationBox::buildFields() {
   for (const CalcFieldInfo &field : calcFields())
     m_captions[static_cast<std::size_t>(field.edit)] = makeCaptionButton(
         field.captionButton, field.caption, field.hintTag, field.captionClickable);
   btn_Pipe = makeCaptionButton("btn_Pipe", PipeCaption(CalcType::RoofSingle), 8, true);
 
   for (const CalcFieldInfo &field : calcFields()) {
-    auto *e = new TNumericEdit(this);
+    auto *e = new NumericEdit(this);
     e->setObjectName(QString::fromLatin1(field.objectName));
     e->setText(field.initialText);
     e->setPlaceholderText(field.placeholder);
@@ -137,20 +137,20 @@ void TCalculationBox::buildFields() {
       e->setFixedWidth(RightEditWidth);
     else
       e->setMaximumWidth(LeftFieldMaxWidth);
-    connect(e, &TNumericEdit::keyReleased, this, [this, e] { calculateWhileTyping(e); });
-    connect(e, &TNumericEdit::editingConfirmed, this, [this] { guarded([this] { calculate(); }); });
-    connect(e, &TNumericEdit::focusLeft, this, [this, e] {
+    connect(e, &NumericEdit::keyReleased, this, [this, e] { calculateWhileTyping(e); });
+    connect(e, &NumericEdit::editingConfirmed, this, [this] { guarded([this] { calculate(); }); });
+    connect(e, &NumericEdit::focusLeft, this, [this, e] {
       // Once the focus has settled: a value left unfinished is now an error like any other.
       QTimer::singleShot(0, this, [this, e] {
-        if (m_quietEdit == e && e->isVisible() && TNumericEdit::isUnfinishedNumber(e->text()))
+        if (m_quietEdit == e && e->isVisible() && NumericEdit::isUnfinishedNumber(e->text()))
           guarded([this] { calculate(); });
       });
     });
-    connect(e, &TNumericEdit::mousePressed, this, &TCalculationBox::hideBalloon);
+    connect(e, &NumericEdit::mousePressed, this, &CalculationBox::hideBalloon);
     m_edits[static_cast<std::size_t>(field.edit)] = e;
   }
 
-  ComboBoxRepeatYear = new TRepeatYearCombo(this);
+  ComboBoxRepeatYear = new RepeatYearCombo(this);
   ComboBoxRepeatYear->setObjectName(QStringLiteral("ComboBoxRepeatYear"));
   ComboBoxRepeatYear->setFixedHeight(RowHeight);
   ComboBoxRepeatYear->setMaximumWidth(LeftFieldMaxWidth);
@@ -159,8 +159,8 @@ void TCalculationBox::buildFields() {
           [this] { guarded([this] { ComboBoxRepeatYearChange(); }); });
 }
 
-void TCalculationBox::buildMaterial() {
-  cbb_Pipe = new TWidePopupComboBox(this);
+void CalculationBox::buildMaterial() {
+  cbb_Pipe = new WidePopupComboBox(this);
   cbb_Pipe->setObjectName(QStringLiteral("cbb_Pipe"));
   cbb_Pipe->setFixedHeight(RowHeight);
   cbb_Pipe->setMinimumContentsLength(6);
@@ -188,7 +188,7 @@ void TCalculationBox::buildMaterial() {
   m_layout->addLayout(m_fieldGrid);
 }
 
-void TCalculationBox::buildResult() {
+void CalculationBox::buildResult() {
   // The result: the calculation text, or the detailed calculation's panel for type 4.
   m_resultGap = new QSpacerItem(0, MemoGap, QSizePolicy::Minimum, QSizePolicy::Fixed);
   m_layout->addItem(m_resultGap);
@@ -205,12 +205,12 @@ void TCalculationBox::buildResult() {
 // ---------------------------------------------------------------------------------------------
 // Calculation types and the material
 
-void TCalculationBox::checkFirstType() {
+void CalculationBox::checkFirstType() {
   const QSignalBlocker blocker(RadioButton1);
   RadioButton1->setChecked(true);
 }
 
-CalcType TCalculationBox::calcType() const {
+CalcType CalculationBox::calcType() const {
   if (RadioButton2->isChecked())
     return CalcType::RoofMulti;
   if (RadioButton3->isChecked())
@@ -220,7 +220,7 @@ CalcType TCalculationBox::calcType() const {
   return CalcType::RoofSingle;
 }
 
-QRadioButton *TCalculationBox::typeButton(CalcType type) const {
+QRadioButton *CalculationBox::typeButton(CalcType type) const {
   switch (type) {
   case CalcType::RoofSingle:
     return RadioButton1;
@@ -234,18 +234,18 @@ QRadioButton *TCalculationBox::typeButton(CalcType type) const {
   return RadioButton1;
 }
 
-void TCalculationBox::setPipeNames(const QStringList &names) {
+void CalculationBox::setPipeNames(const QStringList &names) {
   const QSignalBlocker blocker(cbb_Pipe);
   cbb_Pipe->clear();
   cbb_Pipe->addItems(names);
   cbb_Pipe->setCurrentIndex(names.isEmpty() ? -1 : 0);
 }
 
-QString TCalculationBox::selectedPipe() const {
+QString CalculationBox::selectedPipe() const {
   return cbb_Pipe->currentIndex() >= 0 ? cbb_Pipe->currentText() : QString();
 }
 
-void TCalculationBox::RadioButton1Click(QRadioButton *sender) {
+void CalculationBox::RadioButton1Click(QRadioButton *sender) {
   const int tag = sender->property("tag").toInt();
   if (tag < 1 || tag > 4)
     return;
@@ -268,18 +268,18 @@ void TCalculationBox::RadioButton1Click(QRadioButton *sender) {
   calculate();
 }
 
-void TCalculationBox::cbb_PipeChange() {
+void CalculationBox::cbb_PipeChange() {
   applyFieldLayout();
   calculate();
 }
 
-void TCalculationBox::selectPipeByPosition(int index) {
+void CalculationBox::selectPipeByPosition(int index) {
   // A position beyond the list selects nothing, as the material list of a short catalogue has.
   const QSignalBlocker blocker(cbb_Pipe);
   cbb_Pipe->setCurrentIndex(index < cbb_Pipe->count() ? index : -1);
 }
 
-void TCalculationBox::setDitchKindsInPipeList(bool remove) {
+void CalculationBox::setDitchKindsInPipeList(bool remove) {
   QStringList items;
   for (int i = 0; i < cbb_Pipe->count(); ++i)
     items.append(cbb_Pipe->itemText(i));
@@ -297,8 +297,8 @@ void TCalculationBox::setDitchKindsInPipeList(bool remove) {
 // ---------------------------------------------------------------------------------------------
 // The layout of the fields
 
-void TCalculationBox::placeField(QWidget *widget, int row, int column, int columnSpan,
-                                 Qt::Alignment alignment) {
+void CalculationBox::placeField(QWidget *widget, int row, int column, int columnSpan,
+                                Qt::Alignment alignment) {
   const int index = m_fieldGrid->indexOf(widget);
   if (index >= 0) {
     int r = -1, c = -1, rowSpan = 0, span = 0;
@@ -314,7 +314,7 @@ void TCalculationBox::placeField(QWidget *widget, int row, int column, int colum
 // Puts every field of the current type and material in its row and column, with its caption,
 // and hides the others. Rows are 0 to 4 from the top; the columns are the left caption (0), the
 // left field (1), the right caption (3) and the right field (4).
-void TCalculationBox::applyFieldLayout() {
+void CalculationBox::applyFieldLayout() {
   using E = CalcEdit;
   const CalcType type = calcType();
   const QString material = selectedPipe();
@@ -425,7 +425,7 @@ void TCalculationBox::applyFieldLayout() {
 // ---------------------------------------------------------------------------------------------
 // The return-period list
 
-void TCalculationBox::showRepeatYearList(const QStringList &repeatYears) {
+void CalculationBox::showRepeatYearList(const QStringList &repeatYears) {
   {
     const QSignalBlocker blocker(ComboBoxRepeatYear);
     ComboBoxRepeatYear->clear();
@@ -439,18 +439,18 @@ void TCalculationBox::showRepeatYearList(const QStringList &repeatYears) {
   edit(CalcEdit::EditRepeatYear)->hide();
 }
 
-void TCalculationBox::hideRepeatYearList() {
+void CalculationBox::hideRepeatYearList() {
   ComboBoxRepeatYear->hide();
   edit(CalcEdit::EditRepeatYear)->show();
 }
 
-void TCalculationBox::selectListedRepeatYear() {
+void CalculationBox::selectListedRepeatYear() {
   if (ComboBoxRepeatYear->isHidden())
     return;
   // The list offers the city's return periods only: the period the edit now asks for is chosen
   // when the list has it, otherwise the period chosen before stays. Either way the edit follows
   // the list, so what is shown is what is calculated.
-  TNumericEdit *repeatYear = edit(CalcEdit::EditRepeatYear);
+  NumericEdit *repeatYear = edit(CalcEdit::EditRepeatYear);
   bool ok = false;
   const double wanted = repeatYear->text().toDouble(&ok);
   for (int i = 0; ok && i < ComboBoxRepeatYear->count(); ++i) {
@@ -465,7 +465,7 @@ void TCalculationBox::selectListedRepeatYear() {
     repeatYear->setText(ComboBoxRepeatYear->currentText());
 }
 
-void TCalculationBox::ComboBoxRepeatYearChange() {
+void CalculationBox::ComboBoxRepeatYearChange() {
   edit(CalcEdit::EditRepeatYear)->setText(ComboBoxRepeatYear->currentText());
   calculate();
 }
@@ -473,7 +473,7 @@ void TCalculationBox::ComboBoxRepeatYearChange() {
 // ---------------------------------------------------------------------------------------------
 // Reading the inputs and showing the result
 
-void TCalculationBox::readInputs(CalcInputs &in) const {
+void CalculationBox::readInputs(CalcInputs &in) const {
   in.calcType = calcType();
   for (const CalcFieldInfo &field : calcFields()) {
     in.*field.text = edit(field.edit)->text();
@@ -488,43 +488,43 @@ void TCalculationBox::readInputs(CalcInputs &in) const {
   in.calcByInner = chk_CalcByInner->isChecked();
 }
 
-void TCalculationBox::calculateWhileTyping(TNumericEdit *typed) {
+void CalculationBox::calculateWhileTyping(NumericEdit *typed) {
   const QScopedValueRollback typing(m_typingEdit, typed);
   guarded([this] { calculate(); });
 }
 
-void TCalculationBox::hideBalloon() {
+void CalculationBox::hideBalloon() {
   BalloonHint1->hideHint();
 }
 
-void TCalculationBox::clearMemo() {
+void CalculationBox::clearMemo() {
   Memo_Result->clear();
 }
 
-void TCalculationBox::clearResult() {
+void CalculationBox::clearResult() {
   hideBalloon();
   clearMemo();
 }
 
-QFont TCalculationBox::memoFont() const {
+QFont CalculationBox::memoFont() const {
   return Memo_Result->font();
 }
 
-QString TCalculationBox::memoText() const {
+QString CalculationBox::memoText() const {
   return Memo_Result->toPlainText();
 }
 
-bool TCalculationBox::showOutcome(const CalcOutcome &outcome) {
+bool CalculationBox::showOutcome(const CalcOutcome &outcome) {
   m_quietEdit = nullptr;
   switch (outcome.status) {
   case CalcOutcome::Status::Skipped:
     return false;
   case CalcOutcome::Status::InputRejected:
     if (outcome.balloonEdit) {
-      TNumericEdit *refused = edit(*outcome.balloonEdit);
+      NumericEdit *refused = edit(*outcome.balloonEdit);
       // The field being typed into holds a number on its way ("0." of 0.65): no error yet, only
       // no result. The balloon comes when the user is done with the field and it is still so.
-      if (refused == m_typingEdit && TNumericEdit::isUnfinishedNumber(refused->text())) {
+      if (refused == m_typingEdit && NumericEdit::isUnfinishedNumber(refused->text())) {
         m_quietEdit = refused;
         CalcInputs in;
         readInputs(in);
@@ -560,35 +560,35 @@ bool TCalculationBox::showOutcome(const CalcOutcome &outcome) {
 // ---------------------------------------------------------------------------------------------
 // The settings file
 
-int TCalculationBox::checkedTypeTag() const {
+int CalculationBox::checkedTypeTag() const {
   for (QRadioButton *button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
     if (button->isChecked())
       return button->property("tag").toInt();
   return 0;
 }
 
-QString TCalculationBox::editText(CalcEdit field) const {
+QString CalculationBox::editText(CalcEdit field) const {
   return edit(field)->text();
 }
 
-void TCalculationBox::setEditText(CalcEdit field, const QString &text) {
+void CalculationBox::setEditText(CalcEdit field, const QString &text) {
   edit(field)->setText(text);
 }
 
-bool TCalculationBox::calcByInner() const {
+bool CalculationBox::calcByInner() const {
   return chk_CalcByInner->isChecked();
 }
 
-void TCalculationBox::setCalcByInner(bool checked) {
+void CalculationBox::setCalcByInner(bool checked) {
   const QSignalBlocker blocker(chk_CalcByInner);
   chk_CalcByInner->setChecked(checked);
 }
 
-int TCalculationBox::pipeIndex() const {
+int CalculationBox::pipeIndex() const {
   return cbb_Pipe->currentIndex();
 }
 
-bool TCalculationBox::selectPipeIndex(int index) {
+bool CalculationBox::selectPipeIndex(int index) {
   if (index < 0 || index >= cbb_Pipe->count())
     return false;
   const QSignalBlocker blocker(cbb_Pipe);
@@ -596,7 +596,7 @@ bool TCalculationBox::selectPipeIndex(int index) {
   return true;
 }
 
-void TCalculationBox::selectRepeatYearItem(const QString &text) {
+void CalculationBox::selectRepeatYearItem(const QString &text) {
   const QSignalBlocker blocker(ComboBoxRepeatYear);
   ComboBoxRepeatYear->setCurrentIndex(ComboBoxRepeatYear->findText(text));
 }

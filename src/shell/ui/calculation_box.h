@@ -1,5 +1,5 @@
 #pragma once
-// TCalculationBox: GroupBox2 of the main window.
+// CalculationBox: GroupBox2 of the main window.
 //
 // It holds the four calculation types (RadioButton1 … RadioButton4), the eleven input fields
 // with their caption buttons (built from the field table, engine/calc_fields.h), the material
@@ -23,16 +23,16 @@ class QRadioButton;
 class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
-class TBalloonHint;
+class BalloonHint;
 class TDetailCalcPanel;
-class TNumericEdit;
-class TRepeatYearCombo;
+class NumericEdit;
+class RepeatYearCombo;
 
-class TCalculationBox : public QGroupBox {
+class CalculationBox : public QGroupBox {
   Q_OBJECT
 public:
   // `window` is the main window: the box stands in it and its balloon belongs to it.
-  explicit TCalculationBox(QWidget *window);
+  explicit CalculationBox(QWidget *window);
 
   // The window's MyCalcFuncMain, which every change of an input runs.
   std::function<void()> calculate;
@@ -90,8 +90,8 @@ public:
   void selectRepeatYearItem(const QString &text);
 
 Q_SIGNALS:
-  // A caption button with a picture was clicked: show the explanation picture of `tag`.
-  void hintPictureRequested(int tag);
+  // A caption button with a picture was clicked: show the explanation picture `picture`.
+  void hintPictureRequested(int picture);
 
 private:
   QString m_hintCaption;
@@ -99,10 +99,11 @@ private:
   void buildFields();
   void buildMaterial();
   void buildResult();
-  QToolButton *makeCaptionButton(const char *name, const QString &caption, int tag, bool clickable);
+  QToolButton *makeCaptionButton(const char *name, const QString &caption, int picture,
+                                 bool clickable);
   void guarded(const std::function<void()> &handler);
   // A keystroke in `typed` recalculates; an unfinished number there is no error yet.
-  void calculateWhileTyping(TNumericEdit *typed);
+  void calculateWhileTyping(NumericEdit *typed);
 
   // Rows 0 to 4 of the fields for the current type and material.
   void applyFieldLayout();
@@ -113,7 +114,7 @@ private:
   void selectListedRepeatYear();
   void selectPipeByPosition(int index);
 
-  TNumericEdit *edit(CalcEdit field) const { return m_edits[static_cast<std::size_t>(field)]; }
+  NumericEdit *edit(CalcEdit field) const { return m_edits[static_cast<std::size_t>(field)]; }
   QToolButton *caption(CalcEdit field) const { return m_captions[static_cast<std::size_t>(field)]; }
 
   QVBoxLayout *m_layout = nullptr;
@@ -124,17 +125,17 @@ private:
   QRadioButton *RadioButton3 = nullptr;
   QRadioButton *RadioButton4 = nullptr;
   // The input fields and their caption buttons, in the order of CalcEdit.
-  std::array<TNumericEdit *, 11> m_edits{};
+  std::array<NumericEdit *, 11> m_edits{};
   std::array<QToolButton *, 11> m_captions{};
   QToolButton *btn_Pipe = nullptr;
-  TRepeatYearCombo *ComboBoxRepeatYear = nullptr;
+  RepeatYearCombo *ComboBoxRepeatYear = nullptr;
   QComboBox *cbb_Pipe = nullptr;
   QCheckBox *chk_CalcByInner = nullptr;
   QPlainTextEdit *Memo_Result = nullptr;
   TDetailCalcPanel *Panel_CalcDetail = nullptr;
-  TBalloonHint *BalloonHint1 = nullptr;
+  BalloonHint *BalloonHint1 = nullptr;
   // The edit whose keystroke runs the calculation, while it runs.
-  TNumericEdit *m_typingEdit = nullptr;
+  NumericEdit *m_typingEdit = nullptr;
   // The edit the last run passed over quietly because its number was still being typed.
-  TNumericEdit *m_quietEdit = nullptr;
+  NumericEdit *m_quietEdit = nullptr;
 };

@@ -28,13 +28,13 @@ void showError(QWidget *parent, const QString &message) {
 }
 } // namespace
 
-TCustomFormulaCommands::TCustomFormulaCommands(QWidget *window, CalcSession *session,
-                                               TFormulaBox *formulaBox)
+CustomFormulaCommands::CustomFormulaCommands(QWidget *window, CalcSession *session,
+                                             FormulaBox *formulaBox)
     : QObject(window), m_window(window), m_session(session), m_formulaBox(formulaBox),
       m_shareEndpoint(FormulaShare::defaultEndpoint()) {}
 
-void TCustomFormulaCommands::buttonAddClick(int tag) {
-  const bool modify = tag == Modify;
+void CustomFormulaCommands::buttonAddClick(FormulaCommand command) {
+  const bool modify = command == FormulaCommand::Modify;
   const TFormulaObject *current = m_session->state().CurrentFormula;
   if (modify) {
     if (!current)
@@ -49,7 +49,7 @@ void TCustomFormulaCommands::buttonAddClick(int tag) {
   }
   if (!m_dialog) {
     m_dialog = new TFormAddModifyFormula(m_window);
-    m_balloon = new TBalloonHint(m_dialog);
+    m_balloon = new BalloonHint(m_dialog);
     m_dialog->showBalloon = [this](QWidget *edit, const QString &text) {
       m_balloon->showHint(edit, QString(),
                           m_dialog->style()->standardIcon(QStyle::SP_MessageBoxCritical), text,
@@ -60,14 +60,14 @@ void TCustomFormulaCommands::buttonAddClick(int tag) {
     m_dialog->prepareModify(m_formulaBox->currentProvince(), m_formulaBox->currentCity(), *current);
   else
     m_dialog->prepareAdd();
-  const bool shareBefore = !m_settingsFile.isEmpty() && ReadShareChoice(m_settingsFile);
+  const bool shareBefore = !m_settingsFile.isEmpty() && readShareChoice(m_settingsFile);
   m_dialog->setShareChecked(shareBefore);
   // The formula being modified, as it was when the dialog opened.
   const QString modifyId = modify ? current->id : QString();
   const bool accepted = m_dialog->exec() == QDialog::Accepted;
   if (!m_settingsFile.isEmpty() && m_dialog->shareChecked() != shareBefore) {
     try {
-      WriteShareChoice(m_settingsFile, m_dialog->shareChecked());
+      writeShareChoice(m_settingsFile, m_dialog->shareChecked());
     } catch (const std::exception &e) {
       // Only a preference: the formula matters more than a message about it.
       qCWarning(lcShare, "%s", e.what());
@@ -77,7 +77,7 @@ void TCustomFormulaCommands::buttonAddClick(int tag) {
     saveFromDialog(modifyId);
 }
 
-void TCustomFormulaCommands::saveFromDialog(const QString &modifyId) {
+void CustomFormulaCommands::saveFromDialog(const QString &modifyId) {
   const CustomFormulaInput input = m_dialog->input();
   QString id;
   try {
@@ -93,7 +93,7 @@ void TCustomFormulaCommands::saveFromDialog(const QString &modifyId) {
   listSaved(input.province.trimmed(), input.city.trimmed(), id);
 }
 
-void TCustomFormulaCommands::share(const QString &id) {
+void CustomFormulaCommands::share(const QString &id) {
   SharedFormula formula;
   formula.memo = m_dialog->memo();
   formula.source = m_dialog->formulaSource();
@@ -128,8 +128,8 @@ void TCustomFormulaCommands::share(const QString &id) {
   box.exec();
 }
 
-void TCustomFormulaCommands::listSaved(const QString &province, const QString &city,
-                                       const QString &id) {
+void CustomFormulaCommands::listSaved(const QString &province, const QString &city,
+                                      const QString &id) {
   runGuarded(m_window, [&] {
     m_session->loadCustomFormulas();
     m_formulaBox->fillProvinces();
@@ -138,7 +138,7 @@ void TCustomFormulaCommands::listSaved(const QString &province, const QString &c
   });
 }
 
-void TCustomFormulaCommands::Menu_DelCurrentFormulaClick() {
+void CustomFormulaCommands::Menu_DelCurrentFormulaClick() {
   const TFormulaObject *current = m_session->state().CurrentFormula;
   if (!current)
     return;
@@ -171,13 +171,13 @@ void TCustomFormulaCommands::Menu_DelCurrentFormulaClick() {
   refreshLists(province, city);
 }
 
-void TCustomFormulaCommands::menu_RestoreHiddenClick() {
+void CustomFormulaCommands::menu_RestoreHiddenClick() {
   int restored = 0;
   try {
     // What is on disk decides, not what this window read at start.
     m_session->loadCustomFormulas();
     restored =
-        RestoreHiddenFormulas(m_session->customFormulaFileName(), m_session->customFormulas());
+        restoreHiddenFormulas(m_session->customFormulaFileName(), m_session->customFormulas());
   } catch (const AppError &e) {
     showError(m_window, e.message());
     return;
@@ -194,11 +194,11 @@ void TCustomFormulaCommands::menu_RestoreHiddenClick() {
   box.exec();
 }
 
-bool TCustomFormulaCommands::hasHiddenFormulas() const {
-  return !HiddenFormulaIds(m_session->customFormulas().lines).isEmpty();
+bool CustomFormulaCommands::hasHiddenFormulas() const {
+  return !hiddenFormulaIds(m_session->customFormulas().lines).isEmpty();
 }
 
-void TCustomFormulaCommands::refreshLists(const QString &province, const QString &city) {
+void CustomFormulaCommands::refreshLists(const QString &province, const QString &city) {
   // Everything that showed the old lists is rebuilt: the pickers, the formula list, the notice,
   // the panel and the calculation text. A city left without formulas is no longer listed.
   runGuarded(m_window, [&] {

@@ -1,5 +1,5 @@
 #pragma once
-// TCustomFormulaCommands: the main window's commands on the user's own formulas — add and modify
+// CustomFormulaCommands: the main window's commands on the user's own formulas — add and modify
 // (buttonAddClick), the link " 我有新公式 " (LabelGoShareClick) and delete
 // (Menu_DelCurrentFormulaClick), and 恢复隐藏的公式 (menu_RestoreHiddenClick), which brings back
 // the catalogue's formulas the user deleted. It opens the dialog (TFormAddModifyFormula), writes
@@ -8,6 +8,7 @@
 // share loses nothing. Sharing sends that one formula and the attachments picked, after the user
 // has confirmed what goes where; the share box keeps the user's last choice (options.ini).
 #include "catalogue/ui/form_add_modify_formula.h"
+#include "shell/ui/formula_box.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,23 +26,20 @@ inline const QString Restored = QStringLiteral("已恢复%1个隐藏的标准公
 inline const QString NothingHidden = QStringLiteral("没有隐藏的标准公式。");
 } // namespace CustomFormulaCommandTexts
 class QWidget;
-class TBalloonHint;
-class TFormulaBox;
+class BalloonHint;
 
-class TCustomFormulaCommands : public QObject {
+class CustomFormulaCommands : public QObject {
   Q_OBJECT
 public:
-  enum Tag { Add = 1, Modify = 2 };
-
-  TCustomFormulaCommands(QWidget *window, CalcSession *session, TFormulaBox *formulaBox);
+  CustomFormulaCommands(QWidget *window, CalcSession *session, FormulaBox *formulaBox);
 
   // Where a shared formula goes; the build's endpoint unless a test points it elsewhere.
   void setShareEndpoint(const QUrl &endpoint) { m_shareEndpoint = endpoint; }
   // The settings file that keeps the share box's state; none: the box starts unticked.
   void setSettingsFile(const QString &path) { m_settingsFile = path; }
 
-  void buttonAddClick(int tag);
-  void LabelGoShareClick() { buttonAddClick(Add); }
+  void buttonAddClick(FormulaCommand command);
+  void LabelGoShareClick() { buttonAddClick(FormulaCommand::Add); }
   void Menu_DelCurrentFormulaClick();
   // Removes the hidden-id line of the custom formula file and lists everything again.
   void menu_RestoreHiddenClick();
@@ -62,9 +60,9 @@ private:
 
   QWidget *m_window;
   CalcSession *m_session;
-  TFormulaBox *m_formulaBox;
+  FormulaBox *m_formulaBox;
   QPointer<TFormAddModifyFormula> m_dialog;
-  TBalloonHint *m_balloon = nullptr;
+  BalloonHint *m_balloon = nullptr;
   QUrl m_shareEndpoint;
   QString m_settingsFile;
 };

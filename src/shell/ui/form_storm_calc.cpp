@@ -105,8 +105,8 @@ void TFormStormCalc::buildWindow() {
   // Commands whose action is not built yet stay disabled; the formula panel opens its menu only
   // when something in it works.
   LiveCommands::disableDeadItems(menuBar(), PopupMenu1);
-  GroupBox1 = new TFormulaBox(this, LiveCommands::hasLiveItem(PopupMenu1) ? PopupMenu1 : nullptr);
-  GroupBox2 = new TCalculationBox(this);
+  GroupBox1 = new FormulaBox(this, LiveCommands::hasLiveItem(PopupMenu1) ? PopupMenu1 : nullptr);
+  GroupBox2 = new CalculationBox(this);
   layout->addWidget(GroupBox1);
   layout->addWidget(GroupBox2, 1);
   connectBoxes();
@@ -122,119 +122,131 @@ void TFormStormCalc::buildWindow() {
   }
 }
 
+namespace {
+QMenu *addNamedMenu(QMenuBar *bar, const char *name, const QString &title) {
+  QMenu *menu = bar->addMenu(title);
+  menu->setObjectName(QString::fromLatin1(name));
+  return menu;
+}
+
+QAction *addNamedItem(QMenu *menu, const char *name, const QString &caption) {
+  QAction *action = menu->addAction(caption);
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+} // namespace
+
 void TFormStormCalc::buildMenus() {
   QMenuBar *bar = menuBar();
-  const auto addMenu = [bar](const char *name, const QString &title) {
-    QMenu *menu = bar->addMenu(title);
-    menu->setObjectName(QString::fromLatin1(name));
-    return menu;
-  };
-  const auto addItem = [](QMenu *menu, const char *name, const QString &caption) {
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-  };
+  buildFileMenu(addNamedMenu(bar, "menu_File", QStringLiteral("文件(&F)")));
+  buildEditMenu(addNamedMenu(bar, "menu_Edit", QStringLiteral("编辑(&E)")));
+  buildToolsMenu(addNamedMenu(bar, "menu_Tools", QStringLiteral("工具(&T)")));
+  buildHelpMenu(addNamedMenu(bar, "menu_Help", QStringLiteral("帮助(&H)")));
+  QAction *visitWeb = bar->addAction(QStringLiteral("访问官网(&W)"));
+  visitWeb->setObjectName(QStringLiteral("menu_VisitWeb"));
+  connect(visitWeb, &QAction::triggered, this,
+          [this] { runGuarded(this, [this] { menu_VisitWebClick(); }); });
+  buildFormulaPopupMenu();
+  connectMenuCommands();
+}
 
-  QMenu *file = addMenu("menu_File", QStringLiteral("文件(&F)"));
-  menu_ShowAreaDefine = addItem(file, "menu_ShowAreaDefine", QStringLiteral("显示适用范围图示"));
+void TFormStormCalc::buildFileMenu(QMenu *file) {
+  menu_ShowAreaDefine =
+      addNamedItem(file, "menu_ShowAreaDefine", QStringLiteral("显示适用范围图示"));
   menu_ShowAreaDefine->setCheckable(true);
   menu_ShowAreaDefine->setChecked(true);
   menu_ScrollCalcBookToBotoom =
-      addItem(file, "menu_ScrollCalcBookToBotoom", QStringLiteral("计算书自动滚动至末尾"));
+      addNamedItem(file, "menu_ScrollCalcBookToBotoom", QStringLiteral("计算书自动滚动至末尾"));
   menu_ScrollCalcBookToBotoom->setCheckable(true);
-  menu_PipeInfo = addItem(file, "menu_PipeInfo", QStringLiteral("编辑管道参数"));
+  menu_PipeInfo = addNamedItem(file, "menu_PipeInfo", QStringLiteral("编辑管道参数"));
   connect(menu_PipeInfo, &QAction::triggered, this, [this] { menu_PipeInfoClick(); });
   // The calculation sheet of what the window shows: the text, or the chain's table.
   file->addSeparator();
-  m_calcSheets = new TCalcSheetCommands(this);
+  m_calcSheets = new CalcSheetCommands(this);
   m_calcSheets->setHost(
       {[this] { return m_session.get(); }, [this] { return GroupBox2->calcType(); },
        [this] { return GroupBox2->memoText(); },
        [this]() -> const DetailCalcState * { return &GroupBox2->detailPanel()->detailState(); },
        [this] { return GroupBox2->calcByInner(); },
        [this] { return menu_StandardChecks->isChecked(); },
-       [this] { return ReadTitleBlock(SettingsFileName, TodayText()); },
-       [this](const TitleBlock &block) { WriteTitleBlock(SettingsFileName, block, TodayText()); },
+       [this] { return readTitleBlock(SettingsFileName, TodayText()); },
+       [this](const TitleBlock &block) { writeTitleBlock(SettingsFileName, block, TodayText()); },
        [this](const QString &text) { showErrorBox(this, text, Messages::ErrorTitle); }});
-  connect(addItem(file, "mni_CalcSheetPdf", QStringLiteral("输出计算书(PDF)…")),
+  connect(addNamedItem(file, "mni_CalcSheetPdf", QStringLiteral("输出计算书(PDF)…")),
           &QAction::triggered, this, [this] { m_calcSheets->mni_CalcSheetPdfClick(); });
-  connect(addItem(file, "mni_PrintCalcSheet", QStringLiteral("打印计算书…")), &QAction::triggered,
-          this, [this] { m_calcSheets->mni_PrintCalcSheetClick(); });
+  connect(addNamedItem(file, "mni_PrintCalcSheet", QStringLiteral("打印计算书…")),
+          &QAction::triggered, this, [this] { m_calcSheets->mni_PrintCalcSheetClick(); });
   file->addSeparator();
-  Menu_Exit = addItem(file, "Menu_Exit", QStringLiteral("退出"));
+  Menu_Exit = addNamedItem(file, "Menu_Exit", QStringLiteral("退出"));
   connect(Menu_Exit, &QAction::triggered, this, &QWidget::close);
+  // The area pictures may not be installed: the command says so.
+  file->setToolTipsVisible(true);
+  connect(file, &QMenu::aboutToShow, this, &TFormStormCalc::updateInstalledCommands);
+}
 
-  QMenu *edit = addMenu("menu_Edit", QStringLiteral("编辑(&E)"));
-  addItem(edit, "BMP2", QStringLiteral("保存公式图片(BMP格式)"));
-  addItem(edit, "mniJPG2", QStringLiteral("保存公式图片(JPG格式)"));
-  addItem(edit, "mniPNG2", QStringLiteral("保存公式图片(PNG格式)"));
+void TFormStormCalc::buildEditMenu(QMenu *edit) {
+  addNamedItem(edit, "BMP2", QStringLiteral("保存公式图片(BMP格式)"));
+  addNamedItem(edit, "mniJPG2", QStringLiteral("保存公式图片(JPG格式)"));
+  addNamedItem(edit, "mniPNG2", QStringLiteral("保存公式图片(PNG格式)"));
   edit->addSeparator();
-  addItem(edit, "Menu_AddNew", QStringLiteral("添加新公式"));
-  menu_modify = addItem(edit, "menu_modify", QStringLiteral("修改公式"));
-  menu_Del = addItem(edit, "menu_Del", QStringLiteral("删除公式"));
+  connect(addNamedItem(edit, "Menu_AddNew", QStringLiteral("添加新公式")), &QAction::triggered,
+          this, [this] { buttonAddClick(FormulaCommand::Add); });
+  menu_modify = addNamedItem(edit, "menu_modify", QStringLiteral("修改公式"));
+  connect(menu_modify, &QAction::triggered, this,
+          [this] { buttonAddClick(FormulaCommand::Modify); });
+  menu_Del = addNamedItem(edit, "menu_Del", QStringLiteral("删除公式"));
   // The catalogue's formulas the user deleted come back.
-  connect(addItem(edit, "menu_RestoreHidden", QStringLiteral("恢复隐藏的公式")),
+  connect(addNamedItem(edit, "menu_RestoreHidden", QStringLiteral("恢复隐藏的公式")),
           &QAction::triggered, this, [this] { m_customFormulas->menu_RestoreHiddenClick(); });
   // The checks against the outdoor drainage standard below the calculation text.
   edit->addSeparator();
-  menu_StandardChecks = addItem(edit, "menu_StandardChecks", QStringLiteral("规范校核"));
+  menu_StandardChecks = addNamedItem(edit, "menu_StandardChecks", QStringLiteral("规范校核"));
   menu_StandardChecks->setCheckable(true);
   menu_StandardChecks->setChecked(true);
   connect(menu_StandardChecks, &QAction::triggered, this, [this] {
     if (calcType() != CalcType::OutdoorDetail)
       runGuarded(this, [this] { MyCalcFuncMain(); });
   });
+}
 
-  QMenu *tools = addMenu("menu_Tools", QStringLiteral("工具(&T)"));
-  connect(addItem(tools, "N12", QStringLiteral("雨水管优化计算")), &QAction::triggered, this,
-          [this] { SmallToolClick(1); });
-  connect(addItem(tools, "N13", QStringLiteral("矩形(梯形)明沟计算")), &QAction::triggered, this,
-          [this] { SmallToolClick(2); });
-  // The intensity table, IDF curves and the Chicago storm of the formula chosen here.
-  const auto openIntensity = [this] {
-    ShowIntensityWindow(this, session(), [this] {
-      const CalcInputs in = readInputs();
-      return FormulaSource{in.province, in.city, in.showMainFOnly};
-    });
-  };
-  connect(addItem(tools, "mni_IntensityTable", QStringLiteral("暴雨强度查算表与曲线")),
-          &QAction::triggered, this, openIntensity);
+void TFormStormCalc::buildToolsMenu(QMenu *tools) {
+  connect(addNamedItem(tools, "N12", QStringLiteral("雨水管优化计算")), &QAction::triggered, this,
+          [this] { SmallToolClick(SmallTool::RainPipe); });
+  connect(addNamedItem(tools, "N13", QStringLiteral("矩形(梯形)明沟计算")), &QAction::triggered,
+          this, [this] { SmallToolClick(SmallTool::Ditch); });
+  connect(addNamedItem(tools, "mni_IntensityTable", QStringLiteral("暴雨强度查算表与曲线")),
+          &QAction::triggered, this, &TFormStormCalc::openIntensityWindow);
+}
 
-  QMenu *help = addMenu("menu_Help", QStringLiteral("帮助(&H)"));
-  addItem(help, "Menu_help1", QStringLiteral("帮助"));
-  addItem(help, "menuVisitCity", QStringLiteral("公式城市列表"));
-  connect(addItem(help, "Menu_Update", QStringLiteral("检查更新...")), &QAction::triggered, this,
-          &TFormStormCalc::Menu_UpdateClick);
-  addItem(help, "Menu_AddQQ", QStringLiteral("加QQ讨论群"));
-  addItem(help, "Menu_About", QStringLiteral("关于"));
+void TFormStormCalc::buildHelpMenu(QMenu *help) {
+  addNamedItem(help, "Menu_help1", QStringLiteral("帮助"));
+  addNamedItem(help, "menuVisitCity", QStringLiteral("公式城市列表"));
+  connect(addNamedItem(help, "Menu_Update", QStringLiteral("检查更新...")), &QAction::triggered,
+          this, &TFormStormCalc::Menu_UpdateClick);
+  addNamedItem(help, "Menu_AddQQ", QStringLiteral("加QQ讨论群"));
+  addNamedItem(help, "Menu_About", QStringLiteral("关于"));
+  // The manual may not be installed: the command says so.
+  help->setToolTipsVisible(true);
+  connect(help, &QMenu::aboutToShow, this, &TFormStormCalc::updateInstalledCommands);
+}
 
-  // The manual and the area pictures may not be installed: those commands say so.
-  for (QMenu *menu : {file, help}) {
-    menu->setToolTipsVisible(true);
-    connect(menu, &QMenu::aboutToShow, this, &TFormStormCalc::updateInstalledCommands);
-  }
-
-  QAction *visitWeb = bar->addAction(QStringLiteral("访问官网(&W)"));
-  visitWeb->setObjectName(QStringLiteral("menu_VisitWeb"));
-
-  // The formula panel's pop-up menu.
+void TFormStormCalc::buildFormulaPopupMenu() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  addItem(PopupMenu1, "BMP1", QStringLiteral("保存公式图片(BMP格式)"));
-  addItem(PopupMenu1, "JPG1", QStringLiteral("保存公式图片(JPG格式)"));
-  addItem(PopupMenu1, "PNG1", QStringLiteral("保存公式图片(PNG格式)"));
+  addNamedItem(PopupMenu1, "BMP1", QStringLiteral("保存公式图片(BMP格式)"));
+  addNamedItem(PopupMenu1, "JPG1", QStringLiteral("保存公式图片(JPG格式)"));
+  addNamedItem(PopupMenu1, "PNG1", QStringLiteral("保存公式图片(PNG格式)"));
   PopupMenu1->addSeparator();
-  addItem(PopupMenu1, "mni_EditFormula", QStringLiteral("编辑公式"));
-  addItem(PopupMenu1, "Menu_DelCurrentFormula", QStringLiteral("删除公式"));
+  addNamedItem(PopupMenu1, "mni_EditFormula", QStringLiteral("编辑公式"));
+  addNamedItem(PopupMenu1, "Menu_DelCurrentFormula", QStringLiteral("删除公式"));
   PopupMenu1->addSeparator();
-  connect(addItem(PopupMenu1, "mni_IntensityTable1", QStringLiteral("暴雨强度查算表与曲线")),
-          &QAction::triggered, this, openIntensity);
+  connect(addNamedItem(PopupMenu1, "mni_IntensityTable1", QStringLiteral("暴雨强度查算表与曲线")),
+          &QAction::triggered, this, &TFormStormCalc::openIntensityWindow);
+}
 
-  // The user's own formulas.
-  connect(findChild<QAction *>(QStringLiteral("Menu_AddNew")), &QAction::triggered, this,
-          [this] { buttonAddClick(TCustomFormulaCommands::Add); });
-  connect(menu_modify, &QAction::triggered, this,
-          [this] { buttonAddClick(TCustomFormulaCommands::Modify); });
+// The commands that sit in more than one menu (the menu bar and the formula panel's pop-up menu),
+// and the window's own requests.
+void TFormStormCalc::connectMenuCommands() {
   for (QAction *del : {menu_Del, findChild<QAction *>(QStringLiteral("Menu_DelCurrentFormula"))})
     connect(del, &QAction::triggered, this, [this] { Menu_DelCurrentFormulaClick(); });
 
@@ -244,28 +256,34 @@ void TFormStormCalc::buildMenus() {
       connect(action, &QAction::triggered, this,
               [this, handler] { runGuarded(this, [this, handler] { handler(this); }); });
   };
-  for (const char *name : {"BMP1", "BMP2"})
-    onAction(name, [](TFormStormCalc *w) { w->BMP1Click(1); });
-  for (const char *name : {"JPG1", "mniJPG2"})
-    onAction(name, [](TFormStormCalc *w) { w->BMP1Click(2); });
-  for (const char *name : {"PNG1", "mniPNG2"})
-    onAction(name, [](TFormStormCalc *w) { w->BMP1Click(3); });
+  const std::pair<const char *, FormulaPictureFormat> pictureCommands[] = {
+      {"BMP1", FormulaPictureFormat::Bmp}, {"BMP2", FormulaPictureFormat::Bmp},
+      {"JPG1", FormulaPictureFormat::Jpg}, {"mniJPG2", FormulaPictureFormat::Jpg},
+      {"PNG1", FormulaPictureFormat::Png}, {"mniPNG2", FormulaPictureFormat::Png}};
+  for (const auto &[name, format] : pictureCommands)
+    onAction(name, [format](TFormStormCalc *w) { w->BMP1Click(format); });
   onAction("menu_ShowAreaDefine", [](TFormStormCalc *w) { w->menu_ShowAreaDefineClick(); });
   onAction("Menu_About", [](TFormStormCalc *w) { w->Menu_AboutClick(); });
   onAction("Menu_help1", [](TFormStormCalc *w) { w->Menu_help1Click(); });
   onAction("menuVisitCity", [](TFormStormCalc *w) { w->menuVisitCityClick(); });
   onAction("Menu_AddQQ", [](TFormStormCalc *w) { w->Menu_AddQQClick(); });
-  connect(visitWeb, &QAction::triggered, this,
-          [this] { runGuarded(this, [this] { menu_VisitWebClick(); }); });
   connect(this, &TFormStormCalc::areaDefineRequested, this,
           [this](const QString &province, const QString &city) {
             runGuarded(this, [&] { ShowAreaPicture(province, city); });
           });
   connect(this, &TFormStormCalc::hintPictureRequested, this,
-          [this](int tag) { btn_RepeatYearClick(tag); });
+          [this](int picture) { btn_RepeatYearClick(picture); });
 }
 
-void TFormStormCalc::BMP1Click(int tag) {
+// The intensity table, IDF curves and the Chicago storm of the formula chosen here.
+void TFormStormCalc::openIntensityWindow() {
+  showIntensityWindow(this, session(), [this] {
+    const CalcInputs in = readInputs();
+    return FormulaSource{in.province, in.city, in.showMainFOnly};
+  });
+}
+
+void TFormStormCalc::BMP1Click(FormulaPictureFormat format) {
   const StormCalcState &state = m_session->state();
   const CityFormulaList &list = state.FormulaList;
   const QString item = list.selected >= 0 && list.selected < list.entries.size()
@@ -276,7 +294,7 @@ void TFormStormCalc::BMP1Click(int tag) {
     showErrorBox(this, Messages::ErrorPrefix + CalcMessages::NoFormula, Messages::ErrorTitle);
     return;
   }
-  FormulaPictureDialog::BMP1Click(this, tag, state.Panel.texts, state.AllData.Province,
+  FormulaPictureDialog::BMP1Click(this, format, state.Panel.texts, state.AllData.Province,
                                   state.AllData.City, item);
 }
 
@@ -338,17 +356,17 @@ void TFormStormCalc::menu_VisitWebClick() {
   HelpCommands::visitHomePage(this);
 }
 
-void TFormStormCalc::btn_RepeatYearClick(int tag) {
+void TFormStormCalc::btn_RepeatYearClick(int picture) {
   if (!m_hint)
     m_hint = new TFormMyHint(this);
   QString caption = GroupBox2->hintCaption();
   caption.chop(1); // the full-width colon
-  m_hint->showPicture(tag, caption, this);
+  m_hint->showPicture(picture, caption, this);
 }
 
 void TFormStormCalc::Menu_UpdateClick() {
   // An upgrade that ran through has started the new program: this one ends as on closing.
-  if (ShowUpdateWindow(this, defaultUpdateSettings(ExeFolder))) {
+  if (showUpdateWindow(this, defaultUpdateSettings(ExeFolder))) {
     close();
     QCoreApplication::exit(0);
   }
@@ -371,20 +389,20 @@ void TFormStormCalc::connectBoxes() {
   GroupBox1->setHost({[this] { MyCalcFuncMain(); }, [this] { GroupBox2->clearMemo(); },
                       [this](const QStringList &years) { GroupBox2->showRepeatYearList(years); },
                       [this] { GroupBox2->hideRepeatYearList(); }});
-  connect(GroupBox1, &TFormulaBox::cityListed, this,
+  connect(GroupBox1, &FormulaBox::cityListed, this,
           [this](const QString &province, const QString &city) {
             if (menu_ShowAreaDefine->isChecked())
               Q_EMIT areaDefineRequested(province, city);
           });
-  connect(GroupBox1, &TFormulaBox::formulaCommandRequested, this,
-          [this](int tag) { buttonAddClick(tag); });
-  connect(GroupBox1, &TFormulaBox::shareLinkActivated, this, [this] { LabelGoShareClick(); });
-  connect(GroupBox1, &TFormulaBox::commandsEnabledChanged, this, [this](bool enabled) {
+  connect(GroupBox1, &FormulaBox::formulaCommandRequested, this,
+          [this](FormulaCommand command) { buttonAddClick(command); });
+  connect(GroupBox1, &FormulaBox::shareLinkActivated, this, [this] { LabelGoShareClick(); });
+  connect(GroupBox1, &FormulaBox::commandsEnabledChanged, this, [this](bool enabled) {
     LiveCommands::setEnabled(menu_Del, enabled);
     LiveCommands::setEnabled(menu_modify, enabled);
   });
   GroupBox2->calculate = [this] { MyCalcFuncMain(); };
-  connect(GroupBox2, &TCalculationBox::hintPictureRequested, this,
+  connect(GroupBox2, &CalculationBox::hintPictureRequested, this,
           &TFormStormCalc::hintPictureRequested);
 }
 
@@ -404,11 +422,11 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
   // Every file dialog opens where the user last put a file of its kind, across runs.
   FileDialogs::setFolderStore(
       {[file = SettingsFileName](const QString &key) {
-         return ReadSettingsText(file, FolderKeys::Section, key);
+         return readSettingsText(file, FolderKeys::Section, key);
        },
        [file = SettingsFileName](const QString &key, const QString &folder) {
          try {
-           WriteSettingsTexts(file, FolderKeys::Section, {{key, folder}});
+           writeSettingsTexts(file, FolderKeys::Section, {{key, folder}});
          } catch (const std::exception &) {
            // A folder not remembered costs one click; the file itself was written.
          }
@@ -442,7 +460,7 @@ void TFormStormCalc::FormCreate(const StartupSources &sources) {
   session.measure = fontWidthMeasurer([this] { return GroupBox2->memoFont(); });
   m_session = std::make_unique<CalcSession>(std::move(session));
   GroupBox1->setSession(m_session.get());
-  m_customFormulas = new TCustomFormulaCommands(this, m_session.get(), GroupBox1);
+  m_customFormulas = new CustomFormulaCommands(this, m_session.get(), GroupBox1);
   m_customFormulas->setSettingsFile(SettingsFileName);
   updateInstalledCommands();
 }
@@ -675,8 +693,8 @@ void TFormStormCalc::ComboBoxFormulaInCityChange() {
   GroupBox1->ComboBoxFormulaInCityChange();
 }
 
-void TFormStormCalc::buttonAddClick(int tag) {
-  m_customFormulas->buttonAddClick(tag);
+void TFormStormCalc::buttonAddClick(FormulaCommand command) {
+  m_customFormulas->buttonAddClick(command);
 }
 void TFormStormCalc::LabelGoShareClick() {
   m_customFormulas->LabelGoShareClick();

@@ -1,11 +1,11 @@
 #pragma once
 // TFormStormCalc: the main window of 霖算.
 //
-// Naming: names the program's description gives (TFormStormCalc, MyCalcFuncMain, cbb_CityChange,
-// EditRepeatYear, SettingsFileName …) are used as they stand, without a prefix; members of our
-// own carry "m_"; functions of our own are camelCase (buildMenus, readInputs). A specified
-// handler that a feature class carries out stays here as a one-line delegation, so every name of
-// the description can still be found on the window.
+// Naming (the rule is in the README, "Names"): names the program's description gives
+// (TFormStormCalc, MyCalcFuncMain, cbb_CityChange, EditRepeatYear, SettingsFileName …) are used as
+// they stand; members of our own carry "m_"; functions of our own are camelCase (buildMenus,
+// readInputs). A specified handler that a feature class carries out stays here as a one-line
+// delegation, so every name of the description can still be found on the window.
 //
 // Map of the program as the window sees it:
 //  - the window holds the frame, the menus, start-up and shutdown, and nothing it computes;
@@ -13,10 +13,10 @@
 //    formulas, the pipes, the StormCalcState (AllData, CalcText, the city's formula list,
 //    CurrentFormula, the formula panel) and the StormEngine with the design-flow sizing. Later
 //    features take the session, never the window;
-//  - TFormulaBox (GroupBox1, src/shell/ui) lists provinces, cities and the city's formulas from
-//    the session and mirrors its formula list and panel (TFormulaPanel, src/presentation/ui;
-//    TPinyinPicker, src/catalogue/ui);
-//  - TCalculationBox (GroupBox2, src/shell/ui) holds the calculation types, the input fields
+//  - FormulaBox (GroupBox1, src/shell/ui) lists provinces, cities and the city's formulas from
+//    the session and mirrors its formula list and panel (FormulaPanel, src/presentation/ui;
+//    PinyinPicker, src/catalogue/ui);
+//  - CalculationBox (GroupBox2, src/shell/ui) holds the calculation types, the input fields
 //    built from the field table (src/engine/calc_fields.h), the material list, and shows the
 //    result: the memo, the error balloon, or the detailed calculation's panel
 //    (TDetailCalcPanel, src/detail/ui);
@@ -31,8 +31,10 @@
 // nothing.
 #include "catalogue/picker_pairs.h"
 #include "engine/storm_calc_state.h"
+#include "presentation/render/formula_picture.h"
 #include "presentation/ui/form_area_define.h"
 #include "session/calc_session.h"
+#include "shell/ui/formula_box.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -44,12 +46,12 @@ struct DetailFileLoad;
 class QAction;
 class QMenu;
 class QRadioButton;
-class TCalculationBox;
+class CalculationBox;
 class TFormAbout;
 class TFormMyHint;
-class TCalcSheetCommands;
-class TCustomFormulaCommands;
-class TFormulaBox;
+class CalcSheetCommands;
+class CustomFormulaCommands;
+class FormulaBox;
 
 class TFormStormCalc : public QMainWindow {
   Q_OBJECT
@@ -110,7 +112,7 @@ public:
   void Menu_UpdateClick();
 
   // The commands that show or save pictures, and the Help menu (one-line delegations).
-  void BMP1Click(int tag);
+  void BMP1Click(FormulaPictureFormat format);
   void menu_ShowAreaDefineClick();
   void ShowAreaPicture(const QString &province, const QString &city);
   void Menu_AboutClick();
@@ -123,17 +125,17 @@ public:
   void menuVisitCityClick();
   void Menu_AddQQClick();
   void menu_VisitWebClick();
-  void btn_RepeatYearClick(int tag);
+  // The explanation picture `picture` (1 … 10) of a field's caption.
+  void btn_RepeatYearClick(int picture);
   TFormAreaDefine *areaDefineForm() const { return m_areaDefine; }
 
-  // The user's own formulas (TCustomFormulaCommands): add (tag 1) or modify (tag 2), the share
-  // link, delete.
-  void buttonAddClick(int tag);
+  // The user's own formulas (CustomFormulaCommands): add or modify, the share link, delete.
+  void buttonAddClick(FormulaCommand command);
   void LabelGoShareClick();
   void Menu_DelCurrentFormulaClick();
-  TCustomFormulaCommands *customFormulaCommands() const { return m_customFormulas; }
-  // 文件 → 输出计算书(PDF)… and 打印计算书… (TCalcSheetCommands).
-  TCalcSheetCommands *calcSheetCommands() const { return m_calcSheets; }
+  CustomFormulaCommands *customFormulaCommands() const { return m_customFormulas; }
+  // 文件 → 输出计算书(PDF)… and 打印计算书… (CalcSheetCommands).
+  CalcSheetCommands *calcSheetCommands() const { return m_calcSheets; }
 
   // options.ini: written once at shutdown (only after it was read at start, so a start that
   // failed leaves the user's file alone), read once at the end of start-up.
@@ -142,8 +144,9 @@ public:
   // The window's place and size: saved with the settings, restored before it is first shown.
   void SaveWindowPlacement();
   void RestoreWindowPlacement();
-  // The Tools menu (tag 1 the rain-pipe tool, 2 the ditch tool) and the pipe parameter editor.
-  void SmallToolClick(int tag);
+  // The Tools menu (the rain-pipe tool, the ditch tool) and the pipe parameter editor.
+  enum class SmallTool { RainPipe, Ditch };
+  void SmallToolClick(SmallTool tool);
   void menu_PipeInfoClick();
 
 Q_SIGNALS:
@@ -151,8 +154,8 @@ Q_SIGNALS:
   void startupFinished();
   // menu_ShowAreaDefine is checked and a city's formulas were listed: show its area picture.
   void areaDefineRequested(const QString &province, const QString &city);
-  // A caption button with a picture was clicked: show the explanation picture of `tag`.
-  void hintPictureRequested(int tag);
+  // A caption button with a picture was clicked: show the explanation picture `picture`.
+  void hintPictureRequested(int picture);
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -172,7 +175,15 @@ private:
 
   // Building the window.
   void buildWindow();
+  // The menu bar and the formula panel's pop-up menu, one piece per menu.
   void buildMenus();
+  void buildFileMenu(QMenu *file);
+  void buildEditMenu(QMenu *edit);
+  void buildToolsMenu(QMenu *tools);
+  void buildHelpMenu(QMenu *help);
+  void buildFormulaPopupMenu();
+  void connectMenuCommands();
+  void openIntensityWindow();
   // Help and the area picture, disabled with a tooltip where their files are not installed.
   void updateInstalledCommands();
   void connectBoxes();
@@ -202,8 +213,8 @@ private:
   QPointer<TFormAreaDefine> m_areaDefine;
   TFormAbout *m_about = nullptr;
   TFormMyHint *m_hint = nullptr;
-  TCustomFormulaCommands *m_customFormulas = nullptr;
-  TCalcSheetCommands *m_calcSheets = nullptr;
+  CustomFormulaCommands *m_customFormulas = nullptr;
+  CalcSheetCommands *m_calcSheets = nullptr;
 
   // Menus.
   QAction *menu_ShowAreaDefine = nullptr;
@@ -216,6 +227,6 @@ private:
   QAction *menu_Del = nullptr;
   QMenu *PopupMenu1 = nullptr;
 
-  TFormulaBox *GroupBox1 = nullptr;
-  TCalculationBox *GroupBox2 = nullptr;
+  FormulaBox *GroupBox1 = nullptr;
+  CalculationBox *GroupBox2 = nullptr;
 };

@@ -58,7 +58,7 @@ void TFormStormCalc::SaveSettings() {
   s.gouKuan = GroupBox2->editText(CalcEdit::EditGouKuan);
   s.gouCuCaoXiShu = GroupBox2->editText(CalcEdit::EditGouCuCaoXiShu);
   try {
-    WriteSettingsFile(SettingsFileName, s);
+    writeSettingsFile(SettingsFileName, s);
   } catch (const std::exception &e) {
     // The window is going away (perhaps with the session): no box can show this any more.
     qCWarning(lcSettings, "%s", e.what());
@@ -78,7 +78,7 @@ void TFormStormCalc::SaveWindowPlacement() {
   if (normal.isEmpty())
     return;
   try {
-    WriteSettingsTexts(SettingsFileName, Section,
+    writeSettingsTexts(SettingsFileName, Section,
                        {{Left, QString::number(normal.left())},
                         {Top, QString::number(normal.top())},
                         {Width, QString::number(normal.width())},
@@ -93,7 +93,7 @@ void TFormStormCalc::RestoreWindowPlacement() {
   using namespace WindowKeys;
   const auto number = [this](const QString &key, bool &ok) {
     bool good = false;
-    const int value = ReadSettingsText(SettingsFileName, Section, key).trimmed().toInt(&good);
+    const int value = readSettingsText(SettingsFileName, Section, key).trimmed().toInt(&good);
     ok = ok && good;
     return value;
   };
@@ -107,7 +107,7 @@ void TFormStormCalc::RestoreWindowPlacement() {
   for (QScreen *screen : QGuiApplication::screens())
     if (screen != QGuiApplication::primaryScreen())
       screens.append(screen->availableGeometry());
-  const std::optional<QRect> placed = PlaceOnScreens(
+  const std::optional<QRect> placed = placeOnScreens(
       ok ? std::optional<QRect>(saved) : std::nullopt, screens, minimumSize(), FrameAllowance);
   if (!placed)
     return;
@@ -117,7 +117,7 @@ void TFormStormCalc::RestoreWindowPlacement() {
 }
 
 void TFormStormCalc::RestoreSettings() {
-  const StoredSettings s = ReadSettingsFile(SettingsFileName);
+  const StoredSettings s = readSettingsFile(SettingsFileName);
 
   menu_ShowAreaDefine->setChecked(s.showAreaDefine);
   menu_ScrollCalcBookToBotoom->setChecked(s.scrollCalcBookToBottom);

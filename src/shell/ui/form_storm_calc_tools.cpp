@@ -16,9 +16,9 @@ namespace {
 // A balloon of the tool window that holds `edit`: empty title, the error image, five seconds.
 void showToolBalloon(QWidget *edit, const QString &text) {
   QWidget *window = edit->window();
-  auto *hint = window->findChild<TBalloonHint *>(QStringLiteral("BalloonHint1"));
+  auto *hint = window->findChild<BalloonHint *>(QStringLiteral("BalloonHint1"));
   if (!hint) {
-    hint = new TBalloonHint(window);
+    hint = new BalloonHint(window);
     hint->setObjectName(QStringLiteral("BalloonHint1"));
   }
   hint->showHint(edit, QString(), window->style()->standardIcon(QStyle::SP_MessageBoxCritical),
@@ -34,9 +34,9 @@ QStringList itemsOf(const QComboBox *list) {
 }
 } // namespace
 
-void TFormStormCalc::SmallToolClick(int tag) {
-  runGuarded(this, [this, tag] {
-    if (tag == 2) {
+void TFormStormCalc::SmallToolClick(SmallTool tool) {
+  runGuarded(this, [this, tool] {
+    if (tool == SmallTool::Ditch) {
       OpenRectDitchCalc(this, showToolBalloon);
       return;
     }

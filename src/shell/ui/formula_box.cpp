@@ -24,7 +24,7 @@ constexpr int BoxHeight = 141;
 constexpr int RowHeight = 25;
 } // namespace
 
-TFormulaBox::TFormulaBox(QWidget *window, QMenu *panelMenu) : QGroupBox(window) {
+FormulaBox::FormulaBox(QWidget *window, QMenu *panelMenu) : QGroupBox(window) {
   setObjectName(QStringLiteral("GroupBox1"));
   setFixedHeight(BoxHeight);
   auto *box = new QVBoxLayout(this);
@@ -36,23 +36,23 @@ TFormulaBox::TFormulaBox(QWidget *window, QMenu *panelMenu) : QGroupBox(window) 
   buildNotice(box);
 }
 
-void TFormulaBox::guarded(const std::function<void()> &handler) {
+void FormulaBox::guarded(const std::function<void()> &handler) {
   runGuarded(window(), handler);
 }
 
 // Province and city, and the custom formula commands.
-void TFormulaBox::buildPickers(QVBoxLayout *box) {
+void FormulaBox::buildPickers(QVBoxLayout *box) {
   auto *pickers = new QHBoxLayout;
   pickers->setSpacing(4);
   auto *provinceLabel = new QLabel(QStringLiteral("省/直辖市："), this);
   provinceLabel->setObjectName(QStringLiteral("LabelProvince"));
-  cbb_Province = new TPinyinPicker(this);
+  cbb_Province = new PinyinPicker(this);
   cbb_Province->setObjectName(QStringLiteral("cbb_Province"));
   auto *cityLabel = new QLabel(QStringLiteral("市/地："), this);
   cityLabel->setObjectName(QStringLiteral("LabelCity"));
-  cbb_City = new TPinyinPicker(this);
+  cbb_City = new PinyinPicker(this);
   cbb_City->setObjectName(QStringLiteral("cbb_City"));
-  for (TPinyinPicker *picker : {cbb_Province, cbb_City}) {
+  for (PinyinPicker *picker : {cbb_Province, cbb_City}) {
     picker->setFixedHeight(RowHeight);
     picker->setMinimumWidth(60);
     picker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -79,26 +79,28 @@ void TFormulaBox::buildPickers(QVBoxLayout *box) {
   pickers->addWidget(ButtonModify);
   box->addLayout(pickers);
 
-  connect(buttonAdd, &QPushButton::clicked, this, [this] { Q_EMIT formulaCommandRequested(1); });
-  connect(ButtonModify, &QPushButton::clicked, this, [this] { Q_EMIT formulaCommandRequested(2); });
-  connect(cbb_Province, &TPinyinPicker::changed, this,
+  connect(buttonAdd, &QPushButton::clicked, this,
+          [this] { Q_EMIT formulaCommandRequested(FormulaCommand::Add); });
+  connect(ButtonModify, &QPushButton::clicked, this,
+          [this] { Q_EMIT formulaCommandRequested(FormulaCommand::Modify); });
+  connect(cbb_Province, &PinyinPicker::changed, this,
           [this] { guarded([this] { cbb_ProvinceChange(); }); });
-  connect(cbb_Province, &TPinyinPicker::aboutToDropDown, this, [this] { cbb_ProvinceDropDown(); });
-  connect(cbb_City, &TPinyinPicker::changed, this,
+  connect(cbb_Province, &PinyinPicker::aboutToDropDown, this, [this] { cbb_ProvinceDropDown(); });
+  connect(cbb_City, &PinyinPicker::changed, this,
           [this] { guarded([this] { cbb_CityChange(); }); });
-  connect(cbb_City, &TPinyinPicker::aboutToDropDown, this, [this] { cbb_CityDropDown(); });
-  connect(cbb_Province, &TPinyinPicker::searchAbandoned, this,
+  connect(cbb_City, &PinyinPicker::aboutToDropDown, this, [this] { cbb_CityDropDown(); });
+  connect(cbb_Province, &PinyinPicker::searchAbandoned, this,
           [this] { provinceSearchAbandoned(); });
-  connect(cbb_City, &TPinyinPicker::searchAbandoned, this, [this] { citySearchAbandoned(); });
+  connect(cbb_City, &PinyinPicker::searchAbandoned, this, [this] { citySearchAbandoned(); });
 }
 
 // The formula.
-void TFormulaBox::buildFormula(QVBoxLayout *box, QMenu *panelMenu) {
+void FormulaBox::buildFormula(QVBoxLayout *box, QMenu *panelMenu) {
   auto *formula = new QHBoxLayout;
   formula->setSpacing(2);
   LabelFormulaTitle = new QLabel(QStringLiteral("暴雨强度："), this);
   LabelFormulaTitle->setObjectName(QStringLiteral("LabelFormulaTitle"));
-  PanelFormula = new TFormulaPanel(this);
+  PanelFormula = new FormulaPanel(this);
   PanelFormula->setFixedHeight(48);
   PanelFormula->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   PanelFormula->setPopupMenu(panelMenu);
@@ -108,10 +110,10 @@ void TFormulaBox::buildFormula(QVBoxLayout *box, QMenu *panelMenu) {
 }
 
 // The city's formulas and the main-formula option.
-void TFormulaBox::buildList(QVBoxLayout *box) {
+void FormulaBox::buildList(QVBoxLayout *box) {
   auto *list = new QHBoxLayout;
   list->setSpacing(6);
-  ComboBoxFormulaInCity = new TWidePopupComboBox(this);
+  ComboBoxFormulaInCity = new WidePopupComboBox(this);
   ComboBoxFormulaInCity->setObjectName(QStringLiteral("ComboBoxFormulaInCity"));
   ComboBoxFormulaInCity->setFixedHeight(23);
   ComboBoxFormulaInCity->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -134,10 +136,10 @@ void TFormulaBox::buildList(QVBoxLayout *box) {
 }
 
 // How many formulas the city has, and the link to share a formula.
-void TFormulaBox::buildNotice(QVBoxLayout *box) {
+void FormulaBox::buildNotice(QVBoxLayout *box) {
   auto *notice = new QHBoxLayout;
   notice->setSpacing(6);
-  Label_Notice = new TElidedLabel(this);
+  Label_Notice = new ElidedLabel(this);
   Label_Notice->setObjectName(QStringLiteral("Label_Notice"));
   Label_Notice->setFrameShape(QFrame::Panel);
   Label_Notice->setFrameShadow(QFrame::Sunken);
@@ -158,7 +160,7 @@ void TFormulaBox::buildNotice(QVBoxLayout *box) {
   box->addLayout(notice);
 }
 
-bool TFormulaBox::eventFilter(QObject *watched, QEvent *event) {
+bool FormulaBox::eventFilter(QObject *watched, QEvent *event) {
   if (watched == chk_ShowMainFOnly && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
@@ -170,14 +172,14 @@ bool TFormulaBox::eventFilter(QObject *watched, QEvent *event) {
 // ---------------------------------------------------------------------------------------------
 // Pickers
 
-void TFormulaBox::fillProvinces() {
+void FormulaBox::fillProvinces() {
   ProvincePairs.assign(m_session->provinces());
   cbb_Province->setNamesSelectFirst(ProvincePairs.names());
   if (cbb_Province->count() > 0)
     cbb_ProvinceChange();
 }
 
-void TFormulaBox::reloadKeeping(const QString &province, const QString &city) {
+void FormulaBox::reloadKeeping(const QString &province, const QString &city) {
   ProvincePairs.assign(m_session->provinces());
   if (!selectProvinceNamed(province)) {
     cbb_Province->setNamesSelectFirst(ProvincePairs.names());
@@ -193,12 +195,12 @@ void TFormulaBox::reloadKeeping(const QString &province, const QString &city) {
     selectCityNamed(city);
 }
 
-void TFormulaBox::enablePickers() {
+void FormulaBox::enablePickers() {
   cbb_Province->setEnabled(true);
   cbb_City->setEnabled(true);
 }
 
-void TFormulaBox::LoadCityList(const QString &province) {
+void FormulaBox::LoadCityList(const QString &province) {
   if (cbb_Province->count() == 0)
     return;
   const QStringList cities = m_session->cities(province);
@@ -207,7 +209,7 @@ void TFormulaBox::LoadCityList(const QString &province) {
   cbb_City->setNamesSelectFirst(cities);
 }
 
-void TFormulaBox::cbb_ProvinceChange() {
+void FormulaBox::cbb_ProvinceChange() {
   CurrentProvince.clear();
   CurrentCity.clear();
   const int selected = cbb_Province->selectedIndex();
@@ -229,7 +231,7 @@ void TFormulaBox::cbb_ProvinceChange() {
   cbb_CityChange();
 }
 
-void TFormulaBox::cbb_ProvinceDropDown() {
+void FormulaBox::cbb_ProvinceDropDown() {
   if (cbb_Province->selectedIndex() < 0)
     return;
   const QString selected = cbb_Province->selectedText();
@@ -243,7 +245,7 @@ void TFormulaBox::cbb_ProvinceDropDown() {
   cbb_Province->setEditText(text);
 }
 
-void TFormulaBox::cbb_CityDropDown() {
+void FormulaBox::cbb_CityDropDown() {
   if (cbb_City->selectedIndex() < 0)
     return;
   const QString selected = cbb_City->selectedText();
@@ -256,7 +258,7 @@ void TFormulaBox::cbb_CityDropDown() {
   cbb_City->setEditText(text);
 }
 
-void TFormulaBox::provinceSearchAbandoned() {
+void FormulaBox::provinceSearchAbandoned() {
   // The cities listed, and the formulas with them, still belong to the province they were
   // loaded for: that is the province in use again.
   cbb_Province->restoreChoice(ProvincePairs.names(), m_cityListProvince);
@@ -265,12 +267,12 @@ void TFormulaBox::provinceSearchAbandoned() {
   CurrentCity = CityPairs.containsName(city) ? city : QString();
 }
 
-void TFormulaBox::citySearchAbandoned() {
+void FormulaBox::citySearchAbandoned() {
   // A city search never changed the city in use.
   cbb_City->restoreChoice(CityPairs.names(), CurrentCity);
 }
 
-void TFormulaBox::cbb_CityChange() {
+void FormulaBox::cbb_CityChange() {
   const int selected = cbb_City->selectedIndex();
   if (selected < 0) {
     const QString typed = cbb_City->currentText().trimmed();
@@ -298,7 +300,7 @@ void TFormulaBox::cbb_CityChange() {
   cityChangeSecondHalf();
 }
 
-void TFormulaBox::cityChangeSecondHalf() {
+void FormulaBox::cityChangeSecondHalf() {
   m_listProvince = CurrentProvince;
   m_listCity = CurrentCity;
   CityListOutcome outcome;
@@ -342,7 +344,7 @@ void TFormulaBox::cityChangeSecondHalf() {
     showWarning(window(), outcome.message, QStringLiteral("注意"));
 }
 
-void TFormulaBox::mirrorFormulaList() {
+void FormulaBox::mirrorFormulaList() {
   const CityFormulaList &list = m_session->state().FormulaList;
   {
     const QSignalBlocker blocker(ComboBoxFormulaInCity);
@@ -366,25 +368,25 @@ void TFormulaBox::mirrorFormulaList() {
   PanelFormula->setVisible(list.panelVisible);
 }
 
-void TFormulaBox::ComboBoxFormulaInCityChange() {
+void FormulaBox::ComboBoxFormulaInCityChange() {
   if (ComboBoxFormulaInCity->count() == 0)
     return;
   ComboBoxFormulaInCity->setToolTip(ComboBoxFormulaInCity->currentText());
   m_host.calculate();
 }
 
-void TFormulaBox::chk_ShowMainFOnlyClick() {
+void FormulaBox::chk_ShowMainFOnlyClick() {
   cbb_CityChange();
 }
 
-void TFormulaBox::chk_ShowMainFOnlyKeyDown() {
+void FormulaBox::chk_ShowMainFOnlyKeyDown() {
   cbb_CityChange();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The calculation
 
-void TFormulaBox::readInputs(CalcInputs &in) const {
+void FormulaBox::readInputs(CalcInputs &in) const {
   in.showMainFOnly = chk_ShowMainFOnly->isChecked();
   // While a search is typed into a picker nothing is selected there; the formula list still
   // belongs to the province and city it was built for, and the calculation must use them too
@@ -393,7 +395,7 @@ void TFormulaBox::readInputs(CalcInputs &in) const {
   in.city = cbb_City->selectedIndex() >= 0 ? cbb_City->selectedText() : m_listCity;
 }
 
-void TFormulaBox::showFormulaLabels() {
+void FormulaBox::showFormulaLabels() {
   // A run that finds no formula hides the formula again and writes its caption instead.
   FormulaPanelState &panel = m_session->state().Panel;
   panel.formulaVisible = true;
@@ -402,7 +404,7 @@ void TFormulaBox::showFormulaLabels() {
   PanelFormula->setCaption(QString());
 }
 
-void TFormulaBox::mirrorFormulaPanel() {
+void FormulaBox::mirrorFormulaPanel() {
   const FormulaPanelState &panel = m_session->state().Panel;
   PanelFormula->setTexts(panel.texts);
   PanelFormula->setFormulaVisible(panel.formulaVisible);
@@ -431,7 +433,7 @@ int indexOfName(const QStringList &items, const QString &name, Qt::CaseSensitivi
 }
 } // namespace
 
-bool TFormulaBox::selectProvinceNamed(const QString &name, Qt::CaseSensitivity cs) {
+bool FormulaBox::selectProvinceNamed(const QString &name, Qt::CaseSensitivity cs) {
   // A search may have narrowed the list: look among every province.
   const int index = indexOfName(ProvincePairs.names(), name, cs);
   if (index < 0)
@@ -443,7 +445,7 @@ bool TFormulaBox::selectProvinceNamed(const QString &name, Qt::CaseSensitivity c
   return true;
 }
 
-bool TFormulaBox::selectCityNamed(const QString &name, Qt::CaseSensitivity cs) {
+bool FormulaBox::selectCityNamed(const QString &name, Qt::CaseSensitivity cs) {
   const int index = indexOfName(CityPairs.names(), name, cs);
   if (index < 0)
     return false;
@@ -454,24 +456,24 @@ bool TFormulaBox::selectCityNamed(const QString &name, Qt::CaseSensitivity cs) {
   return true;
 }
 
-void TFormulaBox::selectFirstProvince() {
+void FormulaBox::selectFirstProvince() {
   cbb_Province->setNamesSelectFirst(ProvincePairs.names());
   cbb_ProvinceChange();
 }
 
-void TFormulaBox::selectFirstCity() {
+void FormulaBox::selectFirstCity() {
   cbb_City->setNamesSelectFirst(CityPairs.names());
   cbb_CityChange();
 }
 
-void TFormulaBox::selectFormulaEntry(int index) {
+void FormulaBox::selectFormulaEntry(int index) {
   CityFormulaList &list = m_session->state().FormulaList;
   list.selected = index >= 0 && index < list.entries.size() ? index : -1;
   const QSignalBlocker blocker(ComboBoxFormulaInCity);
   ComboBoxFormulaInCity->setCurrentIndex(list.selected);
 }
 
-bool TFormulaBox::selectFormulaWithId(const QString &id) {
+bool FormulaBox::selectFormulaWithId(const QString &id) {
   const CityFormulaList &list = m_session->state().FormulaList;
   for (int i = 0; i < list.entries.size(); ++i) {
     if (list.entries[i].formula && list.entries[i].formula->id == id) {
@@ -483,19 +485,19 @@ bool TFormulaBox::selectFormulaWithId(const QString &id) {
   return false;
 }
 
-int TFormulaBox::selectedFormulaEntry() const {
+int FormulaBox::selectedFormulaEntry() const {
   return ComboBoxFormulaInCity->currentIndex();
 }
 
-QString TFormulaBox::selectedFormulaText() const {
+QString FormulaBox::selectedFormulaText() const {
   return ComboBoxFormulaInCity->currentText();
 }
 
-bool TFormulaBox::showMainFormulaOnly() const {
+bool FormulaBox::showMainFormulaOnly() const {
   return chk_ShowMainFOnly->isChecked();
 }
 
-bool TFormulaBox::setShowMainFormulaOnly(bool checked) {
+bool FormulaBox::setShowMainFormulaOnly(bool checked) {
   if (chk_ShowMainFOnly->isChecked() == checked)
     return false;
   {

@@ -1,5 +1,5 @@
 #pragma once
-// TFormulaBox: GroupBox1 of the main window — the province and city pickers with their pinyin
+// FormulaBox: GroupBox1 of the main window — the province and city pickers with their pinyin
 // search, the formula panel, the city's formula drop-down with "总公式优先，取消自动选择", the
 // notice with the formula count, and the custom formula commands.
 //
@@ -20,10 +20,14 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QVBoxLayout;
-class TFormulaPanel;
-class TPinyinPicker;
+class FormulaPanel;
+class PinyinPicker;
 
-class TFormulaBox : public QGroupBox {
+// What the formula box's buttons ask of the window: add a formula of the user's own (buttonAdd),
+// or modify the selected one (ButtonModify).
+enum class FormulaCommand { Add, Modify };
+
+class FormulaBox : public QGroupBox {
   Q_OBJECT
 public:
   struct Host {
@@ -34,7 +38,7 @@ public:
   };
 
   // `panelMenu` is the formula panel's pop-up menu (PopupMenu1).
-  TFormulaBox(QWidget *window, QMenu *panelMenu);
+  FormulaBox(QWidget *window, QMenu *panelMenu);
 
   void setSession(CalcSession *session) { m_session = session; }
   void setHost(Host host) { m_host = std::move(host); }
@@ -92,8 +96,8 @@ Q_SIGNALS:
   void cityListed(const QString &province, const QString &city);
   // Whether the commands on the selected formula (modify, delete) apply to this list.
   void commandsEnabledChanged(bool enabled);
-  // buttonAdd (tag 1) or ButtonModify (tag 2) was pressed.
-  void formulaCommandRequested(int tag);
+  // buttonAdd or ButtonModify was pressed.
+  void formulaCommandRequested(FormulaCommand command);
   // The link " 我有新公式 " was clicked.
   void shareLinkActivated();
 
@@ -119,12 +123,12 @@ private:
   CalcSession *m_session = nullptr;
   Host m_host;
 
-  TPinyinPicker *cbb_Province = nullptr;
-  TPinyinPicker *cbb_City = nullptr;
+  PinyinPicker *cbb_Province = nullptr;
+  PinyinPicker *cbb_City = nullptr;
   QPushButton *buttonAdd = nullptr;
   QPushButton *ButtonModify = nullptr;
   QLabel *LabelFormulaTitle = nullptr;
-  TFormulaPanel *PanelFormula = nullptr;
+  FormulaPanel *PanelFormula = nullptr;
   QComboBox *ComboBoxFormulaInCity = nullptr;
   QCheckBox *chk_ShowMainFOnly = nullptr;
   QLabel *Label_Notice = nullptr;

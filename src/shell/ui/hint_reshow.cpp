@@ -6,17 +6,17 @@
 #include <QToolTip>
 #include <QWidget>
 
-THintReshow::THintReshow(QObject *parent) : QObject(parent) {
+HintReshow::HintReshow(QObject *parent) : QObject(parent) {
   m_timer.setInterval(ReshowTimeoutMs);
-  connect(&m_timer, &QTimer::timeout, this, &THintReshow::reshow);
+  connect(&m_timer, &QTimer::timeout, this, &HintReshow::reshow);
 }
 
-void THintReshow::ApplicationEvents1ShowHint(QWidget *widget) {
+void HintReshow::ApplicationEvents1ShowHint(QWidget *widget) {
   m_widget = widget;
   m_timer.start();
 }
 
-bool THintReshow::eventFilter(QObject *watched, QEvent *event) {
+bool HintReshow::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::ToolTip && watched->isWidgetType()) {
     auto *widget = static_cast<QWidget *>(watched);
     if (!widget->toolTip().isEmpty())
@@ -25,7 +25,7 @@ bool THintReshow::eventFilter(QObject *watched, QEvent *event) {
   return false;
 }
 
-void THintReshow::reshow() {
+void HintReshow::reshow() {
   if (!m_widget || !QToolTip::isVisible()) {
     m_timer.stop();
     return;

@@ -8,12 +8,12 @@
 
 class QWidget;
 
-class THintReshow : public QObject {
+class HintReshow : public QObject {
   Q_OBJECT
 public:
   static constexpr int ReshowTimeoutMs = 100;
 
-  explicit THintReshow(QObject *parent = nullptr);
+  explicit HintReshow(QObject *parent = nullptr);
   // ApplicationEvents1ShowHint: a hint of `widget` is being shown.
   void ApplicationEvents1ShowHint(QWidget *widget);
 

@@ -10,21 +10,21 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-TNumericEdit::TNumericEdit(QWidget *parent) : QLineEdit(parent) {
+NumericEdit::NumericEdit(QWidget *parent) : QLineEdit(parent) {
   setAlignment(Qt::AlignCenter);
   // No input method: a composed text would bypass the character filter.
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setAcceptDrops(false);
 }
 
-bool TNumericEdit::isAcceptedText(const QString &text) {
+bool NumericEdit::isAcceptedText(const QString &text) {
   for (QChar c : text)
     if (!(c == u'.' || (c >= u'0' && c <= u'9')))
       return false;
   return true;
 }
 
-bool TNumericEdit::isUnfinishedNumber(const QString &text) {
+bool NumericEdit::isUnfinishedNumber(const QString &text) {
   bool point = false;
   for (QChar c : text) {
     if (c == u'.') {
@@ -38,7 +38,7 @@ bool TNumericEdit::isUnfinishedNumber(const QString &text) {
   return true;
 }
 
-bool TNumericEdit::pasteFiltered() {
+bool NumericEdit::pasteFiltered() {
   if (isReadOnly())
     return false;
   const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
@@ -48,7 +48,7 @@ bool TNumericEdit::pasteFiltered() {
   return true;
 }
 
-QMenu *TNumericEdit::createFilteredContextMenu() {
+QMenu *NumericEdit::createFilteredContextMenu() {
   // Built here rather than taken from QLineEdit, whose paste entry would go past the filter.
   auto *menu = new QMenu(this);
   const auto add = [menu](const char *name, const QString &text, const QKeySequence &keys,
@@ -80,7 +80,7 @@ QMenu *TNumericEdit::createFilteredContextMenu() {
   return menu;
 }
 
-void TNumericEdit::keyPressEvent(QKeyEvent *event) {
+void NumericEdit::keyPressEvent(QKeyEvent *event) {
   if (event->matches(QKeySequence::Paste)) {
     pasteFiltered();
     event->accept();
@@ -117,7 +117,7 @@ void TNumericEdit::keyPressEvent(QKeyEvent *event) {
     event->accept();
 }
 
-void TNumericEdit::keyReleaseEvent(QKeyEvent *event) {
+void NumericEdit::keyReleaseEvent(QKeyEvent *event) {
   QLineEdit::keyReleaseEvent(event);
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
     Q_EMIT editingConfirmed();
@@ -125,19 +125,19 @@ void TNumericEdit::keyReleaseEvent(QKeyEvent *event) {
     Q_EMIT keyReleased();
 }
 
-void TNumericEdit::focusOutEvent(QFocusEvent *event) {
+void NumericEdit::focusOutEvent(QFocusEvent *event) {
   QLineEdit::focusOutEvent(event);
   // A context menu or another window taking the focus for a while is no end of typing.
   if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
     Q_EMIT focusLeft();
 }
 
-void TNumericEdit::mousePressEvent(QMouseEvent *event) {
+void NumericEdit::mousePressEvent(QMouseEvent *event) {
   Q_EMIT mousePressed();
   QLineEdit::mousePressEvent(event);
 }
 
-void TNumericEdit::mouseReleaseEvent(QMouseEvent *event) {
+void NumericEdit::mouseReleaseEvent(QMouseEvent *event) {
   // The middle button pastes the primary selection on X11: filter it like any paste.
   if (event->button() == Qt::MiddleButton) {
     const QClipboard *clipboard = QGuiApplication::clipboard();
@@ -149,13 +149,13 @@ void TNumericEdit::mouseReleaseEvent(QMouseEvent *event) {
   QLineEdit::mouseReleaseEvent(event);
 }
 
-void TNumericEdit::contextMenuEvent(QContextMenuEvent *event) {
+void NumericEdit::contextMenuEvent(QContextMenuEvent *event) {
   QMenu *menu = createFilteredContextMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
 }
 
-void TNumericEdit::inputMethodEvent(QInputMethodEvent *event) {
+void NumericEdit::inputMethodEvent(QInputMethodEvent *event) {
   if (!isAcceptedText(event->commitString())) {
     event->accept();
     return;

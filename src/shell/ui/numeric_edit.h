@@ -1,5 +1,5 @@
 #pragma once
-// TNumericEdit: the numeric input edits of the main window (EditRepeatYear, EditFlowK …).
+// NumericEdit: the numeric input edits of the main window (EditRepeatYear, EditFlowK …).
 //
 // Only backspace, "." and the digits 0–9 can be typed: signs, exponents and letters are
 // discarded, and so is every control-key combination except the edit commands the context menu
@@ -16,10 +16,10 @@
 
 class QMenu;
 
-class TNumericEdit : public QLineEdit {
+class NumericEdit : public QLineEdit {
   Q_OBJECT
 public:
-  explicit TNumericEdit(QWidget *parent = nullptr);
+  explicit NumericEdit(QWidget *parent = nullptr);
 
   // True for a text that may be inserted: digits and "." only (an empty text too).
   static bool isAcceptedText(const QString &text);

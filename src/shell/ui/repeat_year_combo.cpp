@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QStylePainter>
 
-void TRepeatYearItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                    const QModelIndex &index) const {
+void RepeatYearItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const {
   const bool selected = option.state & QStyle::State_Selected;
   const QPalette::ColorGroup group =
       option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
@@ -20,16 +20,16 @@ void TRepeatYearItemDelegate::paint(QPainter *painter, const QStyleOptionViewIte
   painter->restore();
 }
 
-TRepeatYearCombo::TRepeatYearCombo(QWidget *parent) : QComboBox(parent) {
+RepeatYearCombo::RepeatYearCombo(QWidget *parent) : QComboBox(parent) {
   setEditable(false);
   setMaxVisibleItems(10);
   // A list, not a menu-like pop-up: styles that pop fixed lists up as menus show every item.
   setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-  setItemDelegate(new TRepeatYearItemDelegate(this));
+  setItemDelegate(new RepeatYearItemDelegate(this));
   setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
-void TRepeatYearCombo::paintEvent(QPaintEvent *) {
+void RepeatYearCombo::paintEvent(QPaintEvent *) {
   QStylePainter painter(this);
   painter.setPen(palette().color(QPalette::Text));
   QStyleOptionComboBox option;

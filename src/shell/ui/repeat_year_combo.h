@@ -7,7 +7,7 @@
 
 // ComboBoxRepeatYearDrawItem: fills the item's rectangle with the brush prepared for it (the
 // highlight for the selected item) and draws the text centred horizontally at the top.
-class TRepeatYearItemDelegate : public QStyledItemDelegate {
+class RepeatYearItemDelegate : public QStyledItemDelegate {
   Q_OBJECT
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -15,10 +15,10 @@ public:
              const QModelIndex &index) const override;
 };
 
-class TRepeatYearCombo : public QComboBox {
+class RepeatYearCombo : public QComboBox {
   Q_OBJECT
 public:
-  explicit TRepeatYearCombo(QWidget *parent = nullptr);
+  explicit RepeatYearCombo(QWidget *parent = nullptr);
 
 protected:
   void paintEvent(QPaintEvent *event) override;

@@ -34,7 +34,7 @@ private Q_SLOTS:
     QFETCH(bool, elided);
     QWidget window;
     auto *layout = new QHBoxLayout(&window);
-    auto *label = new TElidedLabel(&window);
+    auto *label = new ElidedLabel(&window);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     layout->addWidget(label);
@@ -60,7 +60,7 @@ private Q_SLOTS:
   }
 
   void minimumSizeDoesNotFollowTheText() {
-    TElidedLabel label;
+    ElidedLabel label;
     label.setFrameShape(QFrame::Panel);
     label.setText(u"短"_s);
     const QSize shortHint = label.minimumSizeHint();
@@ -70,7 +70,7 @@ private Q_SLOTS:
   }
 
   void widerLabelShowsTheWholeTextAgain() {
-    TElidedLabel label;
+    ElidedLabel label;
     label.setText(LongNotice);
     label.resize(120, 20);
     label.show();
@@ -122,7 +122,7 @@ private Q_SLOTS:
     QFETCH(bool, editable);
 
     QWidget window(nullptr, Qt::FramelessWindowHint);
-    auto *combo = new TWidePopupComboBox(&window);
+    auto *combo = new WidePopupComboBox(&window);
     combo->setEditable(editable);
     combo->addItems(items);
     combo->setGeometry(0, 0, 80, 24);

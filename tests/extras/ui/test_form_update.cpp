@@ -155,7 +155,7 @@ private Q_SLOTS:
     LoopbackServer server;
     server.route("/zb_users/upload/nimbolex/update.php", {Mode::Answer, "2.35|u@@@@"});
     BoxAnswerer answerer;
-    QVERIFY(!ShowUpdateWindow(nullptr, settings(server)));
+    QVERIFY(!showUpdateWindow(nullptr, settings(server)));
     QCOMPARE(answerer.boxes, QStringList{"InfoBox:已经是最新版本了"});
   }
 
@@ -184,7 +184,7 @@ private Q_SLOTS:
           shown.append(w);
     });
     watch.start(5);
-    QVERIFY(!ShowUpdateWindow(nullptr, s));
+    QVERIFY(!showUpdateWindow(nullptr, s));
     // One error box and nothing else: no "up to date", no window.
     QCOMPARE(answerer.boxes.size(), 1);
     QVERIFY2(answerer.boxes.first().startsWith(QStringLiteral("ErrorBox:") + Messages::ErrorPrefix),

@@ -36,7 +36,7 @@ class TestIntensityWindow : public QObject {
 
   QTemporaryDir m_dir;
   std::unique_ptr<CalcSession> m_session;
-  std::unique_ptr<TFormIntensity> m_window;
+  std::unique_ptr<IntensityWindow> m_window;
 
 private Q_SLOTS:
   void initTestCase() {
@@ -48,7 +48,7 @@ private Q_SLOTS:
     m_session = std::make_unique<CalcSession>(TestCatalogue::sessionSources(m_dir.path(), cat));
     m_session->openOrThrow();
     m_session->listCity(Province, City, false);
-    m_window = std::make_unique<TFormIntensity>(*m_session, [] {
+    m_window = std::make_unique<IntensityWindow>(*m_session, [] {
       return FormulaSource{Province, City, false};
     });
     m_window->refresh();
@@ -170,11 +170,11 @@ private Q_SLOTS:
     m_window->findChild<QLineEdit *>(u"edt_Periods"_s)->setText(u"1, 2, 5, 10"_s);
     m_window->findChild<QLineEdit *>(u"edt_StormP"_s)->setText(u"5"_s);
     for (const auto kind :
-         {TFormIntensity::ChartKind::Curves, TFormIntensity::ChartKind::Hyetograph}) {
+         {IntensityWindow::ChartKind::Curves, IntensityWindow::ChartKind::Hyetograph}) {
       const std::unique_ptr<QChart> chart = m_window->exportChart(kind);
       QVERIFY2(chart->title().contains(City), qPrintable(chart->title()));
       const QString png = out.filePath(u"chart.png"_s);
-      WriteChartImage(chart.get(), png);
+      writeChartImage(chart.get(), png);
       const QImage image(png);
       QVERIFY2(image.width() >= 1600, qPrintable(QString::number(image.width())));
       QVERIFY(image.height() >= 900);
@@ -189,7 +189,7 @@ private Q_SLOTS:
       QVERIFY(coloured > 200);
 
       const QString svg = out.filePath(u"chart.svg"_s);
-      WriteChartImage(chart.get(), svg);
+      writeChartImage(chart.get(), svg);
       QFile file(svg);
       QVERIFY(file.open(QIODevice::ReadOnly));
       const QByteArray text = file.readAll();
@@ -200,10 +200,10 @@ private Q_SLOTS:
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
     // A folder that does not exist is a failure that says so, not silence.
-    const std::unique_ptr<QChart> chart = m_window->exportChart(TFormIntensity::ChartKind::Curves);
+    const std::unique_ptr<QChart> chart = m_window->exportChart(IntensityWindow::ChartKind::Curves);
     bool failed = false;
     try {
-      WriteChartImage(chart.get(), out.filePath(u"none/x.png"_s));
+      writeChartImage(chart.get(), out.filePath(u"none/x.png"_s));
     } catch (const AppError &e) {
       failed = e.message().contains(u"none"_s);
     }

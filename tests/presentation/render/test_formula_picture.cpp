@@ -163,17 +163,20 @@ private Q_SLOTS:
   }
 
   void proposedNameAndChosenType_data() {
-    QTest::addColumn<int>("tag");
+    QTest::addColumn<FormulaPictureFormat>("format");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("tag 1") << 1 << QStringLiteral("暴雨强度公式(北京-北京-公式一).bmp");
-    QTest::newRow("tag 2") << 2 << QStringLiteral("暴雨强度公式(北京-北京-公式一).jpg");
-    QTest::newRow("tag 3") << 3 << QStringLiteral("暴雨强度公式(北京-北京-公式一).png");
+    QTest::newRow("bmp") << FormulaPictureFormat::Bmp
+                         << QStringLiteral("暴雨强度公式(北京-北京-公式一).bmp");
+    QTest::newRow("jpg") << FormulaPictureFormat::Jpg
+                         << QStringLiteral("暴雨强度公式(北京-北京-公式一).jpg");
+    QTest::newRow("png") << FormulaPictureFormat::Png
+                         << QStringLiteral("暴雨强度公式(北京-北京-公式一).png");
   }
   void proposedNameAndChosenType() {
-    QFETCH(int, tag);
+    QFETCH(FormulaPictureFormat, format);
     QFETCH(QString, expected);
     QCOMPARE(proposedFormulaPictureName(QStringLiteral("北京"), QStringLiteral("北京"),
-                                        QStringLiteral("公式一"), tag),
+                                        QStringLiteral("公式一"), format),
              expected);
   }
 

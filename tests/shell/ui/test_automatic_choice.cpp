@@ -53,7 +53,7 @@ class TestAutomaticChoice : public QObject {
   std::unique_ptr<Fixture> f;
 
   QComboBox *formulas() const { return f->find<QComboBox>(u"ComboBoxFormulaInCity"_s); }
-  TFormulaPanel *panel() const { return f->find<TFormulaPanel>(u"PanelFormula"_s); }
+  FormulaPanel *panel() const { return f->find<FormulaPanel>(u"PanelFormula"_s); }
   QString memo() const { return f->find<QPlainTextEdit>(u"Memo_Result"_s)->toPlainText(); }
 
   void chooseCity(const QString &city) {

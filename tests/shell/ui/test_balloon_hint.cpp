@@ -54,7 +54,7 @@ private Q_SLOTS:
     QFETCH(QSize, size);
     QFETCH(QRect, screen);
     QFETCH(QRect, expected);
-    const QRect placed = TBalloonHint::placeOnScreen(edit, size, screen);
+    const QRect placed = BalloonHint::placeOnScreen(edit, size, screen);
     QVERIFY2(placed == expected, qPrintable(describe(placed) + u" ≠ "_s + describe(expected)));
     if (size.width() <= screen.width() && size.height() <= screen.height())
       QVERIFY(screen.contains(placed));
@@ -76,8 +76,8 @@ private Q_SLOTS:
     QFETCH(QString, where);
     Fixture f;
     QVERIFY(f.start());
-    auto *field = f.find<TNumericEdit>(edit);
-    auto *balloon = f.window->findChild<TBalloonHint *>(u"BalloonHint1"_s);
+    auto *field = f.find<NumericEdit>(edit);
+    auto *balloon = f.window->findChild<BalloonHint *>(u"BalloonHint1"_s);
     QVERIFY(field && balloon);
     const QRect area = f.window->screen()->availableGeometry();
     const QRect frame = f.window->frameGeometry();

@@ -41,7 +41,7 @@ class TestCalcSheetWindow : public QObject {
   QAction *action(const char *name) const {
     return f->window->findChild<QAction *>(QString::fromLatin1(name));
   }
-  TCalcSheetCommands *commands() const { return f->window->calcSheetCommands(); }
+  CalcSheetCommands *commands() const { return f->window->calcSheetCommands(); }
   QString memo() const {
     return f->find<QPlainTextEdit>(QStringLiteral("Memo_Result"))->toPlainText();
   }

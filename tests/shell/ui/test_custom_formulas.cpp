@@ -76,8 +76,8 @@ class TestCustomFormulas : public QObject {
   Q_OBJECT
 
   static void choose(Fixture &f, const QString &province, const QString &city) {
-    QVERIFY(f.window->findChild<TFormulaBox *>()->selectProvinceNamed(province));
-    QVERIFY(f.window->findChild<TFormulaBox *>()->selectCityNamed(city));
+    QVERIFY(f.window->findChild<FormulaBox *>()->selectProvinceNamed(province));
+    QVERIFY(f.window->findChild<FormulaBox *>()->selectCityNamed(city));
   }
 
 private Q_SLOTS:
@@ -92,7 +92,7 @@ private Q_SLOTS:
       fill(dialog, QStringLiteral("西藏"), QStringLiteral("拉萨"));
       pressOk(dialog);
     });
-    f.window->buttonAddClick(TCustomFormulaCommands::Add);
+    f.window->buttonAddClick(FormulaCommand::Add);
     QCOMPARE(fileLines(f), QStringList{QStringLiteral("50001|西藏|拉萨|4369|2001|0.811||8|0.711")});
     QCOMPARE(f.window->currentProvince(), QStringLiteral("西藏"));
     QCOMPARE(f.window->currentCity(), QStringLiteral("拉萨"));
@@ -108,7 +108,7 @@ private Q_SLOTS:
               {QStringLiteral("// 我的"), QStringLiteral("50001|广西|南宁|4402|10|0.5||5|0.6")});
     QVERIFY(f.start());
     choose(f, QStringLiteral("广西"), QStringLiteral("南宁"));
-    f.window->findChild<TFormulaBox *>()->selectFormulaWithId(QStringLiteral("50001"));
+    f.window->findChild<FormulaBox *>()->selectFormulaWithId(QStringLiteral("50001"));
     f.watchdog.expectDialog(QStringLiteral("FormAddModifyFormula"), [](QDialog *dialog) {
       QCOMPARE(dialog->windowTitle(), QStringLiteral("修改"));
       QVERIFY(!edit(dialog, "EditProvince")->isEnabled());
@@ -120,7 +120,7 @@ private Q_SLOTS:
       dialog->findChild<QCheckBox *>(QStringLiteral("CheckBoxShare"))->setChecked(false);
       pressOk(dialog);
     });
-    f.window->buttonAddClick(TCustomFormulaCommands::Modify);
+    f.window->buttonAddClick(FormulaCommand::Modify);
     QCOMPARE(fileLines(f), (QStringList{QStringLiteral("// 我的"),
                                         QStringLiteral("50001|广西|南宁|4402|10|0.5||5|0.65")}));
     QCOMPARE(f.window->calcState().CurrentFormula->id, QStringLiteral("50001"));
@@ -138,7 +138,7 @@ private Q_SLOTS:
       edit(dialog, "Edit_n_1")->setText(QStringLiteral("0.9"));
       pressOk(dialog);
     });
-    f.window->buttonAddClick(TCustomFormulaCommands::Modify);
+    f.window->buttonAddClick(FormulaCommand::Modify);
     QCOMPARE(fileLines(f), QStringList{QStringLiteral("6|广东|佛山|4369|2001|0.811||8|0.9")});
     QCOMPARE(f.find<QComboBox>(QStringLiteral("ComboBoxFormulaInCity"))->count(), 1);
     QCOMPARE(selectedEntry(f), QStringLiteral("公式一 自定义"));
@@ -151,7 +151,7 @@ private Q_SLOTS:
     QVERIFY(f.watchdog.answered[0].text.contains(QStringLiteral("q=2001(1+0.811lgP)/(t+8)^0.9")));
     QCOMPARE(fileLines(f), QStringList{QStringLiteral("0|6")});
     choose(f, QStringLiteral("广东"), QStringLiteral("广州"));
-    f.window->findChild<TFormulaBox *>()->selectFormulaEntry(0);
+    f.window->findChild<FormulaBox *>()->selectFormulaEntry(0);
     f.watchdog.expect(QStringLiteral("确认"));
     f.window->Menu_DelCurrentFormulaClick();
     QCOMPARE(fileLines(f), QStringList{QStringLiteral("0|6|2")});
@@ -172,7 +172,7 @@ private Q_SLOTS:
       fill(dialog, QStringLiteral("西藏"), QStringLiteral("拉|萨"));
       pressOk(dialog);
       QVERIFY(dialog->isVisible());
-      auto *balloon = dialog->findChild<TBalloonHint *>();
+      auto *balloon = dialog->findChild<BalloonHint *>();
       QVERIFY(balloon && balloon->isVisible());
       QCOMPARE(balloon->text(), QStringLiteral("出错：[市/地]数值有误，请检查！"));
       QCOMPARE(balloon->hideAfterMs(), 1500);
@@ -184,7 +184,7 @@ private Q_SLOTS:
       checked = true;
       dialog->reject();
     });
-    f.window->buttonAddClick(TCustomFormulaCommands::Add);
+    f.window->buttonAddClick(FormulaCommand::Add);
     QVERIFY(checked);
     QVERIFY(fileLines(f).isEmpty());
   }
@@ -207,7 +207,7 @@ private Q_SLOTS:
     f.watchdog.expect(QStringLiteral("错误"));
     QElapsedTimer clock;
     clock.start();
-    f.window->buttonAddClick(TCustomFormulaCommands::Add);
+    f.window->buttonAddClick(FormulaCommand::Add);
     QVERIFY(clock.elapsed() >= 1900);
     QCOMPARE(f.watchdog.answered.size(), 2);
     QVERIFY2(f.watchdog.answered[1].text.startsWith(
@@ -238,7 +238,7 @@ private Q_SLOTS:
     Fixture f(smallCatalogue(), {CustomNanning});
     QVERIFY(f.start());
     choose(f, province, city);
-    QVERIFY(f.window->findChild<TFormulaBox *>()->selectFormulaWithId(id));
+    QVERIFY(f.window->findChild<FormulaBox *>()->selectFormulaWithId(id));
     bool seen = false;
     f.watchdog.expectBox(u"确认"_s, [&](QMessageBox *box) {
       seen = true;
@@ -285,7 +285,7 @@ private Q_SLOTS:
     Fixture f;
     QVERIFY(f.start());
     choose(f, u"广东"_s, u"广州"_s);
-    QVERIFY(f.window->findChild<TFormulaBox *>()->selectFormulaWithId(u"2"_s));
+    QVERIFY(f.window->findChild<FormulaBox *>()->selectFormulaWithId(u"2"_s));
     QVERIFY(memo(f).contains(u"q=2001(1+0.811lgP)"_s));
     f.watchdog.expectBox(u"确认"_s,
                          [](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
@@ -374,7 +374,7 @@ private Q_SLOTS:
     });
     f.watchdog.expect(QStringLiteral("确认"));
     f.watchdog.expect(QStringLiteral("信息"));
-    f.window->buttonAddClick(TCustomFormulaCommands::Add);
+    f.window->buttonAddClick(FormulaCommand::Add);
     QCOMPARE(f.watchdog.answered.size(), 2);
     const QString confirmation = f.watchdog.answered[0].text;
     QVERIFY2(confirmation.contains(endpoint.toDisplayString()), qPrintable(confirmation));
@@ -410,13 +410,13 @@ private Q_SLOTS:
       box->setChecked(false);
       dialog->reject();
     });
-    f.window->buttonAddClick(TCustomFormulaCommands::Add);
+    f.window->buttonAddClick(FormulaCommand::Add);
     QVERIFY(ticked);
     f.watchdog.expectDialog(QStringLiteral("FormAddModifyFormula"), [&](QDialog *dialog) {
       ticked = dialog->findChild<QCheckBox *>(QStringLiteral("CheckBoxShare"))->isChecked();
       dialog->reject();
     });
-    f.window->buttonAddClick(TCustomFormulaCommands::Add);
+    f.window->buttonAddClick(FormulaCommand::Add);
     QVERIFY(!ticked);
     QVERIFY(f.watchdog.unexpected.isEmpty());
   }

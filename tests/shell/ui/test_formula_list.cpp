@@ -55,8 +55,8 @@ class TestFormulaList : public QObject {
   QString memo() const { return f->find<QPlainTextEdit>(u"Memo_Result"_s)->toPlainText(); }
 
   void chooseCity(const QString &province, const QString &city) {
-    auto *provinces = f->find<TPinyinPicker>(u"cbb_Province"_s);
-    auto *cities = f->find<TPinyinPicker>(u"cbb_City"_s);
+    auto *provinces = f->find<PinyinPicker>(u"cbb_Province"_s);
+    auto *cities = f->find<PinyinPicker>(u"cbb_City"_s);
     int index = provinces->findText(province);
     QVERIFY2(index >= 0, qPrintable(province));
     provinces->setCurrentIndex(index);
@@ -160,7 +160,7 @@ private Q_SLOTS:
     f->watchdog.expect(TFormStormCalc::applicationTitle());
     QCOMPARE(TFormStormCalc::applicationTitle(),
              u"霖算 "_s + QString::fromUtf8(BuildSettings::WebAddress));
-    auto *provinces = f->find<TPinyinPicker>(u"cbb_Province"_s);
+    auto *provinces = f->find<PinyinPicker>(u"cbb_Province"_s);
     const int index = provinces->findText(u"广东"_s);
     provinces->setCurrentIndex(index);
     Q_EMIT provinces->activated(index);
@@ -172,7 +172,7 @@ private Q_SLOTS:
 
   void returnPeriodListForOneFormulaPerPeriod() {
     auto *edit = f->find<QLineEdit>(u"EditRepeatYear"_s);
-    auto *list = f->find<TRepeatYearCombo>(u"ComboBoxRepeatYear"_s);
+    auto *list = f->find<RepeatYearCombo>(u"ComboBoxRepeatYear"_s);
     chooseCity(u"甘肃"_s, u"兰州"_s);
     QVERIFY(list->isVisible());
     QVERIFY(!edit->isVisible());
@@ -217,7 +217,7 @@ private Q_SLOTS:
       QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
     };
     auto *edit = f->find<QLineEdit>(u"EditRepeatYear"_s);
-    auto *list = f->find<TRepeatYearCombo>(u"ComboBoxRepeatYear"_s);
+    auto *list = f->find<RepeatYearCombo>(u"ComboBoxRepeatYear"_s);
     chooseType(from);
     chooseCity(u"甘肃"_s, u"兰州"_s);
     list->setCurrentIndex(2);
@@ -240,7 +240,7 @@ private Q_SLOTS:
   }
 
   void returnPeriodListDropsTenLinesCentred() {
-    TRepeatYearCombo list;
+    RepeatYearCombo list;
     for (int p = 1; p <= 15; ++p)
       list.addItem(QString::number(p));
     list.show();
@@ -280,7 +280,7 @@ private Q_SLOTS:
 
   void panelShowsTheFormulaAsAFraction() {
     chooseCity(u"广东"_s, u"广州"_s);
-    auto *panel = f->find<TFormulaPanel>(u"PanelFormula"_s);
+    auto *panel = f->find<FormulaPanel>(u"PanelFormula"_s);
     QVERIFY(panel);
     const FormulaPanelTexts texts = panel->texts();
     QCOMPARE(texts.left, u"q="_s);

@@ -18,8 +18,8 @@ private Q_SLOTS:
   void unitAndConditionAreReadable() {
     Fixture f;
     QVERIFY(f.start());
-    auto *box = f.window->findChild<TFormulaBox *>();
-    auto *panel = f.find<TFormulaPanel>(u"PanelFormula"_s);
+    auto *box = f.window->findChild<FormulaBox *>();
+    auto *panel = f.find<FormulaPanel>(u"PanelFormula"_s);
     const auto memo = [&f] { return f.find<QPlainTextEdit>(u"Memo_Result"_s)->toPlainText(); };
 
     // 深圳 chooses by P and t; t = 5 takes the short-duration formula, stored as "t≤10".

@@ -99,8 +99,12 @@ private Q_SLOTS:
     QWidget *panel = f.find(u"PanelFormula"_s);
     QVERIFY(panel && panel->isVisible());
     Q_EMIT panel->customContextMenuRequested(QPoint(5, 5));
-    QTest::qWait(50);
-    QCOMPARE(panelMenu->isVisible(), LiveCommands::hasLiveItem(panelMenu));
+    if (LiveCommands::hasLiveItem(panelMenu)) {
+      QTRY_VERIFY(panelMenu->isVisible());
+    } else {
+      Fixture::settle();
+      QVERIFY(!panelMenu->isVisible());
+    }
     panelMenu->hide();
   }
 

@@ -142,7 +142,7 @@ private Q_SLOTS:
   void pickersShowTheBeginningOfALongName() {
     Fixture f(longTextCatalogue());
     QVERIFY(f.start());
-    auto *city = f.find<TPinyinPicker>(u"cbb_City"_s);
+    auto *city = f.find<PinyinPicker>(u"cbb_City"_s);
     choose(f.find<QComboBox>(u"cbb_Province"_s), u"广东"_s);
     // Chosen from the open list, as a user would.
     city->showPopup();
@@ -153,11 +153,11 @@ private Q_SLOTS:
     QCOMPARE(city->lineEdit()->text(), LongerCity);
     QCOMPARE(city->lineEdit()->cursorPosition(), 0);
     QVERIFY(city->lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 10);
-    QCOMPARE(city->toolTip(), LongerCity + u'\n' + TPinyinPicker::searchHint());
+    QCOMPARE(city->toolTip(), LongerCity + u'\n' + PinyinPicker::searchHint());
 
     // A short name keeps the plain hint.
     choose(city, u"佛山"_s);
-    QCOMPARE(city->toolTip(), TPinyinPicker::searchHint());
+    QCOMPARE(city->toolTip(), PinyinPicker::searchHint());
     QVERIFY2(f.watchdog.unexpected.isEmpty(), qPrintable(f.watchdog.unexpected.join(u'\n')));
   }
 

@@ -49,7 +49,7 @@ private Q_SLOTS:
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, expected);
-    TNumericEdit edit;
+    NumericEdit edit;
     edit.setText(start);
     edit.setCursorPosition(start.size());
     QTest::keyClick(&edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -80,7 +80,7 @@ private Q_SLOTS:
     QFETCH(QString, expected);
     QFETCH(QString, clipboard);
     QGuiApplication::clipboard()->setText(u"-"_s);
-    TNumericEdit edit;
+    NumericEdit edit;
     edit.setText(start);
     edit.setCursorPosition(start.size());
     for (const QChar key : keys) {
@@ -112,7 +112,7 @@ private Q_SLOTS:
   }
 
   void typedText() {
-    TNumericEdit edit;
+    NumericEdit edit;
     QTest::keyClicks(&edit, u"-1e3+2.5a 0"_s);
     QCOMPARE(edit.text(), u"132.50"_s);
     // Keys that type nothing still move and delete.
@@ -139,19 +139,19 @@ private Q_SLOTS:
     QGuiApplication::clipboard()->setText(clipboard);
 
     // Control+V, Shift+Insert and the context menu's entry all go through the same filter.
-    TNumericEdit edit;
+    NumericEdit edit;
     edit.setText(u"12"_s);
     edit.setCursorPosition(1);
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(edit.text(), expected);
 
-    TNumericEdit shiftInsert;
+    NumericEdit shiftInsert;
     shiftInsert.setText(u"12"_s);
     shiftInsert.setCursorPosition(1);
     QTest::keyClick(&shiftInsert, Qt::Key_Insert, Qt::ShiftModifier);
     QCOMPARE(shiftInsert.text(), expected);
 
-    TNumericEdit menuPaste;
+    NumericEdit menuPaste;
     menuPaste.setText(u"12"_s);
     menuPaste.setCursorPosition(1);
     std::unique_ptr<QMenu> menu(menuPaste.createFilteredContextMenu());
@@ -162,7 +162,7 @@ private Q_SLOTS:
   }
 
   void composedTextRefused() {
-    TNumericEdit edit;
+    NumericEdit edit;
     edit.setText(u"1"_s);
     edit.setCursorPosition(1);
     QInputMethodEvent refused(QString(), {});
@@ -176,7 +176,7 @@ private Q_SLOTS:
   }
 
   void dropsRefused() {
-    TNumericEdit edit;
+    NumericEdit edit;
     QVERIFY(!edit.acceptDrops());
   }
 
@@ -186,9 +186,9 @@ private Q_SLOTS:
   void keystrokesRecalculate() {
     Fixture f;
     QVERIFY(f.start());
-    auto *repeatYear = f.find<TNumericEdit>(u"EditRepeatYear"_s);
+    auto *repeatYear = f.find<NumericEdit>(u"EditRepeatYear"_s);
     auto *memo = f.find<QPlainTextEdit>(u"Memo_Result"_s);
-    auto *balloon = f.window->findChild<TBalloonHint *>(u"BalloonHint1"_s);
+    auto *balloon = f.window->findChild<BalloonHint *>(u"BalloonHint1"_s);
     QVERIFY(balloon);
     QVERIFY(!memo->toPlainText().isEmpty());
     const QString before = memo->toPlainText();
@@ -222,7 +222,7 @@ private Q_SLOTS:
     QVERIFY(memo->toPlainText() != before);
 
     // The duration's label follows its caption.
-    auto *stormTime = f.find<TNumericEdit>(u"EditStormTime"_s);
+    auto *stormTime = f.find<NumericEdit>(u"EditStormTime"_s);
     stormTime->setText(u"0"_s);
     QTest::keyClick(stormTime, Qt::Key_Return);
     QCOMPARE(balloon->text(), u"出错：[降雨历时t(分钟)]数值有误，请检查！"_s);
@@ -237,9 +237,9 @@ private Q_SLOTS:
   void editCommandKeysRecalculate() {
     Fixture f;
     QVERIFY(f.start());
-    auto *area = f.find<TNumericEdit>(u"EditFlowArea"_s);
+    auto *area = f.find<NumericEdit>(u"EditFlowArea"_s);
     auto *memo = f.find<QPlainTextEdit>(u"Memo_Result"_s);
-    auto *balloon = f.window->findChild<TBalloonHint *>(u"BalloonHint1"_s);
+    auto *balloon = f.window->findChild<BalloonHint *>(u"BalloonHint1"_s);
     const QString before = memo->toPlainText();
     area->setFocus();
     QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
@@ -262,7 +262,7 @@ private Q_SLOTS:
     Fixture f(cat);
     QVERIFY(f.start());
     QCOMPARE(f.window->currentCity(), u"平凉"_s);
-    auto *repeatYear = f.find<TNumericEdit>(u"EditRepeatYear"_s);
+    auto *repeatYear = f.find<NumericEdit>(u"EditRepeatYear"_s);
     repeatYear->setText(QString());
     f.watchdog.expect(u"错误"_s);
     QTest::keyClick(repeatYear, Qt::Key_4);

@@ -55,8 +55,8 @@ class TestPickers : public QObject {
   Q_OBJECT
 
   std::unique_ptr<Fixture> f;
-  TPinyinPicker *province() const { return f->find<TPinyinPicker>(u"cbb_Province"_s); }
-  TPinyinPicker *city() const { return f->find<TPinyinPicker>(u"cbb_City"_s); }
+  PinyinPicker *province() const { return f->find<PinyinPicker>(u"cbb_Province"_s); }
+  PinyinPicker *city() const { return f->find<PinyinPicker>(u"cbb_City"_s); }
   QComboBox *formulas() const { return f->find<QComboBox>(u"ComboBoxFormulaInCity"_s); }
   QStringList formulaItems() const {
     QStringList items;
@@ -69,11 +69,11 @@ class TestPickers : public QObject {
     return names;
   }
 
-  void typeInto(TPinyinPicker *picker, const QString &text) {
+  void typeInto(PinyinPicker *picker, const QString &text) {
     picker->lineEdit()->setFocus();
     QTest::keyClicks(picker->lineEdit(), text);
   }
-  void choose(TPinyinPicker *picker, const QString &name) {
+  void choose(PinyinPicker *picker, const QString &name) {
     const int index = picker->findText(name);
     QVERIFY2(index >= 0, qPrintable(name));
     picker->hidePopup();
@@ -83,7 +83,7 @@ class TestPickers : public QObject {
 
   // How a search is left unfinished: Escape with the list closed, or the focus moving on.
   enum class Leave { Escape, ClickElsewhere, Tab };
-  void leaveSearch(TPinyinPicker *picker, Leave how, QWidget *elsewhere) {
+  void leaveSearch(PinyinPicker *picker, Leave how, QWidget *elsewhere) {
     picker->hidePopup();
     QVERIFY(picker->lineEdit()->hasFocus());
     switch (how) {
@@ -317,7 +317,7 @@ private Q_SLOTS:
     const QStringList formulasBefore = formulaItems();
     const QString notice = f->find<QLabel>(u"Label_Notice"_s)->text();
 
-    TPinyinPicker *picker = inCity ? city() : province();
+    PinyinPicker *picker = inCity ? city() : province();
     picker->lineEdit()->selectAll();
     typeInto(picker, typed.isEmpty() ? u"g"_s : typed);
     if (typed.isEmpty())
@@ -374,8 +374,8 @@ private Q_SLOTS:
               {u"// 注释"_s, u"0|7"_s, u"101|广东|韶关|4369|1800|0.8||10|0.7"_s,
                u"102|广东|广州|4369|1900|0.8||10|0.7"_s});
     QVERIFY(f.start());
-    auto *province = f.find<TPinyinPicker>(u"cbb_Province"_s);
-    auto *city = f.find<TPinyinPicker>(u"cbb_City"_s);
+    auto *province = f.find<PinyinPicker>(u"cbb_Province"_s);
+    auto *city = f.find<PinyinPicker>(u"cbb_City"_s);
     auto *formulas = f.find<QComboBox>(u"ComboBoxFormulaInCity"_s);
     auto *notice = f.find<QLabel>(u"Label_Notice"_s);
 
@@ -427,7 +427,7 @@ private Q_SLOTS:
       cat.storm << WindowTest::formula(QString::number(++id), u"安徽"_s, name, u"总公式"_s);
     Fixture f(cat);
     QVERIFY(f.start());
-    auto *city = f.find<TPinyinPicker>(u"cbb_City"_s);
+    auto *city = f.find<PinyinPicker>(u"cbb_City"_s);
     QCOMPARE(city->count(), 24);
 
     // The full list scrolled to its end, then a search typed.

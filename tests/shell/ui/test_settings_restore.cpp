@@ -66,7 +66,7 @@ private Q_SLOTS:
 
     f.find<QLineEdit>(QStringLiteral("EditFlowArea"))->setText(QStringLiteral("1234"));
     f.window->close();
-    const StoredSettings s = ReadSettingsFile(settingsPath(f));
+    const StoredSettings s = readSettingsFile(settingsPath(f));
     QCOMPARE(s.calcType, 1);
     QCOMPARE(s.province, QStringLiteral("北京"));
     QCOMPARE(s.city, QStringLiteral("北京"));

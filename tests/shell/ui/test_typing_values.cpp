@@ -17,12 +17,12 @@ class TestTypingValues : public QObject {
 
   std::unique_ptr<Fixture> f;
 
-  TNumericEdit *field(const QString &name) const { return f->find<TNumericEdit>(name); }
-  TBalloonHint *balloon() const { return f->window->findChild<TBalloonHint *>(u"BalloonHint1"_s); }
+  NumericEdit *field(const QString &name) const { return f->find<NumericEdit>(name); }
+  BalloonHint *balloon() const { return f->window->findChild<BalloonHint *>(u"BalloonHint1"_s); }
   QString memo() const { return f->find<QPlainTextEdit>(u"Memo_Result"_s)->toPlainText(); }
 
   // The field emptied with the keyboard, the focus in it.
-  void clear(TNumericEdit *edit) {
+  void clear(NumericEdit *edit) {
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
@@ -57,7 +57,7 @@ private Q_SLOTS:
   void unfinishedNumbers() {
     QFETCH(QString, text);
     QFETCH(bool, unfinished);
-    QCOMPARE(TNumericEdit::isUnfinishedNumber(text), unfinished);
+    QCOMPARE(NumericEdit::isUnfinishedNumber(text), unfinished);
   }
 
   // Each value typed key by key: no balloon on the way, the memo saying nothing is computed while
@@ -79,7 +79,7 @@ private Q_SLOTS:
     QFETCH(QString, label);
     QFETCH(QString, value);
     QFETCH(int, quietSteps);
-    TNumericEdit *e = field(edit);
+    NumericEdit *e = field(edit);
     clear(e);
     QVERIFY(!balloon()->isVisible());
     QCOMPARE(memo(), label + u"输入未完成，尚未计算。"_s);
@@ -114,7 +114,7 @@ private Q_SLOTS:
   void doneWithAnUnfinishedValue() {
     QFETCH(QString, text);
     QFETCH(QString, how);
-    TNumericEdit *psi = field(u"EditRunoffCoefficient"_s);
+    NumericEdit *psi = field(u"EditRunoffCoefficient"_s);
     clear(psi);
     QTest::keyClicks(psi, text);
     QVERIFY(!balloon()->isVisible());
@@ -124,7 +124,7 @@ private Q_SLOTS:
     } else if (how == u"tab"_s) {
       QTest::keyClick(psi, Qt::Key_Tab);
     } else {
-      TNumericEdit *area = field(u"EditFlowArea"_s);
+      NumericEdit *area = field(u"EditFlowArea"_s);
       QTest::mouseClick(area, Qt::LeftButton);
       QVERIFY(!balloon()->isVisible()); // the focus has not settled yet
     }
@@ -156,7 +156,7 @@ private Q_SLOTS:
     QFETCH(QString, typed);
     QFETCH(QString, otherText);
     QFETCH(QString, refused);
-    TNumericEdit *psi = field(u"EditRunoffCoefficient"_s);
+    NumericEdit *psi = field(u"EditRunoffCoefficient"_s);
     if (!otherText.isEmpty())
       field(u"EditFlowArea"_s)->setText(otherText);
     clear(psi);
@@ -169,12 +169,14 @@ private Q_SLOTS:
 
   // Leaving a field that holds a number brings no balloon and leaves the result as it is.
   void leavingAFinishedFieldShowsNothing() {
-    TNumericEdit *psi = field(u"EditRunoffCoefficient"_s);
+    NumericEdit *psi = field(u"EditRunoffCoefficient"_s);
     clear(psi);
     QTest::keyClicks(psi, u"0.7"_s);
     const QString text = memo();
     QTest::keyClick(psi, Qt::Key_Tab);
-    QTest::qWait(20);
+    QTRY_VERIFY(QApplication::focusWidget() != psi);
+    // What the box does once the focus has settled is posted; let it run.
+    Fixture::settle();
     QVERIFY(!balloon()->isVisible());
     QCOMPARE(memo(), text);
     QVERIFY(QApplication::focusWidget() != psi);

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using WindowTest::EventCounter;
 using WindowTest::Fixture;
 
 namespace {
@@ -422,7 +423,7 @@ private Q_SLOTS:
     chooseMaterial(u"梯形明沟"_s);
     auto *sideSlope = f->find<QLineEdit>(u"EditBianPoXiShu"_s);
     auto *memo = f->find<QPlainTextEdit>(u"Memo_Result"_s);
-    auto *balloon = f->window->findChild<TBalloonHint *>(u"BalloonHint1"_s);
+    auto *balloon = f->window->findChild<BalloonHint *>(u"BalloonHint1"_s);
     QVERIFY(balloon);
     QVERIFY(sideSlope->isVisible());
     sideSlope->setFocus();
@@ -559,8 +560,9 @@ private Q_SLOTS:
     // A hidden area window stays where it is.
     area.hide();
     const QPoint hiddenAt = area.pos();
+    EventCounter moves(f->window.get(), QEvent::Move);
     f->window->move(f->window->pos() + QPoint(5, 5));
-    QTest::qWait(50);
+    QTRY_VERIFY(moves.count() > 0);
     QCOMPARE(area.pos(), hiddenAt);
     f->window->setAreaDefineWindow(nullptr);
   }

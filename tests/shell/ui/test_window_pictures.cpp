@@ -25,9 +25,11 @@ class TestWindowPictures : public QObject {
       qFatal("no action %s", name);
     return a;
   }
-  // The one modal dialog the watchdog closed since the last call.
+  // The one modal dialog the watchdog closed since the last call (waiting until it has closed
+  // one).
   QString takeClosedDialog() {
-    QTest::qWait(60);
+    if (!QTest::qWaitFor([this] { return !f->watchdog.unexpected.isEmpty(); }, 5000))
+      return QString(); // none closed: the caller's comparison says so
     const QStringList seen = f->watchdog.unexpected;
     f->watchdog.unexpected.clear();
     return seen.size() == 1 ? seen.front() : seen.join(u'|');

@@ -331,7 +331,7 @@ private Q_SLOTS:
     label.setToolTip(u"公式一 总公式"_s);
     label.show();
     QVERIFY(QTest::qWaitForWindowExposed(&label));
-    THintReshow reshow;
+    HintReshow reshow;
     qApp->installEventFilter(&reshow);
     QToolTip::showText(label.mapToGlobal(QPoint(2, 2)), label.toolTip(), &label);
     QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label.mapToGlobal(QPoint(2, 2)));

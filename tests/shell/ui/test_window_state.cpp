@@ -55,8 +55,8 @@ private Q_SLOTS:
       QFile file(f.settingsFile());
       QVERIFY(file.open(QIODevice::ReadOnly));
       saved = file.readAll();
-      QCOMPARE(ReadSettingsText(f.settingsFile(), u"WINDOW"_s, u"left"_s), u"12"_s);
-      QCOMPARE(ReadSettingsText(f.settingsFile(), u"WINDOW"_s, u"width"_s), u"520"_s);
+      QCOMPARE(readSettingsText(f.settingsFile(), u"WINDOW"_s, u"left"_s), u"12"_s);
+      QCOMPARE(readSettingsText(f.settingsFile(), u"WINDOW"_s, u"width"_s), u"520"_s);
     }
     Fixture again(smallCatalogue(), {}, saved);
     QVERIFY(again.start());

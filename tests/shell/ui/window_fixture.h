@@ -245,4 +245,26 @@ public:
   }
 };
 
+// Counts the events of one type that an object receives, so that a test waits for the event
+// instead of for a fixed time. Event filters run before the object's own handler; the waits of
+// QTRY_* process events again after the count changed, so the handler has run by then.
+class EventCounter : public QObject {
+public:
+  EventCounter(QObject *watched, QEvent::Type type) : m_type(type) {
+    watched->installEventFilter(this);
+  }
+  int count() const { return m_count; }
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == m_type)
+      ++m_count;
+    return false;
+  }
+
+private:
+  QEvent::Type m_type;
+  int m_count = 0;
+};
+
 } // namespace WindowTest

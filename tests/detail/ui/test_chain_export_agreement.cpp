@@ -29,8 +29,9 @@ QByteArray gbk(const QStringList &lines) {
   return bytes;
 }
 
-// 重庆 江北区, t1 = 12 min: two concrete pipes (the second with a branch and an additional flow)
-// and an open rectangular ditch with its depth; by nominal diameters.
+// 重庆 江北区, t1 = 12 min: a plastic pipe (its inner diameter differs from the nominal one), a
+// concrete pipe with a branch and an additional flow, and an open rectangular ditch with its
+// depth.
 QStringList chainFile(bool byInner) {
   return {QStringLiteral("室外详细计算文件，版本号1.30，"),
           QStringLiteral("省=重庆"),
@@ -42,7 +43,7 @@ QStringList chainFile(bool byInner) {
           QStringLiteral("默认坡度=3"),
           QStringLiteral("管段数=3"),
           QStringLiteral(
-              "1=50|0.5|0|3|0|0|0|0.6|0|0|0|0|钢筋混凝土管|0|0|0|0|d|400|400|3|0|0|0|0|0|0|0"),
+              "1=50|0.5|0|3|0|0|0|0.6|0|0|0|0|PVC-U排水管|0|0|0|0|dn|200|200|3|0|0|0|0|0|0|0"),
           QStringLiteral("2=60|0.7|0|2|0|0|0|0.6|0|0|2|0|钢筋混凝土管|0|0|0|0|d|500|500|0|0|0|0|"
                          "0.4|0.8|15|0"),
           QStringLiteral(

@@ -61,10 +61,7 @@ constexpr int HeadingRows = 13;
 // Strings before the segments' triples.
 constexpr int FixedStrings = 31;
 
-// Export-table cells (entries of CalcWorkbookExportRow).
-constexpr int NumberCell = 0;
-constexpr int MaterialCell = 13;
-constexpr int DiameterCell = 14;
+// Cells of the first sheet's rows (entries of CalcWorkbookExportRow).
 constexpr int ExportCells = 20;
 
 QString zipErrorText(zip_error_t *error) {
@@ -241,7 +238,7 @@ struct Piece {
     Text,        // literal
     SheetRow,    // <!--id13+1-->: the sheet row of the segment
     StringIndex, // <!--字符串编号30+k-->: index of the segment's k-th string
-    Cell,        // a cell of the export row, as text
+    Cell,        // a column's text (arg: its DetailColumn id)
     NumberCell,  // a number cell's value: the rest of the <c> element, from its tag's end
   };
   Kind kind = Kind::Text;
@@ -255,11 +252,11 @@ std::vector<Piece> compileFragment(const QByteArray &fragment) {
   static const QByteArray ValueOpen = QByteArrayLiteral("><v>");
   static const QByteArray ValueClose = QByteArrayLiteral("</v></c>");
   static const QByteArray StringIndexMark = QByteArrayLiteral("字符串编号30+");
-  const QHash<QByteArray, int> stringCells = {
-      {QByteArrayLiteral("编号"), NumberCell},
-      {QByteArrayLiteral("管材"), MaterialCell},
-      {QByteArrayLiteral("管径"), DiameterCell},
-  };
+  // The columns' cells, by the names the column schema gives them.
+  QHash<QByteArray, int> columnCells;
+  for (const DetailColumnSpec &spec : DetailColumnSchema())
+    if (spec.inWorkbook())
+      columnCells.insert(spec.placeholder, spec.id);
 
   std::vector<Piece> pieces;
   QByteArray literal;
@@ -276,7 +273,6 @@ std::vector<Piece> compileFragment(const QByteArray &fragment) {
     qsizetype next = close + Close.size();
     Piece piece;
     bool ok = false;
-    const int k = name.toInt(&ok);
     if (name == "id13+1") {
       piece.kind = Piece::Kind::SheetRow;
     } else if (name.startsWith(StringIndexMark)) {
@@ -284,11 +280,8 @@ std::vector<Piece> compileFragment(const QByteArray &fragment) {
       piece.arg = name.mid(StringIndexMark.size()).toInt(&ok);
       if (!ok || piece.arg < 1 || piece.arg > 3)
         piece.kind = Piece::Kind::Text;
-    } else if (stringCells.contains(name)) {
-      piece.kind = Piece::Kind::Cell;
-      piece.arg = stringCells.value(name);
-    } else if (ok && k >= 2 && k <= 21) {
-      piece.arg = k - 1;
+    } else if (const auto column = columnCells.constFind(name); column != columnCells.cend()) {
+      piece.arg = column.value();
       // <c …><v><!--k--></v></c>: the value decides the form of the whole cell.
       if (literal.endsWith(ValueOpen) && fragment.mid(next, ValueClose.size()) == ValueClose) {
         piece.kind = Piece::Kind::NumberCell;
@@ -332,8 +325,8 @@ void appendNumberCell(QByteArray &out, const QString &text) {
 }
 
 struct SegmentTexts {
-  QStringList cells;               // the 20 export texts
-  std::vector<QByteArray> escaped; // the same, escaped for XML
+  QStringList cells;               // the grid's texts, by column
+  std::vector<QByteArray> escaped; // those the workbook holds, escaped for XML
 };
 
 void appendRow(QByteArray &out, const std::vector<Piece> &pieces, const SegmentTexts &segment,
@@ -350,11 +343,10 @@ void appendRow(QByteArray &out, const std::vector<Piece> &pieces, const SegmentT
       out += QByteArray::number(3 * segmentNumber + 27 + p.arg);
       break;
     case Piece::Kind::Cell:
-      if (p.arg < ExportCells)
-        out += segment.escaped[size_t(p.arg)];
+      out += segment.escaped[size_t(p.arg)];
       break;
     case Piece::Kind::NumberCell:
-      appendNumberCell(out, p.arg < ExportCells ? segment.cells.at(p.arg) : QString());
+      appendNumberCell(out, segment.cells.value(p.arg));
       break;
     }
   }
@@ -408,11 +400,14 @@ void fillWorkFolder(const QString &folder, const CalcWorkbookData &data) {
   const QDir root(folder);
   const int segments = int(data.gridRows.size());
   std::vector<SegmentTexts> rows(static_cast<size_t>(segments));
+  const auto &schema = DetailColumnSchema();
   for (int i = 0; i < segments; ++i) {
-    rows[size_t(i)].cells = CalcWorkbookExportRow(data.gridRows.at(i));
-    rows[size_t(i)].escaped.reserve(ExportCells);
-    for (const QString &cell : std::as_const(rows[size_t(i)].cells))
-      rows[size_t(i)].escaped.push_back(XmlEscaped(cell));
+    SegmentTexts &row = rows[size_t(i)];
+    row.cells = data.gridRows.at(i);
+    row.escaped.resize(DetailGridColumns);
+    for (const DetailColumnSpec &spec : schema)
+      if (spec.inWorkbook())
+        row.escaped[size_t(spec.id)] = XmlEscaped(row.cells.value(spec.id));
   }
 
   // The string table: the fixed strings, then material, diameter and number of each segment.
@@ -566,10 +561,9 @@ QString CheckCalcWorkbookChain(const DetailCalcState &chain) {
 QStringList CalcWorkbookExportRow(const QStringList &gridRow) {
   QStringList cells;
   cells.reserve(ExportCells);
-  const auto &schema = DetailColumnSchema();
-  for (int c = 0; c < DetailGridColumns; ++c)
-    if (schema[size_t(c)].inWorkbook)
-      cells << gridRow.value(c);
+  for (const DetailColumnSpec &spec : DetailColumnSchema())
+    if (spec.inWorkbook())
+      cells << gridRow.value(spec.id);
   return cells;
 }
 

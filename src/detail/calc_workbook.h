@@ -31,7 +31,8 @@ inline const QString CannotReplace = QStringLiteral("创建文件不成功，请
 
 // What the export writes.
 struct CalcWorkbookData {
-  // The segment rows, each with the texts of grid columns 0 to 23 as the grid shows them.
+  // The segment rows, each with the texts of every column of the schema (detail/detail_grid.h)
+  // as the grid shows them, indexed by DetailColumn id.
   QList<QStringList> gridRows;
   QString returnPeriodText; // the return periods the segments used ("2", "2、5")
   QString formulaText;      // the formulas the segments used, with the segments of each
@@ -49,8 +50,8 @@ struct CalcWorkbookData {
 CalcWorkbookData CalcWorkbookDataOf(const DetailCalcState &chain, bool calcByInner,
                                     const PipeTypeLookup &pipeTypeOf);
 
-// The grid rows of a chain, as the grid shows them (column 0 the segment number, 1 to 23 the
-// columns of DetailGridRowTexts).
+// The grid rows of a chain, as the grid shows them: the segment number, then the texts of
+// DetailGridRowTexts.
 QList<QStringList> CalcWorkbookGridRows(const DetailCalcState &state, bool calcByInner);
 
 // The headings of the second sheet's columns (flows in L/s).
@@ -61,8 +62,8 @@ QStringList CalcWorkbookCheckHeaders();
 // exported.
 QString CheckCalcWorkbookChain(const DetailCalcState &chain);
 
-// The 20 exported texts of one grid row: the workbook's columns of the chain's column schema,
-// 0 to 5 and 10 to 23 (the branch columns 6 to 9 are not part of the first sheet). Missing
+// The 20 exported texts of one grid row: the columns of the schema that have a workbook
+// placeholder, in column order (the branch columns are not part of the first sheet). Missing
 // columns give empty texts.
 QStringList CalcWorkbookExportRow(const QStringList &gridRow);
 

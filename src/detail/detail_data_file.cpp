@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <array>
 #include <variant>
 
 namespace {
@@ -32,42 +33,34 @@ const QString DefaultSlope = QStringLiteral("默认坡度");
 const QString SegmentCount = QStringLiteral("管段数");
 } // namespace Name
 
-// One field of the record text, in the file's order, with the name its errors use.
-struct RecordField {
-  std::variant<double TDetailCalcData::*, QString TDetailCalcData::*> member;
-  const char16_t *label;
+// The fields of the record text, in the file's order. Their names (in the messages about them)
+// are those of the column schema.
+const SegmentMember RecordFields[DetailRecordFields] = {
+    &TDetailCalcData::D_管段长度_m,      &TDetailCalcData::D_本段汇水面积_ha,
+    &TDetailCalcData::D_转输汇水面积_ha, &TDetailCalcData::D_重现期_y,
+    &TDetailCalcData::D_汇流时间_min,    &TDetailCalcData::D_管内时间_min,
+    &TDetailCalcData::D_暴雨强度_lsha,   &TDetailCalcData::D_本段径流系数,
+    &TDetailCalcData::D_综合径流系数,    &TDetailCalcData::D_单位流量lsha,
+    &TDetailCalcData::D_附加流量_ls,     &TDetailCalcData::D_设计流量_ls,
+    &TDetailCalcData::D_管道材质,        &TDetailCalcData::D_粗糙系数,
+    &TDetailCalcData::D_沟底宽_m,        &TDetailCalcData::D_沟深度_m,
+    &TDetailCalcData::D_沟边坡系数,      &TDetailCalcData::D_管径前缀,
+    &TDetailCalcData::D_管径mm,          &TDetailCalcData::D_内径mm,
+    &TDetailCalcData::D_坡度千分之,      &TDetailCalcData::D_流速_ms,
+    &TDetailCalcData::D_排水能力_ls,     &TDetailCalcData::D_管道坡降_m,
+    &TDetailCalcData::D_支管汇水面积_ha, &TDetailCalcData::D_支管径流系数,
+    &TDetailCalcData::D_支管设计流量_ls, &TDetailCalcData::D_支管降雨历时_min,
 };
 
-const RecordField RecordFields[DetailRecordFields] = {
-    {&TDetailCalcData::D_管段长度_m, u"管段长度"},
-    {&TDetailCalcData::D_本段汇水面积_ha, u"本段汇水面积"},
-    {&TDetailCalcData::D_转输汇水面积_ha, u"转输汇水面积"},
-    {&TDetailCalcData::D_重现期_y, u"重现期"},
-    {&TDetailCalcData::D_汇流时间_min, u"降雨历时"},
-    {&TDetailCalcData::D_管内时间_min, u"管内时间"},
-    {&TDetailCalcData::D_暴雨强度_lsha, u"暴雨强度"},
-    {&TDetailCalcData::D_本段径流系数, u"本段径流系数"},
-    {&TDetailCalcData::D_综合径流系数, u"平均径流系数"},
-    {&TDetailCalcData::D_单位流量lsha, u"单位流量"},
-    {&TDetailCalcData::D_附加流量_ls, u"附加流量"},
-    {&TDetailCalcData::D_设计流量_ls, u"设计流量"},
-    {&TDetailCalcData::D_管道材质, u"管道材质"},
-    {&TDetailCalcData::D_粗糙系数, u"粗糙系数"},
-    {&TDetailCalcData::D_沟底宽_m, u"沟底宽"},
-    {&TDetailCalcData::D_沟深度_m, u"沟深度"},
-    {&TDetailCalcData::D_沟边坡系数, u"边坡系数"},
-    {&TDetailCalcData::D_管径前缀, u"管径前缀"},
-    {&TDetailCalcData::D_管径mm, u"管径"},
-    {&TDetailCalcData::D_内径mm, u"内径"},
-    {&TDetailCalcData::D_坡度千分之, u"坡度"},
-    {&TDetailCalcData::D_流速_ms, u"流速"},
-    {&TDetailCalcData::D_排水能力_ls, u"排水能力"},
-    {&TDetailCalcData::D_管道坡降_m, u"管道坡降"},
-    {&TDetailCalcData::D_支管汇水面积_ha, u"支管汇水面积"},
-    {&TDetailCalcData::D_支管径流系数, u"支管径流系数"},
-    {&TDetailCalcData::D_支管设计流量_ls, u"支管设计流量"},
-    {&TDetailCalcData::D_支管降雨历时_min, u"支管降雨历时"},
-};
+const std::array<QString, DetailRecordFields> &recordLabels() {
+  static const std::array<QString, DetailRecordFields> labels = [] {
+    std::array<QString, DetailRecordFields> names;
+    for (int i = 0; i < DetailRecordFields; ++i)
+      names[size_t(i)] = DetailFieldLabel(RecordFields[i]);
+    return names;
+  }();
+  return labels;
+}
 
 // A text field as the reader takes it back whole.
 QString recordText(const QString &text) {
@@ -310,13 +303,18 @@ void upgradeFrom110(QStringList &lines, bool from100) {
 QString DetailDataToText(const TDetailCalcData &data) {
   QStringList fields;
   fields.reserve(DetailRecordFields);
-  for (const RecordField &f : RecordFields) {
-    if (const auto *number = std::get_if<double TDetailCalcData::*>(&f.member))
+  for (const SegmentMember &f : RecordFields) {
+    if (const auto *number = std::get_if<double TDetailCalcData::*>(&f))
       fields << formatGeneral(data.**number);
     else
-      fields << recordText(data.*std::get<QString TDetailCalcData::*>(f.member));
+      fields << recordText(data.*std::get<QString TDetailCalcData::*>(f));
   }
   return fields.join(u'|');
+}
+
+QStringList DetailRecordFieldLabels() {
+  const auto &labels = recordLabels();
+  return QStringList(labels.begin(), labels.end());
 }
 
 void DetailDataFromText(TDetailCalcData &data, const QString &text) {
@@ -326,11 +324,11 @@ void DetailDataFromText(TDetailCalcData &data, const QString &text) {
     if (i >= fields.size())
       throw AppError(
           QStringLiteral("数据只有%1个，应有%2个").arg(fields.size()).arg(DetailRecordFields));
-    const RecordField &f = RecordFields[i];
-    if (const auto *number = std::get_if<double TDetailCalcData::*>(&f.member))
-      data.**number = fieldNumber(fields[i], QString::fromUtf16(f.label));
+    const SegmentMember &f = RecordFields[i];
+    if (const auto *number = std::get_if<double TDetailCalcData::*>(&f))
+      data.**number = fieldNumber(fields[i], recordLabels()[size_t(i)]);
     else
-      data.*std::get<QString TDetailCalcData::*>(f.member) = fields[i];
+      data.*std::get<QString TDetailCalcData::*>(f) = fields[i];
   }
 }
 

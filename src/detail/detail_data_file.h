@@ -41,6 +41,9 @@ inline constexpr int MaxLineChars = 16 + DetailRecordFields * (MaxFieldChars + 1
 // form (formatGeneral), the material and the diameter prefix as they are; a text holding "|" or
 // beginning with a double quote is written in double quotes, so that it reads back whole.
 QString DetailDataToText(const TDetailCalcData &data);
+// The names of the record's fields in the file's order, as its messages give them (the column
+// schema's, detail/detail_grid.h).
+QStringList DetailRecordFieldLabels();
 // Fills all 28 fields from a record text. Throws AppError naming the field when a number field is
 // no number or the record has fewer than 28 fields; `data` then holds the fields read before.
 void DetailDataFromText(TDetailCalcData &data, const QString &text);

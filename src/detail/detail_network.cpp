@@ -11,6 +11,8 @@
 #include "session/calc_session.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace DetailMessages {
 
@@ -138,222 +140,290 @@ SegmentFormula formulaOfRun(const StormCalcState &state) {
   return used;
 }
 
-} // namespace
+// The intensity run of a segment did not finish: what the outcome says instead.
+struct IntensityRejected {
+  DetailNetworkOutcome::Status status;
+  CalcOutcome run;
+};
 
-DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &detail,
-                                       CalcInputs inputs) {
-  DetailNetworkOutcome out;
-  std::vector<TDetailCalcData> &list = detail.DetailCalcList;
-  if (list.empty())
-    return out;
-  inputs.calcType = CalcType::OutdoorDetail;
-  inputs.isInitializing = false;
-  TAllData &d = session.state().AllData;
-  const bool recalc = d.A_是复算;
-  const int n = static_cast<int>(list.size());
-  // Until the run finishes, what the segments hold belongs to no one calculation.
-  detail.markChanged();
-  for (TDetailCalcData &s : list)
+// One run of the network calculation over a chain, step by step. Each step works on the chain's
+// records and the session's AllData; a segment that cannot be computed throws SegmentStop.
+class NetworkRun {
+public:
+  NetworkRun(CalcSession &session, DetailCalcState &detail, CalcInputs inputs)
+      : m_session(session), m_detail(detail), m_list(detail.DetailCalcList),
+        m_inputs(std::move(inputs)), m_d(session.state().AllData), m_recalc(m_d.A_是复算) {
+    m_inputs.calcType = CalcType::OutdoorDetail;
+    m_inputs.isInitializing = false;
+  }
+
+  DetailNetworkOutcome run();
+
+private:
+  void forgetResults();
+  std::optional<double> checkedStormTime(DetailNetworkOutcome &out) const;
+  void accumulateAreas();
+  void applyDefaultSlope();
+  double meanRunoff(int k, double areaSoFar, const QString &name) const;
+  void loadSegment(const TDetailCalcData &s, double t);
+  void computeIntensity(TDetailCalcData &s, const QString &name);
+  double accumulateFlow(TDetailCalcData &s, double areaSoFar, const QString &name);
+  void sizeDitch(TDetailCalcData &s, double qLs, const QString &name);
+  void sizePipe(TDetailCalcData &s, double qM3s, const QString &name);
+  double flowTime(TDetailCalcData &s, double t, const QString &name) const;
+  void computeSegment(int k, double &t);
+
+  CalcSession &m_session;
+  DetailCalcState &m_detail;
+  std::vector<TDetailCalcData> &m_list;
+  CalcInputs m_inputs;
+  TAllData &m_d;
+  const bool m_recalc;
+  double m_flow = 0; // the design flow accumulated down the chain, L/s
+};
+
+// Until the run finishes, what the segments hold belongs to no one calculation.
+void NetworkRun::forgetResults() {
+  m_detail.markChanged();
+  for (TDetailCalcData &s : m_list)
     s.usedFormula = {};
-  detail.province = inputs.province.isEmpty() ? d.Province : inputs.province;
-  detail.city = inputs.city.isEmpty() ? d.City : inputs.city;
+  m_detail.province = m_inputs.province.isEmpty() ? m_d.Province : m_inputs.province;
+  m_detail.city = m_inputs.city.isEmpty() ? m_d.City : m_inputs.city;
+}
 
-  try {
-    // t1 is checked as the driver checks it, before anything changes.
-    double t1 = 0;
-    const QString t1Label = balloonLabel(CalcEdit::EditStormTime, inputs);
-    if (!StormEngine::CheckInputValue(inputs.EditStormTime, t1, true, t1Label, inputs.city)) {
-      out.status = DetailNetworkOutcome::Status::InputRejected;
-      out.balloonEdit = CalcEdit::EditStormTime;
-      out.balloonText = StormEngine::inputErrorText(t1Label);
-      return out;
-    }
+// t1 is checked as the driver checks it, before anything changes; a rejected one fills `out`.
+std::optional<double> NetworkRun::checkedStormTime(DetailNetworkOutcome &out) const {
+  double t1 = 0;
+  const QString t1Label = balloonLabel(CalcEdit::EditStormTime, m_inputs);
+  if (StormEngine::CheckInputValue(m_inputs.EditStormTime, t1, true, t1Label, m_inputs.city))
+    return t1;
+  out.status = DetailNetworkOutcome::Status::InputRejected;
+  out.balloonEdit = CalcEdit::EditStormTime;
+  out.balloonText = StormEngine::inputErrorText(t1Label);
+  return std::nullopt;
+}
 
-    double totalLength = 0;
-    double totalArea = 0;
-    for (const TDetailCalcData &s : list) {
-      totalLength += s.D_管段长度_m;
-      totalArea += s.D_本段汇水面积_ha + s.D_支管汇水面积_ha;
-    }
-    detail.TotalPipeLength = FormatSignificant(2, 2, totalLength);
+// The totals of the chain and the area each segment receives from upstream.
+void NetworkRun::accumulateAreas() {
+  double totalLength = 0;
+  double totalArea = 0;
+  for (const TDetailCalcData &s : m_list) {
+    totalLength += s.D_管段长度_m;
+    totalArea += s.D_本段汇水面积_ha + s.D_支管汇水面积_ha;
+  }
+  m_detail.TotalPipeLength = FormatSignificant(2, 2, totalLength);
 
-    list[0].D_转输汇水面积_ha = 0;
-    for (int k = 1; k < n; ++k) {
-      const TDetailCalcData &up = list[k - 1];
-      list[k].D_转输汇水面积_ha =
-          up.D_本段汇水面积_ha + up.D_转输汇水面积_ha + up.D_支管汇水面积_ha;
-    }
-    detail.TotalAreaNum = FormatSignificant(4, 2, totalArea);
+  m_list[0].D_转输汇水面积_ha = 0;
+  for (size_t k = 1; k < m_list.size(); ++k) {
+    const TDetailCalcData &up = m_list[k - 1];
+    m_list[k].D_转输汇水面积_ha =
+        up.D_本段汇水面积_ha + up.D_转输汇水面积_ha + up.D_支管汇水面积_ha;
+  }
+  m_detail.TotalAreaNum = FormatSignificant(4, 2, totalArea);
+}
 
-    // The default slope becomes the segment's own, so a later change of the default leaves it.
-    for (TDetailCalcData &s : list)
-      if (IsDetailZero(s.D_坡度千分之))
-        s.D_坡度千分之 = requireNumber(inputs.EditHengGuanPoDu);
-    for (TDetailCalcData &s : list)
-      s.D_管道坡降_m = s.D_坡度千分之 * s.D_管段长度_m / 1000;
+// The default slope becomes the segment's own, so a later change of the default leaves it.
+void NetworkRun::applyDefaultSlope() {
+  for (TDetailCalcData &s : m_list)
+    if (IsDetailZero(s.D_坡度千分之))
+      s.D_坡度千分之 = requireNumber(m_inputs.EditHengGuanPoDu);
+  for (TDetailCalcData &s : m_list)
+    s.D_管道坡降_m = s.D_坡度千分之 * s.D_管段长度_m / 1000;
+}
 
-    double t = t1;
-    double qAcc = 0;
-    for (int k = 0; k < n; ++k) {
-      TDetailCalcData &s = list[k];
-      const QString name = SegmentName(k);
-      out.stoppedAt = k;
-      s.D_设计流量_ls = 0;
-      s.D_汇流时间_min = t;
-      checkSlope(s, name);
-      // Everything drained down to here: the mean runoff coefficient and the flow per hectare
-      // need some of it.
-      const double areaSoFar = s.D_本段汇水面积_ha + s.D_转输汇水面积_ha + s.D_支管汇水面积_ha;
-      if (k == 0) {
-        s.D_综合径流系数 = s.D_本段径流系数;
-      } else {
-        if (!(areaSoFar > 0))
-          throw SegmentStop{DetailMessages::noArea(name)};
-        s.D_综合径流系数 = requireFinite((s.D_本段径流系数 * s.D_本段汇水面积_ha +
-                                          list[k - 1].D_综合径流系数 * s.D_转输汇水面积_ha +
-                                          s.D_支管径流系数 * s.D_支管汇水面积_ha) /
-                                             areaSoFar,
-                                         name, QStringLiteral("平均径流系数"),
-                                         QStringLiteral("汇水面积和径流系数"));
-      }
+// The area-weighted runoff coefficient of everything drained down to segment k.
+double NetworkRun::meanRunoff(int k, double areaSoFar, const QString &name) const {
+  const TDetailCalcData &s = m_list[size_t(k)];
+  if (k == 0)
+    return s.D_本段径流系数;
+  if (!(areaSoFar > 0))
+    throw SegmentStop{DetailMessages::noArea(name)};
+  return requireFinite((s.D_本段径流系数 * s.D_本段汇水面积_ha +
+                        m_list[size_t(k) - 1].D_综合径流系数 * s.D_转输汇水面积_ha +
+                        s.D_支管径流系数 * s.D_支管汇水面积_ha) /
+                           areaSoFar,
+                       name, QStringLiteral("平均径流系数"), QStringLiteral("汇水面积和径流系数"));
+}
 
-      const QString material = s.D_管道材质.trimmed();
-      const bool ditch = IsDitch(material);
-      d.A_重现期 = s.D_重现期_y;
-      d.A_降雨历时 = t;
-      d.A_汇水面积 = s.D_本段汇水面积_ha * 10000;
-      d.A_综合径流系数 = s.D_本段径流系数;
-      d.A_横管坡度 = s.D_坡度千分之;
-      d.A_管道数量 = 1;
-      d.A_管道材质 = material;
-      if (ditch) {
-        d.A_明沟粗糙系数 = s.D_粗糙系数;
-        d.A_明沟宽_m = s.D_沟底宽_m;
-        d.A_明沟水深_m = s.D_沟深度_m;
-        d.A_明沟边坡系数 = s.D_沟边坡系数;
-      }
+// The segment's own P, t, area and section, as the session's intensity run and sizing read them.
+void NetworkRun::loadSegment(const TDetailCalcData &s, double t) {
+  const QString material = s.D_管道材质.trimmed();
+  m_d.A_重现期 = s.D_重现期_y;
+  m_d.A_降雨历时 = t;
+  m_d.A_汇水面积 = s.D_本段汇水面积_ha * 10000;
+  m_d.A_综合径流系数 = s.D_本段径流系数;
+  m_d.A_横管坡度 = s.D_坡度千分之;
+  m_d.A_管道数量 = 1;
+  m_d.A_管道材质 = material;
+  if (IsDitch(material)) {
+    m_d.A_明沟粗糙系数 = s.D_粗糙系数;
+    m_d.A_明沟宽_m = s.D_沟底宽_m;
+    m_d.A_明沟水深_m = s.D_沟深度_m;
+    m_d.A_明沟边坡系数 = s.D_沟边坡系数;
+  }
+}
 
-      // A segment the driver computes no intensity for stops the chain: going on would size it
-      // with the previous segment's numbers.
-      const CalcOutcome run = session.calculateIntensity(inputs);
-      if (run.status == CalcOutcome::Status::InputRejected) {
-        out.status = DetailNetworkOutcome::Status::InputRejected;
-        out.balloonEdit = run.balloonEdit;
-        out.balloonText = run.balloonText;
-        out.refreshGrid = true;
-        return out;
-      }
-      if (run.status != CalcOutcome::Status::Finished || !run.intensityComputed) {
-        out.status = DetailNetworkOutcome::Status::Stopped;
-        out.messageText = run.messageText.isEmpty()
-                              ? DetailMessages::noIntensity(name)
-                              : DetailMessages::segmentError(name, run.messageText);
-        out.refreshGrid = true;
-        return out;
-      }
-      s.D_暴雨强度_lsha = d.A_暴雨强度_LSha;
-      s.usedFormula = formulaOfRun(session.state());
+// One intensity run of the session's engine with the segment's P and t; the segment keeps the
+// intensity and the formula it came from. A segment the driver computes no intensity for stops
+// the chain: going on would size it with the previous segment's numbers.
+void NetworkRun::computeIntensity(TDetailCalcData &s, const QString &name) {
+  const CalcOutcome run = m_session.calculateIntensity(m_inputs);
+  if (run.status == CalcOutcome::Status::InputRejected)
+    throw IntensityRejected{DetailNetworkOutcome::Status::InputRejected, run};
+  if (run.status != CalcOutcome::Status::Finished || !run.intensityComputed)
+    throw SegmentStop{run.messageText.isEmpty()
+                          ? DetailMessages::noIntensity(name)
+                          : DetailMessages::segmentError(name, run.messageText)};
+  s.D_暴雨强度_lsha = m_d.A_暴雨强度_LSha;
+  s.usedFormula = formulaOfRun(m_session.state());
+}
 
-      qAcc += d.A_总雨水流量_ls + s.D_附加流量_ls;
-      if (s.D_支管汇水面积_ha > 0)
-        qAcc += s.D_支管设计流量_ls;
-      requireFinite(qAcc, name, QStringLiteral("设计流量"),
-                    QStringLiteral("汇水面积、附加流量和支管流量"));
-      s.D_设计流量_ls = qAcc;
-      if (!(areaSoFar > 0))
-        throw SegmentStop{DetailMessages::noArea(name)};
-      s.D_单位流量lsha = qAcc / areaSoFar;
-      double qLs = qAcc;
-      double qM3s = 0;
-      double qM3h = 0;
-      ConvertFlowUnits(qLs, qM3s, qM3h);
+// The design flow down to this segment (its rain flow, additional flow and branch flow added to
+// what came from upstream) and the flow per hectare drained; returns it in L/s.
+double NetworkRun::accumulateFlow(TDetailCalcData &s, double areaSoFar, const QString &name) {
+  m_flow += m_d.A_总雨水流量_ls + s.D_附加流量_ls;
+  if (s.D_支管汇水面积_ha > 0)
+    m_flow += s.D_支管设计流量_ls;
+  requireFinite(m_flow, name, QStringLiteral("设计流量"),
+                QStringLiteral("汇水面积、附加流量和支管流量"));
+  s.D_设计流量_ls = m_flow;
+  if (!(areaSoFar > 0))
+    throw SegmentStop{DetailMessages::noArea(name)};
+  s.D_单位流量lsha = m_flow / areaSoFar;
+  return m_flow;
+}
 
-      const auto stop = [&](const QString &message) {
-        out.status = DetailNetworkOutcome::Status::Stopped;
-        out.messageText = message;
-        out.refreshGrid = true;
-        return out;
-      };
+// 初算 finds the depth that carries the flow; 复算 computes what the segment's depth carries.
+void NetworkRun::sizeDitch(TDetailCalcData &s, double qLs, const QString &name) {
+  const bool open = IsOpenDitch(s.D_管道材质.trimmed());
+  const double gradient = s.D_坡度千分之 / 1000;
+  if (!m_recalc) {
+    checkDitchInputs(s, name);
+    DitchDepthResult r;
+    if (!CalcDitchDepth(qLs, open, m_d.A_明沟边坡系数, gradient, m_d.A_明沟粗糙系数, m_d.A_明沟宽_m,
+                        r))
+      throw SegmentStop{DetailMessages::ditchTooDeep(name)};
+    m_d.A_明沟水深_m = r.depth;
+    m_d.A_明沟流速_ms = r.velocity;
+    m_d.A_明沟最大流量_ls = r.capacity;
+  } else {
+    if (m_d.A_明沟水深_m == 0)
+      throw SegmentStop{DetailMessages::ditchDepthMissing(name)};
+    checkDitchInputs(s, name);
+    DitchFlowResult r;
+    if (!CalcDitchFlow(open, m_d.A_明沟边坡系数, gradient, m_d.A_明沟粗糙系数, m_d.A_明沟水深_m,
+                       m_d.A_明沟宽_m, r))
+      throw SegmentStop{DetailMessages::invalidValue(
+          name, QStringLiteral("有效水深"), formatGeneral(m_d.A_明沟水深_m) + u'm',
+          QStringLiteral("请检查沟底宽、有效水深和边坡系数"))};
+    m_d.A_明沟流速_ms = r.velocity;
+    m_d.A_明沟最大流量_m3s = r.flow;
+    m_d.A_明沟最大流量_ls = 0;
+    m_d.A_明沟最大流量_m3h = 0;
+    ConvertFlowUnits(m_d.A_明沟最大流量_ls, m_d.A_明沟最大流量_m3s, m_d.A_明沟最大流量_m3h);
+  }
+  s.D_管径前缀.clear();
+  s.D_沟深度_m = m_d.A_明沟水深_m;
+  s.D_流速_ms = m_d.A_明沟流速_ms;
+  s.D_排水能力_ls = m_d.A_明沟最大流量_ls;
+}
 
-      if (ditch) {
-        const bool open = IsOpenDitch(material);
-        const double gradient = s.D_坡度千分之 / 1000;
-        if (!recalc) {
-          checkDitchInputs(s, name);
-          DitchDepthResult r;
-          if (!CalcDitchDepth(qLs, open, d.A_明沟边坡系数, gradient, d.A_明沟粗糙系数, d.A_明沟宽_m,
-                              r))
-            return stop(DetailMessages::ditchTooDeep(name));
-          d.A_明沟水深_m = r.depth;
-          d.A_明沟流速_ms = r.velocity;
-          d.A_明沟最大流量_ls = r.capacity;
-        } else {
-          if (d.A_明沟水深_m == 0)
-            return stop(DetailMessages::ditchDepthMissing(name));
-          checkDitchInputs(s, name);
-          DitchFlowResult r;
-          if (!CalcDitchFlow(open, d.A_明沟边坡系数, gradient, d.A_明沟粗糙系数, d.A_明沟水深_m,
-                             d.A_明沟宽_m, r))
-            return stop(DetailMessages::invalidValue(
-                name, QStringLiteral("有效水深"), formatGeneral(d.A_明沟水深_m) + u'm',
-                QStringLiteral("请检查沟底宽、有效水深和边坡系数")));
-          d.A_明沟流速_ms = r.velocity;
-          d.A_明沟最大流量_m3s = r.flow;
-          d.A_明沟最大流量_ls = 0;
-          d.A_明沟最大流量_m3h = 0;
-          ConvertFlowUnits(d.A_明沟最大流量_ls, d.A_明沟最大流量_m3s, d.A_明沟最大流量_m3h);
-        }
-        s.D_管径前缀.clear();
-        s.D_沟深度_m = d.A_明沟水深_m;
-        s.D_流速_ms = d.A_明沟流速_ms;
-        s.D_排水能力_ls = d.A_明沟最大流量_ls;
-      } else {
-        const PipeRecord record = session.pipes().GetPipeRecord(material);
-        // A material that is unknown or whose data cannot be used is reported as such, not as a
-        // pipe too small for the flow.
-        if (!record.dataProblem.isEmpty())
-          return stop(DetailMessages::segmentError(name, record.dataProblem));
-        if (record.diameters.isEmpty())
-          return stop(DetailMessages::unknownMaterial(name, material));
-        PipeSizing pipe;
-        d.A_横管状态 =
-            recalc
-                ? CalcPipeByDiameter(record, d.A_按内径计算, s.D_管径mm, 1.0, s.D_坡度千分之, pipe)
-                : FindPipeDiameter(record, d.A_按内径计算, s.D_坡度千分之, 1.0, qM3s, pipe);
-        d.A_横管管径前缀 = pipe.prefix;
-        d.A_横管管径 = pipe.diameter;
-        d.A_横管计算管径 = pipe.calcDiameter;
-        d.A_横管流速_ms = pipe.velocity;
-        d.A_横管排水能力_m3s = pipe.flow;
-        // 复算 fails only on a diameter the material does not have (none, too).
-        if (!d.A_横管状态 && recalc)
-          return stop(IsDetailZero(s.D_管径mm)
+// 初算 chooses the smallest diameter that carries the flow; 复算 computes the segment's own.
+void NetworkRun::sizePipe(TDetailCalcData &s, double qM3s, const QString &name) {
+  const QString material = s.D_管道材质.trimmed();
+  const PipeRecord record = m_session.pipes().GetPipeRecord(material);
+  // A material that is unknown or whose data cannot be used is reported as such, not as a pipe
+  // too small for the flow.
+  if (!record.dataProblem.isEmpty())
+    throw SegmentStop{DetailMessages::segmentError(name, record.dataProblem)};
+  if (record.diameters.isEmpty())
+    throw SegmentStop{DetailMessages::unknownMaterial(name, material)};
+  PipeSizing pipe;
+  m_d.A_横管状态 =
+      m_recalc ? CalcPipeByDiameter(record, m_d.A_按内径计算, s.D_管径mm, 1.0, s.D_坡度千分之, pipe)
+               : FindPipeDiameter(record, m_d.A_按内径计算, s.D_坡度千分之, 1.0, qM3s, pipe);
+  m_d.A_横管管径前缀 = pipe.prefix;
+  m_d.A_横管管径 = pipe.diameter;
+  m_d.A_横管计算管径 = pipe.calcDiameter;
+  m_d.A_横管流速_ms = pipe.velocity;
+  m_d.A_横管排水能力_m3s = pipe.flow;
+  // 复算 fails only on a diameter the material does not have (none, too).
+  if (!m_d.A_横管状态 && m_recalc)
+    throw SegmentStop{IsDetailZero(s.D_管径mm)
                           ? DetailMessages::diameterMissing(name)
-                          : DetailMessages::diameterNotInSeries(name, material, s.D_管径mm));
-        if (!d.A_横管状态)
-          return stop(DetailMessages::pipeTooSmall(name));
-        d.A_横管排水能力_ls = 0;
-        d.A_横管排水能力_m3h = 0;
-        ConvertFlowUnits(d.A_横管排水能力_ls, d.A_横管排水能力_m3s, d.A_横管排水能力_m3h);
-        s.D_管径前缀 = d.A_横管管径前缀;
-        s.D_管径mm = d.A_横管管径;
-        s.D_内径mm = d.A_横管计算管径;
-        s.D_流速_ms = d.A_横管流速_ms;
-        s.D_排水能力_ls = d.A_横管排水能力_ls;
-      }
+                          : DetailMessages::diameterNotInSeries(name, material, s.D_管径mm)};
+  if (!m_d.A_横管状态)
+    throw SegmentStop{DetailMessages::pipeTooSmall(name)};
+  m_d.A_横管排水能力_ls = 0;
+  m_d.A_横管排水能力_m3h = 0;
+  ConvertFlowUnits(m_d.A_横管排水能力_ls, m_d.A_横管排水能力_m3s, m_d.A_横管排水能力_m3h);
+  s.D_管径前缀 = m_d.A_横管管径前缀;
+  s.D_管径mm = m_d.A_横管管径;
+  s.D_内径mm = m_d.A_横管计算管径;
+  s.D_流速_ms = m_d.A_横管流速_ms;
+  s.D_排水能力_ls = m_d.A_横管排水能力_ls;
+}
 
-      if (!(s.D_流速_ms > 0))
-        return stop(DetailMessages::invalidValue(
-            name, QStringLiteral("流速"), formatGeneral(s.D_流速_ms) + QStringLiteral("m/s"),
-            QStringLiteral("无法计算管内时间，请检查坡度和管材")));
-      s.D_管内时间_min = requireFinite(s.D_管段长度_m / s.D_流速_ms / 60, name,
-                                       QStringLiteral("管内时间"), QStringLiteral("管段长度"));
-      t = requireFinite(t + s.D_管内时间_min, name, QStringLiteral("降雨历时"),
-                        QStringLiteral("管段长度"));
+// The time the flow takes through the segment; returns the duration at its downstream end.
+double NetworkRun::flowTime(TDetailCalcData &s, double t, const QString &name) const {
+  if (!(s.D_流速_ms > 0))
+    throw SegmentStop{DetailMessages::invalidValue(
+        name, QStringLiteral("流速"), formatGeneral(s.D_流速_ms) + QStringLiteral("m/s"),
+        QStringLiteral("无法计算管内时间，请检查坡度和管材"))};
+  s.D_管内时间_min = requireFinite(s.D_管段长度_m / s.D_流速_ms / 60, name,
+                                   QStringLiteral("管内时间"), QStringLiteral("管段长度"));
+  return requireFinite(t + s.D_管内时间_min, name, QStringLiteral("降雨历时"),
+                       QStringLiteral("管段长度"));
+}
+
+// Segment k with the duration t at its upstream end; t becomes that at its downstream end.
+void NetworkRun::computeSegment(int k, double &t) {
+  TDetailCalcData &s = m_list[size_t(k)];
+  const QString name = SegmentName(k);
+  s.D_设计流量_ls = 0;
+  s.D_汇流时间_min = t;
+  checkSlope(s, name);
+  // Everything drained down to here: the mean runoff coefficient and the flow per hectare need
+  // some of it.
+  const double areaSoFar = s.D_本段汇水面积_ha + s.D_转输汇水面积_ha + s.D_支管汇水面积_ha;
+  s.D_综合径流系数 = meanRunoff(k, areaSoFar, name);
+  loadSegment(s, t);
+  computeIntensity(s, name);
+  double qLs = accumulateFlow(s, areaSoFar, name);
+  double qM3s = 0;
+  double qM3h = 0;
+  ConvertFlowUnits(qLs, qM3s, qM3h);
+  if (IsDitch(s.D_管道材质.trimmed()))
+    sizeDitch(s, qLs, name);
+  else
+    sizePipe(s, qM3s, name);
+  t = flowTime(s, t, name);
+}
+
+DetailNetworkOutcome NetworkRun::run() {
+  DetailNetworkOutcome out;
+  if (m_list.empty())
+    return out;
+  forgetResults();
+  try {
+    const std::optional<double> t1 = checkedStormTime(out);
+    if (!t1)
+      return out;
+    accumulateAreas();
+    applyDefaultSlope();
+    double t = *t1;
+    for (int k = 0; k < static_cast<int>(m_list.size()); ++k) {
+      out.stoppedAt = k;
+      computeSegment(k, t);
     }
     out.status = DetailNetworkOutcome::Status::Finished;
-    detail.computed = true;
+    m_detail.computed = true;
     out.stoppedAt = -1;
+    out.refreshGrid = true;
+  } catch (const IntensityRejected &rejected) {
+    out.status = rejected.status;
+    out.balloonEdit = rejected.run.balloonEdit;
+    out.balloonText = rejected.run.balloonText;
     out.refreshGrid = true;
   } catch (const SegmentStop &stop) {
     out.status = DetailNetworkOutcome::Status::Stopped;
@@ -367,4 +437,11 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
     out.refreshGrid = false;
   }
   return out;
+}
+
+} // namespace
+
+DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &detail,
+                                       CalcInputs inputs) {
+  return NetworkRun(session, detail, std::move(inputs)).run();
 }

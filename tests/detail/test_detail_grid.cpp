@@ -1,8 +1,11 @@
 // The grid texts of the segment table and the edits of the chain.
+#include "detail/calc_workbook.h"
+#include "detail/detail_data_file.h"
 #include "detail/detail_grid.h"
 #include "detail_fixture.h"
 #include "test_registry.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace DetailTest;
@@ -22,12 +25,144 @@ QList<double> lengths(const DetailCalcState &s) {
   return out;
 }
 
+// Every stored number 12.345678, with a branch, computed (an intensity): each column shows its
+// value with its own decimals.
+TDetailCalcData everyNumberSet() {
+  TDetailCalcData d = pipeSegment();
+  for (const DetailColumnSpec &spec : DetailColumnSchema())
+    for (const StoredField &f : spec.fields)
+      if (const auto *number = std::get_if<double TDetailCalcData::*>(&f.member))
+        d.**number = 12.345678;
+  d.D_管径前缀 = QStringLiteral("DN");
+  return d;
+}
+
 } // namespace
 
 class TestDetailGrid : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  // The column schema, column by column: its id is its place; its header without and with
+  // branches; the text of a segment with nothing set (the empty rule) and with every number set
+  // (the format); whether the calculation writes it; its workbook placeholder; the stored fields
+  // it shows, by their data-file names.
+  void columnSchema_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("branchHeader");
+    QTest::addColumn<QString>("unset");
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<bool>("computed");
+    QTest::addColumn<QByteArray>("placeholder");
+    QTest::addColumn<QString>("fields");
+    namespace C = DetailColumn;
+    const auto row = [](int column, const char16_t *header, const char16_t *branchHeader,
+                        const char16_t *unset, const char16_t *set, bool computed,
+                        const char *placeholder, const char16_t *fields) {
+      QTest::addRow("%d %s", column, qPrintable(QString::fromUtf16(header)))
+          << column << QString::fromUtf16(header) << QString::fromUtf16(branchHeader)
+          << QString::fromUtf16(unset) << QString::fromUtf16(set) << computed
+          << QByteArray(placeholder) << QString::fromUtf16(fields);
+    };
+    row(C::Number, u"管段编号", u"管段编号", u"", u"", false, "编号", u"");
+    row(C::Length, u"管段长度m", u"管段长度m", u"0", u"12.35", false, "2", u"管段长度");
+    row(C::Area, u"汇水面积ha", u"本段面积ha", u"0", u"12.3457", false, "3", u"本段汇水面积");
+    row(C::Runoff, u"径流系数", u"本段径流系数", u"0", u"12.346", false, "4", u"本段径流系数");
+    row(C::Duration, u"降雨历时min", u"降雨历时min", u"", u"12.35", true, "5", u"降雨历时");
+    row(C::PipeTime, u"管内时间min", u"管内时间min", u"", u"12.35", true, "6", u"管内时间");
+    row(C::BranchArea, u"支管面积ha", u"支管面积ha", u"", u"12.3457", false, "", u"支管汇水面积");
+    row(C::BranchRunoff, u"支管径流系数", u"支管径流系数", u"", u"12.346", false, "",
+        u"支管径流系数");
+    row(C::BranchDuration, u"支管降雨历时min", u"支管降雨历时min", u"", u"12.35", false, "",
+        u"支管降雨历时");
+    row(C::BranchFlow, u"支管流量L/s", u"支管流量L/s", u"", u"12.35", false, "", u"支管设计流量");
+    row(C::TransferredArea, u"转输面积ha", u"转输面积ha", u"", u"12.3457", true, "7",
+        u"转输汇水面积");
+    row(C::ReturnPeriod, u"重现期Y", u"重现期Y", u"0", u"12.3", false, "8", u"重现期");
+    row(C::Intensity, u"暴雨强度L/s.ha", u"暴雨强度L/s.ha", u"", u"12.346", true, "9", u"暴雨强度");
+    row(C::MeanRunoff, u"平均径流系数", u"平均径流系数", u"", u"12.346", true, "10",
+        u"平均径流系数");
+    row(C::UnitFlow, u"单位流量(L/s)/ha", u"单位流量(L/s)/ha", u"", u"12.346", true, "11",
+        u"单位流量");
+    row(C::AdditionalFlow, u"附加流量L/s", u"附加流量L/s", u"0", u"12.35", false, "12",
+        u"附加流量");
+    row(C::DesignFlow, u"设计流量L/s", u"设计流量L/s", u"", u"12.35", true, "13", u"设计流量");
+    row(C::Material, u"管(沟)材质", u"管(沟)材质", u"测试钢管", u"测试钢管", false, "管材",
+        u"管道材质、粗糙系数、边坡系数");
+    row(C::Diameter, u"管径|沟底宽(m)", u"管径|沟底宽(m)", u"", u"DN12.345678", false, "管径",
+        u"管径、管径前缀、沟底宽");
+    row(C::InnerDiameter, u"内径mm|沟W×H(m)", u"内径mm|沟W×H(m)", u"", u"12.345678", true, "16",
+        u"内径、沟深度");
+    row(C::Slope, u"坡度‰", u"坡度‰", u"0", u"12.35", false, "17", u"坡度");
+    row(C::Velocity, u"流速m/s", u"流速m/s", u"", u"12.35", true, "18", u"流速");
+    row(C::Capacity, u"排水能力L/s", u"排水能力L/s", u"", u"12.35", true, "19", u"排水能力");
+    row(C::Fall, u"管道坡降m", u"管道坡降m", u"", u"12.35", true, "20", u"管道坡降");
+  }
+  void columnSchema() {
+    QFETCH(int, column);
+    QFETCH(QString, header);
+    QFETCH(QString, branchHeader);
+    QFETCH(QString, unset);
+    QFETCH(QString, set);
+    QFETCH(bool, computed);
+    QFETCH(QByteArray, placeholder);
+    QFETCH(QString, fields);
+    const DetailColumnSpec &spec = DetailColumnSchema()[size_t(column)];
+    QCOMPARE(int(spec.id), column);
+    QCOMPARE(DetailGridHeaders(false).at(column), header);
+    QCOMPARE(DetailGridHeaders(true).at(column), branchHeader);
+    const auto id = DetailColumn::Id(column);
+    TDetailCalcData nothing;
+    nothing.D_管道材质 = Pipe;
+    QCOMPARE(DetailCellText(nothing, id, false), unset);
+    QCOMPARE(DetailCellText(everyNumberSet(), id, false), set);
+    QCOMPARE(spec.computed, computed);
+    QCOMPARE(spec.placeholder, placeholder);
+    QCOMPARE(spec.inWorkbook(), !placeholder.isEmpty());
+    QStringList labels;
+    for (const StoredField &f : spec.fields)
+      labels << f.label;
+    QCOMPARE(labels.join(QStringLiteral("、")), fields);
+    // The row texts are the cells of the columns after the number.
+    if (column > 0)
+      QCOMPARE(DetailGridRowTexts(everyNumberSet(), false).at(column - 1), set);
+  }
+
+  // The schema as a whole: the workbook's 20 cells under distinct placeholders, in column order;
+  // each stored field of a segment in exactly one column, the data file's record naming exactly
+  // those fields; a number column with one stored number.
+  void columnSchemaIsConsistent() {
+    QSet<QByteArray> placeholders;
+    QStringList labels;
+    QSet<QString> seen;
+    int exported = 0;
+    for (const DetailColumnSpec &spec : DetailColumnSchema()) {
+      if (spec.inWorkbook()) {
+        ++exported;
+        QVERIFY2(!placeholders.contains(spec.placeholder), spec.placeholder.constData());
+        placeholders.insert(spec.placeholder);
+      }
+      if (spec.format == CellFormat::Fixed) {
+        QCOMPARE(spec.fields.size(), size_t(1));
+        QVERIFY(std::holds_alternative<double TDetailCalcData::*>(spec.fields.front().member));
+      }
+      for (const StoredField &f : spec.fields) {
+        QVERIFY2(!seen.contains(f.label), qPrintable(f.label));
+        seen.insert(f.label);
+        labels << f.label;
+        QCOMPARE(DetailFieldLabel(f.member), f.label);
+      }
+    }
+    QCOMPARE(exported, 20);
+    QCOMPARE(CalcWorkbookExportRow(QStringList{}).size(), exported);
+    QStringList record = DetailRecordFieldLabels();
+    QCOMPARE(record.size(), DetailRecordFields);
+    record.sort();
+    labels.sort();
+    QCOMPARE(record, labels);
+  }
+
   // Columns 17 to 19 by kind: the texts the modify dialog reads back.
   void materialColumns_data() {
     QTest::addColumn<QString>("material");

@@ -321,14 +321,13 @@ void TDetailCalcPanel::RefreshDetailGridRows(int first, int last) {
   const bool byInner = m_host.readInputs ? m_host.readInputs().calcByInner : false;
   for (int row = first; row <= last; ++row) {
     const int index = row - 1;
-    QStringList cells;
-    DetailCheckCell check;
-    if (index >= 0 && index < static_cast<int>(m_state.DetailCalcList.size())) {
-      cells = DetailGridRowTexts(m_state.DetailCalcList[index], byInner);
-      check = checkCell(index);
-    }
-    for (int c = 1; c < DetailGridColumns; ++c)
-      setCell(row, c, cells.value(c - 1));
+    const bool segment = index >= 0 && index < static_cast<int>(m_state.DetailCalcList.size());
+    const DetailCheckCell check = segment ? checkCell(index) : DetailCheckCell();
+    for (const DetailColumnSpec &spec : DetailColumnSchema())
+      if (spec.id != DetailColumn::Number)
+        setCell(row, spec.id,
+                segment ? DetailCellText(m_state.DetailCalcList[size_t(index)], spec.id, byInner)
+                        : QString());
     setCell(row, DetailGridCheckColumn, check.text);
     markCheckedRow(row - 1, check);
   }
@@ -499,18 +498,16 @@ void TDetailCalcPanel::ShowInsertSegmentDialog() {
 
 void TDetailCalcPanel::ShowModifySegmentDialog() {
   const int row = selectedRow();
-  if (row < 1 || m_state.DetailCalcList.empty())
+  if (row < 1 || row > static_cast<int>(m_state.DetailCalcList.size()))
     return;
   TFormAddDetailData *dialog = newDialog();
   const CalcInputs in = m_host.readInputs ? m_host.readInputs() : CalcInputs{};
   dialog->setMaterials(windowMaterials(m_host.session ? m_host.session() : nullptr),
                        in.pipeMaterial);
   dialog->setMode(TFormAddDetailData::Mode::Modify);
-  QStringList cells;
-  for (int c = 0; c < DetailGridColumns; ++c) {
-    const QTableWidgetItem *item = SG_DetailCalc->item(row - 1, c);
-    cells << (item ? item->text() : QString());
-  }
+  // The segment as the model holds it, in the grid's texts the dialog reads.
+  QStringList cells{SegmentName(row - 1)};
+  cells += DetailGridRowTexts(m_state.DetailCalcList[size_t(row - 1)], in.calcByInner);
   dialog->fillFromGrid(cells, in.pipeMaterial);
   dialog->show();
 }

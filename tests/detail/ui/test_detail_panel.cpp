@@ -3,6 +3,7 @@
 #include "../detail_fixture.h"
 #include "detail/ui/add_detail_data.h"
 #include "detail/ui/detail_calc_panel.h"
+#include "sheets/calc_sheet.h"
 #include "test_registry.h"
 
 #include <QAction>
@@ -282,7 +283,8 @@ private Q_SLOTS:
   }
 
   // Any change to a computed chain puts its results out of date: the computed cells (and the
-  // check column) grey, the entered ones not, the totals "需重新计算", the workbook refused;
+  // check column) grey, the entered ones not, the totals "需重新计算", the workbook and the
+  // printed sheet refused;
   // the next calculation makes them current again with the new totals.
   void changedChainIsMarkedOutOfDate_data() {
     QTest::addColumn<QString>("change");
@@ -330,7 +332,10 @@ private Q_SLOTS:
     clickButton(4);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     QCOMPARE(totalLength(), QStringLiteral("240.00"));
-    QVERIFY(!greyed(2, 16));
+    clickButton(6); // 复算 keeps the diameters 初算 chose
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(totalLength(), QStringLiteral("240.00"));
+    QVERIFY(!greyed(2, DetailColumn::DesignFlow));
     infos.clear();
     clickButton(5);
     QVERIFY(infos.isEmpty()); // asked for a file (cancelled), not refused
@@ -364,18 +369,27 @@ private Q_SLOTS:
         panel.findChild<QWidget *>(QStringLiteral("edt_TotalAreaNum"))->property("text").toString(),
         QStringLiteral("需重新计算"));
     for (int row = 1; row <= int(panel.detailState().DetailCalcList.size()); ++row) {
-      for (int c : {4, 12, 16, 21, 22, 24})
-        QVERIFY2(greyed(row, c), qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(c)));
-      for (int c : {0, 1, 2, 11, 17})
-        QVERIFY2(!greyed(row, c), qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(c)));
+      for (const DetailColumnSpec &spec : DetailColumnSchema())
+        if (panel.grid()->item(row - 1, spec.id))
+          QVERIFY2(greyed(row, spec.id) == spec.computed,
+                   qPrintable(QStringLiteral("row %1 %2").arg(row).arg(spec.header)));
+      QVERIFY(greyed(row, DetailGridCheckColumn));
     }
     clickButton(5);
     QCOMPARE(infos, QStringList{QStringLiteral("请先计算（初算或复算）")});
+    // The printed sheet refuses it as the workbook does.
+    QString sheetRefusal;
+    try {
+      ChainCalcSheet({}, panel.detailState(), false, QString());
+    } catch (const std::exception &e) {
+      sheetRefusal = errorMessage(e);
+    }
+    QCOMPARE(sheetRefusal, QStringLiteral("请先计算（初算或复算）"));
 
     clickButton(4);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     QCOMPARE(totalLength(), length);
-    QVERIFY(!greyed(2, 16));
+    QVERIFY(!greyed(2, DetailColumn::DesignFlow));
   }
 };
 

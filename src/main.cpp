@@ -32,6 +32,9 @@ int main(int argc, char *argv[]) {
   }
 
   QApplication app(argc, argv);
+  // The window's font for every widget from the start: a widget created in another font and then
+  // put into the window would be resolved and laid out again.
+  QApplication::setFont(TFormStormCalc::windowFont());
   // The name is the one of the executable and the desktop entry: X11 takes it as the window class
   // (WM_CLASS "linsuan", "linsuan"), which window managers and task bars read as Latin-1. The
   // program's title ("霖算 " + web address) captions its message boxes; it is not set as the

@@ -4,7 +4,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <limits>
 #include <string>
 
 namespace {
@@ -17,25 +17,45 @@ struct Decimal {
   int exponent = 0;   // power of ten of the first digit
 };
 
-Decimal toDecimal(double value, int significant) {
-  Decimal d;
-  if (value == 0)
-    return d;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", significant - 1, value);
-  const char *p = buf;
-  if (*p == '-') {
+// Reads to_chars' scientific form ("-1.2345e-07") into `d`.
+void readScientific(const char *first, const char *last, Decimal &d) {
+  d = Decimal();
+  const char *p = first;
+  if (p != last && *p == '-') {
     d.negative = true;
     ++p;
   }
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9')
+  for (; p != last && *p != 'e'; ++p)
+    if (*p != '.')
       d.digits.push_back(*p);
-  d.exponent = (*p == 'e') ? std::atoi(p + 1) : 0;
+  if (p != last)
+    std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, last, d.exponent);
   while (!d.digits.empty() && d.digits.back() == '0')
     d.digits.pop_back();
   if (d.digits.empty())
     d.negative = false;
+}
+
+// The value rounded to 15 significant digits (the binary value's exact decimal expansion rounded
+// to nearest, ties to even), trailing zeros dropped.
+Decimal toDecimal15(double value) {
+  Decimal d;
+  if (value == 0)
+    return d;
+  char buf[48];
+  // The shortest digits that read back as the value: when there are at most 15 of them they are
+  // the 15-digit rounding too, because a normal double's half step is below half a unit in the
+  // 15th digit. Subnormals have wider steps and always take the rounding below.
+  if (std::fabs(value) >= std::numeric_limits<double>::min()) {
+    const auto shortest =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    readScientific(buf, shortest.ptr, d);
+    if (d.digits.size() <= 15)
+      return d;
+  }
+  const auto rounded =
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  readScientific(buf, rounded.ptr, d);
   return d;
 }
 
@@ -118,7 +138,7 @@ QString nonFiniteText(double value) {
 QString formatGeneral(double value) {
   if (!std::isfinite(value))
     return nonFiniteText(value);
-  const Decimal d = toDecimal(value, 15);
+  const Decimal d = toDecimal15(value);
   if (d.digits.empty())
     return QStringLiteral("0");
   if (d.exponent >= -5 && d.exponent < 15)
@@ -147,7 +167,7 @@ QString FormatSignificant(int decimals, int minimumSignificant, double value) {
   if (!std::isfinite(value))
     return nonFiniteText(value);
   // The 15-digit form drops the representation noise of the binary value.
-  const Decimal source = toDecimal(value, 15);
+  const Decimal source = toDecimal15(value);
   int d = std::max(0, std::min(decimals, 255));
   QString text;
   for (;;) {
@@ -167,7 +187,7 @@ double RoundSignificant(int decimals, int minimumSignificant, double value) {
 QString formatUpToFiveDecimals(double value) {
   if (!std::isfinite(value))
     return nonFiniteText(value);
-  const Decimal d = roundToDecimals(toDecimal(value, 15), 5);
+  const Decimal d = roundToDecimals(toDecimal15(value), 5);
   return QString::fromLatin1(fixedText(d, 0));
 }
 
@@ -182,18 +202,7 @@ QString formatPlainDecimal(double value) {
   if (ec != std::errc())
     return formatGeneral(value);
   Decimal d;
-  const char *p = buf;
-  if (*p == '-') {
-    d.negative = true;
-    ++p;
-  }
-  for (; p != end && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9')
-      d.digits.push_back(*p);
-  if (p != end)
-    std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, end, d.exponent);
-  while (!d.digits.empty() && d.digits.back() == '0')
-    d.digits.pop_back();
+  readScientific(buf, end, d);
   return QString::fromLatin1(fixedText(d, 0));
 }
 

@@ -1,6 +1,5 @@
 #include "detail/calc_workbook.h"
 
-#include "catalogue/temporary_database.h"
 #include "common/app_error.h"
 #include "common/file_saving.h"
 #include "common/number_format.h"
@@ -9,21 +8,17 @@
 #include "hydraulics/ditch_hydraulics.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <map>
 #include <memory>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -80,34 +75,17 @@ struct ZipFileClose {
   void operator()(zip_file_t *f) const { zip_fclose(f); }
 };
 
-QByteArray readPart(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw AppError(QStringLiteral("无法读取文件“%1”：%2")
-                       .arg(QDir::toNativeSeparators(path), file.errorString()));
-  return file.readAll();
+// The template's parts by entry name, filled in memory and packed from there.
+using Parts = std::map<QString, QByteArray>;
+
+QByteArray &partOf(Parts &parts, const QString &name) {
+  const auto found = parts.find(name);
+  if (found == parts.end())
+    throw AppError(QStringLiteral("程序中的计算表模板已损坏：缺少 %1").arg(name));
+  return found->second;
 }
 
-// A part of the work folder (in the temporary folder, never the user's file).
-void writePart(const QString &path, const QByteArray &bytes) {
-  QFile file(path);
-  errno = 0;
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
-      file.write(bytes) != bytes.size()) {
-    const int errnum = errno;
-    const QString reason = systemReasonText(errnum);
-    throw AppError(
-        QStringLiteral("无法写入临时文件“%1”：%2")
-            .arg(QDir::toNativeSeparators(path), reason.isEmpty() ? file.errorString() : reason));
-  }
-}
-
-void removePart(const QString &path) {
-  if (!QFile::remove(path))
-    throw AppError(QStringLiteral("无法删除文件“%1”").arg(QDir::toNativeSeparators(path)));
-}
-
-// An entry name of the template that stays inside the work folder.
+// An entry name of the template that is a plain relative path.
 bool safeEntryName(const QString &name) {
   if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
       name.contains(QLatin1Char(':')))
@@ -117,8 +95,8 @@ bool safeEntryName(const QString &name) {
                       [](const QString &p) { return p == QLatin1String(".."); });
 }
 
-// Writes every file of the resource CALCBOOK under `folder`, keeping its path.
-void unpackTemplate(const QString &folder) {
+// Every file of the resource CALCBOOK, by its path in the package.
+Parts readTemplate() {
   QFile resource(QStringLiteral(":/CALCBOOK"));
   if (!resource.open(QIODevice::ReadOnly))
     throw AppError(QStringLiteral("程序中的计算表模板无法读取"));
@@ -137,7 +115,7 @@ void unpackTemplate(const QString &folder) {
   }
   zip_error_fini(&error);
   ZipArchive z(raw);
-  const QDir root(folder);
+  Parts parts;
   const zip_int64_t count = zip_get_num_entries(z.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const char *rawName = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -161,12 +139,9 @@ void unpackTemplate(const QString &folder) {
         throw AppError(QStringLiteral("程序中的计算表模板已损坏：%1").arg(name));
       got += zip_uint64_t(n);
     }
-    const QString path = root.filePath(name);
-    if (!QDir().mkpath(QFileInfo(path).path()))
-      throw AppError(QStringLiteral("无法创建文件夹“%1”")
-                         .arg(QDir::toNativeSeparators(QFileInfo(path).path())));
-    writePart(path, bytes);
+    parts[name] = std::move(bytes);
   }
+  return parts;
 }
 
 // The system's error number behind a libzip error, or 0.
@@ -174,20 +149,17 @@ int systemErrorOf(zip_error_t *error) {
   return zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
 }
 
-// Packs every file under `folder` into a new zip archive at `archive` (deflate), paths relative
-// to the folder; [Content_Types].xml goes first, as spreadsheet programs write it. A failure is
-// reported as a failed save of `target`, which the archive is to become.
-void packFolder(const QString &folder, const QString &archive, const QString &target) {
-  const QDir root(folder);
-  QStringList parts;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext())
-    parts << root.relativeFilePath(it.next());
-  std::sort(parts.begin(), parts.end(), [](const QString &a, const QString &b) {
-    if ((a == ContentTypesPart) != (b == ContentTypesPart))
-      return a == ContentTypesPart;
-    return a < b;
-  });
+// Packs the parts into a new zip archive at `archive` (deflate); [Content_Types].xml goes first,
+// as spreadsheet programs write it, the others in the order of their names. libzip reads the
+// parts where they are while it writes, so they must stay as they are until it has closed. A
+// failure is reported as a failed save of `target`, which the archive is to become.
+void packParts(const Parts &parts, const QString &archive, const QString &target) {
+  std::vector<const Parts::value_type *> order;
+  order.reserve(parts.size());
+  for (const auto &part : parts)
+    order.push_back(&part);
+  std::stable_partition(order.begin(), order.end(),
+                        [](const Parts::value_type *p) { return p->first == ContentTypesPart; });
 
   const bool hadOld = QFileInfo::exists(target);
   const auto failed = [&](SaveStep step, zip_error_t *error) {
@@ -204,20 +176,14 @@ void packFolder(const QString &folder, const QString &archive, const QString &ta
     throw e;
   }
   ZipArchive z(raw);
-  for (const QString &part : parts) {
-    const QByteArray bytes = readPart(root.filePath(part));
-    // libzip frees its copy once the archive is written or discarded.
-    void *copy = std::malloc(std::max<size_t>(1, size_t(bytes.size())));
-    if (!copy)
-      throw std::bad_alloc();
-    std::memcpy(copy, bytes.constData(), size_t(bytes.size()));
-    zip_source_t *source = zip_source_buffer(z.get(), copy, zip_uint64_t(bytes.size()), 1);
-    if (!source) {
-      std::free(copy);
+  for (const Parts::value_type *part : order) {
+    const QByteArray &bytes = part->second;
+    zip_source_t *source =
+        zip_source_buffer(z.get(), bytes.constData(), zip_uint64_t(bytes.size()), 0);
+    if (!source)
       throw failed(SaveStep::Write, zip_get_error(z.get()));
-    }
     const zip_int64_t index =
-        zip_file_add(z.get(), part.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        zip_file_add(z.get(), part->first.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(source);
       throw failed(SaveStep::Write, zip_get_error(z.get()));
@@ -364,8 +330,7 @@ void replaceMark(QByteArray &part, const QByteArray &mark, const QByteArray &val
 
 // The second sheet: one row per segment under its two heading rows, numbers as numbers, the
 // reasons one a line in a cell tall enough for them.
-void writeCheckSheet(const QString &path, const QList<QStringList> &rows) {
-  QByteArray sheet = readPart(path);
+void fillCheckSheet(QByteArray &sheet, const QList<QStringList> &rows) {
   QByteArray out;
   for (int i = 0; i < int(rows.size()); ++i) {
     const QByteArray r = QByteArray::number(i + 1 + CheckHeadingRows);
@@ -393,26 +358,24 @@ void writeCheckSheet(const QString &path, const QList<QStringList> &rows) {
   replaceMark(sheet, CheckDimension,
               "<dimension ref=\"A1:H" + QByteArray::number(CheckHeadingRows + rows.size()) + "\"/>",
               CheckSheetPart);
-  writePart(path, sheet);
 }
 
-void fillWorkFolder(const QString &folder, const CalcWorkbookData &data) {
-  const QDir root(folder);
+// Where the one `mark` of `part` is; a part without it is a broken template.
+qsizetype markPosition(const QByteArray &part, const QByteArray &mark, const QString &partName) {
+  const qsizetype at = part.indexOf(mark);
+  if (at < 0)
+    throw AppError(QStringLiteral("程序中的计算表模板已损坏：%1 缺少 %2")
+                       .arg(partName, QString::fromUtf8(mark)));
+  return at;
+}
+
+void fillParts(Parts &parts, const CalcWorkbookData &data) {
   const int segments = int(data.gridRows.size());
-  std::vector<SegmentTexts> rows(static_cast<size_t>(segments));
   const auto &schema = DetailColumnSchema();
-  for (int i = 0; i < segments; ++i) {
-    SegmentTexts &row = rows[size_t(i)];
-    row.cells = data.gridRows.at(i);
-    row.escaped.resize(DetailGridColumns);
-    for (const DetailColumnSpec &spec : schema)
-      if (spec.inWorkbook())
-        row.escaped[size_t(spec.id)] = XmlEscaped(row.cells.value(spec.id));
-  }
 
   // The string table: the fixed strings, then material, diameter and number of each segment.
-  QByteArray strings = readPart(root.filePath(SharedStringsPart));
-  const std::vector<Piece> stringPieces = compileFragment(readPart(root.filePath(RowStringsPart)));
+  QByteArray &strings = partOf(parts, SharedStringsPart);
+  const std::vector<Piece> stringPieces = compileFragment(partOf(parts, RowStringsPart));
   replaceMark(strings, StringCountMark, QByteArray::number(FixedStrings + 3 * segments),
               SharedStringsPart);
   replaceMark(strings, ReturnPeriodMark, XmlEscaped(data.returnPeriodText), SharedStringsPart);
@@ -421,34 +384,46 @@ void fillWorkFolder(const QString &folder, const CalcWorkbookData &data) {
               XmlEscaped(QStringLiteral("%1-%2   ").arg(data.province, data.city)),
               SharedStringsPart);
   replaceMark(strings, MaterialMark, XmlEscaped(data.defaultMaterial), SharedStringsPart);
-  QByteArray stringRows;
-  for (int i = 0; i < segments; ++i)
-    appendRow(stringRows, stringPieces, rows[size_t(i)], i + 1);
-  replaceMark(strings, RowStringsMark, stringRows, SharedStringsPart);
-  writePart(root.filePath(SharedStringsPart), strings);
-  removePart(root.filePath(RowStringsPart));
 
   // The sheet: one row per segment under the headings.
-  QByteArray sheet = readPart(root.filePath(SheetPart));
-  const std::vector<Piece> sheetPieces = compileFragment(readPart(root.filePath(RowSheetPart)));
-  QByteArray sheetRows;
-  sheetRows.reserve(qsizetype(segments) * 1400);
-  for (int i = 0; i < segments; ++i)
-    appendRow(sheetRows, sheetPieces, rows[size_t(i)], i + 1);
+  QByteArray &sheet = partOf(parts, SheetPart);
+  const std::vector<Piece> sheetPieces = compileFragment(partOf(parts, RowSheetPart));
   const QByteArray lastRow = QByteArray::number(HeadingRows + segments);
   // The used range and the print area take in the segment rows: a printed sheet of the headings
   // alone would leave out every result.
   sheet.replace(QByteArrayLiteral("<dimension ref=\"A1:AC13\"/>"),
                 "<dimension ref=\"A1:AC" + lastRow + "\"/>");
-  replaceMark(sheet, RowSheetMark, sheetRows, SheetPart);
-  writePart(root.filePath(SheetPart), sheet);
-  removePart(root.filePath(RowSheetPart));
 
-  QByteArray workbook = readPart(root.filePath(WorkbookPart));
-  workbook.replace(QByteArrayLiteral("Sheet1!$A$1:$T$13"), "Sheet1!$A$1:$T$" + lastRow);
-  writePart(root.filePath(WorkbookPart), workbook);
+  // Both parts are written from the start to their row mark, then each segment's rows into both
+  // (its texts made once and dropped again), then the rest: no table of every segment's texts
+  // and no second copy of the rows is held on the way.
+  const qsizetype stringsAt = markPosition(strings, RowStringsMark, SharedStringsPart);
+  const qsizetype sheetAt = markPosition(sheet, RowSheetMark, SheetPart);
+  QByteArray stringsOut = strings.left(stringsAt);
+  QByteArray sheetOut;
+  sheetOut.reserve(sheet.size() + qsizetype(segments) * 1400);
+  sheetOut += QByteArrayView(sheet).first(sheetAt);
+  SegmentTexts texts;
+  texts.escaped.resize(DetailGridColumns);
+  for (int i = 0; i < segments; ++i) {
+    texts.cells = data.gridRows.at(i);
+    for (const DetailColumnSpec &spec : schema)
+      if (spec.inWorkbook())
+        texts.escaped[size_t(spec.id)] = XmlEscaped(texts.cells.value(spec.id));
+    appendRow(stringsOut, stringPieces, texts, i + 1);
+    appendRow(sheetOut, sheetPieces, texts, i + 1);
+  }
+  stringsOut += QByteArrayView(strings).sliced(stringsAt + RowStringsMark.size());
+  sheetOut += QByteArrayView(sheet).sliced(sheetAt + RowSheetMark.size());
+  strings = std::move(stringsOut);
+  sheet = std::move(sheetOut);
+  parts.erase(RowStringsPart);
+  parts.erase(RowSheetPart);
 
-  writeCheckSheet(root.filePath(CheckSheetPart), data.checkRows);
+  partOf(parts, WorkbookPart)
+      .replace(QByteArrayLiteral("Sheet1!$A$1:$T$13"), "Sheet1!$A$1:$T$" + lastRow);
+
+  fillCheckSheet(partOf(parts, CheckSheetPart), data.checkRows);
 }
 
 // The target's folder and name with ".bin" in place of its extension, made unique there so that
@@ -580,19 +555,10 @@ QString CalcWorkbookTargetName(const QString &chosen) {
 QString ExportCalcWorkbook(const CalcWorkbookData &data, const QString &target) {
   QString archive;
   try {
-    const QString temporaryFolder = TemporaryDatabaseFile::temporaryFolder();
-    errno = 0;
-    QTemporaryDir work(workFolderTemplate(temporaryFolder));
-    if (!work.isValid()) {
-      const QString reason = systemReasonText(errno);
-      throw AppError(QStringLiteral("无法在临时文件夹“%1”中创建工作文件夹：%2")
-                         .arg(QDir::toNativeSeparators(temporaryFolder),
-                              reason.isEmpty() ? work.errorString() : reason));
-    }
-    unpackTemplate(work.path());
-    fillWorkFolder(work.path(), data);
+    Parts parts = readTemplate();
+    fillParts(parts, data);
     archive = freeArchiveName(target);
-    packFolder(work.path(), archive, target);
+    packParts(parts, archive, target);
   } catch (const std::exception &e) {
     // libzip writes the archive only when it is complete, so there is nothing to take back.
     return withSaveOutcome(errorMessage(e), QFileInfo::exists(target));

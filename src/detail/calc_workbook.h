@@ -4,9 +4,10 @@
 //
 // The workbook is not written from scratch. The program carries a template package (the resource
 // CALCBOOK, packed at build time from resources/workbook/) whose shared strings and sheet hold
-// placeholders, written as XML comments, and two row-template fragments; the export unpacks it
-// into a work folder, fills the placeholders by text substitution — one string triple and one
-// sheet row per segment —, packs the folder again and puts the result in the place of the target.
+// placeholders, written as XML comments, and two row-template fragments; the export reads its
+// parts into memory, fills the placeholders by text substitution — one string triple and one
+// sheet row per segment —, packs the parts into a new package and puts it in the place of the
+// target.
 //
 // The first sheet is the template's, filled; a second sheet "支管与校核" lists per segment what
 // the first leaves out (the branch, the additional flow and the check verdict with its reasons).

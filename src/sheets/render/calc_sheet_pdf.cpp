@@ -471,37 +471,160 @@ private:
   std::vector<std::pair<qsizetype, qsizetype>> m_tablePages;
 };
 
-// Radical → ideograph of the same glyph (and tab → blank), for the faces used.
-QHash<uint, uint> radicalMap(const QList<QFont> &fonts) {
-  QHash<uint, uint> map;
+// The Unicode character map of a face, read from its 'cmap' table (format 12, else format 4, as
+// FreeType chooses): a few hundred code ranges instead of a lookup per character.
+class CharacterMap {
+public:
+  explicit CharacterMap(const QByteArray &table) : m_table(table) {
+    const qsizetype count = u16(2);
+    qsizetype best = -1;
+    int bestRank = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+      const qsizetype record = 4 + 8 * i;
+      if (record + 8 > m_table.size())
+        return;
+      const quint32 platform = u16(record);
+      const quint32 encoding = u16(record + 2);
+      const qsizetype offset = qsizetype(u32(record + 4));
+      const quint32 format = offset + 2 <= m_table.size() ? u16(offset) : 0;
+      const bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
+      const int rank = !unicode ? 0 : format == 12 ? 2 : format == 4 ? 1 : 0;
+      if (rank > bestRank) {
+        best = offset;
+        bestRank = rank;
+      }
+    }
+    if (best < 0)
+      return;
+    m_subtable = best;
+    m_format = bestRank == 2 ? 12 : 4;
+    m_valid = m_format == 12 ? readGroups12() : readSegments4();
+  }
+
+  bool isValid() const { return m_valid; }
+
+  // Calls f(code, glyph) for every code of [first, last] that has a glyph, in code order.
+  template <class F> void forEach(uint first, uint last, F f) const {
+    for (const Range &range : m_ranges) {
+      if (range.last < first || range.first > last)
+        continue;
+      for (uint code = std::max(first, range.first); code <= std::min(last, range.last); ++code)
+        if (const quint32 glyph = glyphInRange(range, code))
+          f(code, glyph);
+    }
+  }
+
+private:
+  struct Range {
+    uint first = 0;
+    uint last = 0;
+    quint32 glyph = 0;        // format 12: the first code's glyph; format 4: idDelta
+    qsizetype glyphArray = 0; // format 4: where idRangeOffset points for the first code, or -1
+  };
+
+  quint32 u16(qsizetype at) const {
+    if (at < 0 || at + 2 > m_table.size())
+      return 0;
+    const auto *p = reinterpret_cast<const uchar *>(m_table.constData() + at);
+    return quint32(p[0]) << 8 | p[1];
+  }
+  quint32 u32(qsizetype at) const { return u16(at) << 16 | u16(at + 2); }
+
+  bool readGroups12() {
+    const qsizetype groups = qsizetype(u32(m_subtable + 12));
+    if (m_subtable + 16 + 12 * groups > m_table.size())
+      return false;
+    for (qsizetype i = 0; i < groups; ++i) {
+      const qsizetype at = m_subtable + 16 + 12 * i;
+      Range range{u32(at), u32(at + 4), u32(at + 8), -1};
+      if (range.first <= range.last)
+        m_ranges.push_back(range);
+    }
+    return true;
+  }
+
+  bool readSegments4() {
+    const qsizetype segments = qsizetype(u16(m_subtable + 6) / 2);
+    const qsizetype ends = m_subtable + 14;
+    const qsizetype starts = ends + 2 * segments + 2;
+    const qsizetype deltas = starts + 2 * segments;
+    const qsizetype offsets = deltas + 2 * segments;
+    if (offsets + 2 * segments > m_table.size())
+      return false;
+    for (qsizetype i = 0; i < segments; ++i) {
+      Range range;
+      range.first = u16(starts + 2 * i);
+      range.last = u16(ends + 2 * i);
+      range.glyph = u16(deltas + 2 * i);
+      const quint32 rangeOffset = u16(offsets + 2 * i);
+      range.glyphArray = rangeOffset == 0 ? -1 : offsets + 2 * i + qsizetype(rangeOffset);
+      if (range.first <= range.last)
+        m_ranges.push_back(range);
+    }
+    return true;
+  }
+
+  quint32 glyphInRange(const Range &range, uint code) const {
+    if (m_format == 12)
+      return range.glyph + (code - range.first);
+    if (range.glyphArray < 0)
+      return (code + range.glyph) & 0xFFFF;
+    const quint32 glyph = u16(range.glyphArray + 2 * qsizetype(code - range.first));
+    return glyph == 0 ? 0 : (glyph + range.glyph) & 0xFFFF;
+  }
+
+  QByteArray m_table;
+  qsizetype m_subtable = 0;
+  int m_format = 0;
+  bool m_valid = false;
+  std::vector<Range> m_ranges;
+};
+
+constexpr uint FirstRadical = 0x2E80;
+constexpr uint LastRadical = 0x2FDF;
+constexpr uint FirstIdeograph = 0x4E00;
+constexpr uint LastIdeograph = 0x9FFF;
+
+// Adds radical → the first ideograph of the same glyph for the radicals `map` does not name yet.
+void addRadicalsOf(const CharacterMap &cmap, QHash<uint, uint> &map) {
+  QHash<quint32, uint> ideographOf; // glyph of a radical still to name → its ideograph, or 0
+  cmap.forEach(FirstRadical, LastRadical, [&](uint radical, quint32 glyph) {
+    if (!map.contains(radical))
+      ideographOf.insert(glyph, 0);
+  });
+  if (ideographOf.isEmpty())
+    return;
+  cmap.forEach(FirstIdeograph, LastIdeograph, [&](uint ideograph, quint32 glyph) {
+    if (const auto found = ideographOf.find(glyph); found != ideographOf.end() && *found == 0)
+      *found = ideograph;
+  });
+  cmap.forEach(FirstRadical, LastRadical, [&](uint radical, quint32 glyph) {
+    if (!map.contains(radical))
+      if (const uint ideograph = ideographOf.value(glyph))
+        map.insert(radical, ideograph);
+  });
+}
+
+// The same from the glyph of every character, for a face whose character map cannot be read.
+void addRadicalsByLookup(const QRawFont &raw, QHash<uint, uint> &map) {
   QString ideographs;
-  for (uint u = 0x4E00; u <= 0x9FFF; ++u)
+  for (uint u = FirstIdeograph; u <= LastIdeograph; ++u)
     ideographs += QChar(char16_t(u));
   QString radicals;
-  for (uint u = 0x2E80; u <= 0x2FDF; ++u)
+  for (uint u = FirstRadical; u <= LastRadical; ++u)
     radicals += QChar(char16_t(u));
-  for (const QFont &font : fonts) {
-    const QRawFont raw = QRawFont::fromFont(font);
-    if (!raw.isValid())
-      continue;
-    const QList<quint32> glyphs = raw.glyphIndexesForString(ideographs);
-    QHash<quint32, uint> byGlyph;
-    for (qsizetype i = 0; i < glyphs.size(); ++i)
-      if (glyphs[i] != 0 && !byGlyph.contains(glyphs[i]))
-        byGlyph.insert(glyphs[i], 0x4E00 + uint(i));
-    const QList<quint32> radicalGlyphs = raw.glyphIndexesForString(radicals);
-    for (qsizetype i = 0; i < radicalGlyphs.size(); ++i) {
-      const uint radical = 0x2E80 + uint(i);
-      if (radicalGlyphs[i] != 0 && !map.contains(radical))
-        if (const auto found = byGlyph.constFind(radicalGlyphs[i]); found != byGlyph.cend())
-          map.insert(radical, *found);
-    }
-    // The blank is mapped from the tab first, which text extraction drops.
-    const QList<quint32> blanks = raw.glyphIndexesForString(QStringLiteral("\t "));
-    if (blanks.size() == 2 && blanks[0] != 0 && blanks[0] == blanks[1])
-      map.insert(0x09, 0x20);
+  const QList<quint32> glyphs = raw.glyphIndexesForString(ideographs);
+  QHash<quint32, uint> byGlyph;
+  for (qsizetype i = 0; i < glyphs.size(); ++i)
+    if (glyphs[i] != 0 && !byGlyph.contains(glyphs[i]))
+      byGlyph.insert(glyphs[i], FirstIdeograph + uint(i));
+  const QList<quint32> radicalGlyphs = raw.glyphIndexesForString(radicals);
+  for (qsizetype i = 0; i < radicalGlyphs.size(); ++i) {
+    const uint radical = FirstRadical + uint(i);
+    if (radicalGlyphs[i] != 0 && !map.contains(radical))
+      if (const auto found = byGlyph.constFind(radicalGlyphs[i]); found != byGlyph.cend())
+        map.insert(radical, *found);
   }
-  return map;
 }
 
 // Rewrites the destinations of one line of a character map: `skip` source codes first (two in a
@@ -585,10 +708,29 @@ void WriteChainSheetPdf(const QString &path, const TitleBlock &title, const Deta
   WriteCalcSheetPdf(path, ChainCalcSheet(title, chain, calcByInner, checkBlock));
 }
 
+QHash<uint, uint> PdfTextRenames(const QList<QFont> &fonts) {
+  QHash<uint, uint> map;
+  for (const QFont &font : fonts) {
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+      continue;
+    const CharacterMap cmap(raw.fontTable("cmap"));
+    if (cmap.isValid())
+      addRadicalsOf(cmap, map);
+    else
+      addRadicalsByLookup(raw, map);
+    // The blank is mapped from the tab first, which text extraction drops.
+    const QList<quint32> blanks = raw.glyphIndexesForString(QStringLiteral("\t "));
+    if (blanks.size() == 2 && blanks[0] != 0 && blanks[0] == blanks[1])
+      map.insert(0x09, 0x20);
+  }
+  return map;
+}
+
 QByteArray FixPdfTextMapping(QByteArray pdf, const QList<QFont> &fonts) {
   // The map is the same for every sheet: the faces are fixed.
-  static const QHash<uint, uint> sheetMap = radicalMap(CalcSheetFonts());
-  const QHash<uint, uint> map = fonts == CalcSheetFonts() ? sheetMap : radicalMap(fonts);
+  static const QHash<uint, uint> sheetMap = PdfTextRenames(CalcSheetFonts());
+  const QHash<uint, uint> map = fonts == CalcSheetFonts() ? sheetMap : PdfTextRenames(fonts);
   if (map.isEmpty())
     return pdf;
   for (qsizetype begin = pdf.indexOf("begincmap"); begin >= 0;

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPageLayout>
 #include <optional>
@@ -57,3 +58,8 @@ QList<QFont> CalcSheetFonts();
 // glyphs by their ideograph (and the blank) in the PDF's character maps (same byte length, so
 // nothing else in the file moves). `fonts` are the faces used.
 QByteArray FixPdfTextMapping(QByteArray pdf, const QList<QFont> &fonts);
+
+// The renames FixPdfTextMapping makes for `fonts`: radical → ideograph of the same glyph (the
+// first such ideograph of U+4E00–U+9FFF, the first face that has the radical deciding), and
+// tab → blank where a face draws both with one glyph.
+QHash<uint, uint> PdfTextRenames(const QList<QFont> &fonts);

@@ -47,16 +47,15 @@ namespace {
 // Client area of the window (below the menu bar).
 constexpr int ClientWidth = 466;
 constexpr int ClientHeight = 623;
+} // namespace
 
-QFont windowFont() {
-  // 微软雅黑 12 px, with the CJK sans face as the fallback where it is not installed.
+QFont TFormStormCalc::windowFont() {
   QFont font;
   font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"),
                     QStringLiteral("Noto Sans CJK SC")});
   font.setPixelSize(12);
   return font;
 }
-} // namespace
 
 TFormStormCalc::TFormStormCalc(QWidget *parent) : TFormStormCalc(StartupSources{}, parent) {}
 
@@ -64,6 +63,8 @@ TFormStormCalc::TFormStormCalc(const StartupSources &sources, QWidget *parent)
     : QMainWindow(parent) {
   setObjectName(QStringLiteral("FormStormCalc"));
   setWindowTitle(windowCaption());
+  // Where the application font is already this one (the program sets it first), every widget
+  // is created in it; elsewhere (a test's window) the window's own font is inherited instead.
   setFont(windowFont());
   // System menu and minimise button only: the window is not maximised.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

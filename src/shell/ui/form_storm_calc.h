@@ -37,6 +37,7 @@
 #include "shell/ui/formula_box.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
@@ -74,6 +75,10 @@ public:
   static QString windowCaption();
   // "霖算 " + web address: the title of plain messages and of unexpected errors' boxes.
   static QString applicationTitle();
+  // 微软雅黑 12 px, with the CJK sans face as the fallback where it is not installed. The program
+  // sets it as the application's font before the window exists, so that no widget is laid out
+  // in another font first.
+  static QFont windowFont();
 
   // The one calculation every input change runs.
   void MyCalcFuncMain();

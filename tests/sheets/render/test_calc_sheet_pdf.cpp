@@ -7,6 +7,7 @@
 #include "test_registry.h"
 
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -253,6 +254,45 @@ private Q_SLOTS:
     QVERIFY2(squeezed(text).contains(QStringLiteral("雨水 页面 水面 长度 见表")), qPrintable(text));
     for (QChar c : text)
       QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(text));
+  }
+
+  // The renames read from the faces' character map tables are the ones found by asking each face
+  // for the glyph of every radical and every ideograph.
+  void renamesMatchGlyphByGlyphLookup() {
+    RequireSheetFonts();
+    const QList<QFont> fonts = CalcSheetFonts();
+    QHash<uint, uint> expected;
+    for (const QFont &font : fonts) {
+      const QRawFont raw = QRawFont::fromFont(font);
+      QVERIFY(raw.isValid());
+      QString ideographs;
+      for (uint u = 0x4E00; u <= 0x9FFF; ++u)
+        ideographs += QChar(char16_t(u));
+      QHash<quint32, uint> byGlyph;
+      const QList<quint32> glyphs = raw.glyphIndexesForString(ideographs);
+      for (qsizetype i = 0; i < glyphs.size(); ++i)
+        if (glyphs[i] != 0 && !byGlyph.contains(glyphs[i]))
+          byGlyph.insert(glyphs[i], 0x4E00 + uint(i));
+      for (uint radical = 0x2E80; radical <= 0x2FDF; ++radical) {
+        const QList<quint32> glyph = raw.glyphIndexesForString(QString(QChar(char16_t(radical))));
+        if (!glyph.isEmpty() && glyph[0] != 0 && !expected.contains(radical) &&
+            byGlyph.contains(glyph[0]))
+          expected.insert(radical, byGlyph.value(glyph[0]));
+      }
+      const QList<quint32> blanks = raw.glyphIndexesForString(QStringLiteral("\t "));
+      if (blanks.size() == 2 && blanks[0] != 0 && blanks[0] == blanks[1])
+        expected.insert(0x09, 0x20);
+    }
+    // 雨 (U+96E8) is drawn by the radical ⾬ (U+2FAC) in these faces.
+    QCOMPARE(expected.value(0x2FAC), 0x96E8u);
+    const QHash<uint, uint> renames = PdfTextRenames(fonts);
+    QCOMPARE(renames.size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+      QVERIFY2(renames.value(it.key()) == it.value(),
+               qPrintable(QStringLiteral("U+%1 → U+%2, expected U+%3")
+                              .arg(it.key(), 4, 16, QLatin1Char('0'))
+                              .arg(renames.value(it.key()), 4, 16, QLatin1Char('0'))
+                              .arg(it.value(), 4, 16, QLatin1Char('0'))));
   }
 };
 

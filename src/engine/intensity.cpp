@@ -37,7 +37,7 @@ QString coefficientValue(const QString &text, double P, double t) {
 }
 
 // The value of a formula whose texts are built, at P and t.
-double evaluateBuilt(const TFormulaObject &formula, double P, double t, QString &expression) {
+double valueOf(const TFormulaObject &formula, double P, double t, QString &expression) {
   expression = SubstituteDurationAndPeriod(formula.A_计算公式, t, P);
   try {
     return TFormula().Calc(expression);
@@ -57,7 +57,7 @@ Intensity evaluateResolved(const CoefficientResolution &resolved, double P, doub
   out.formula = resolved.formula;
   out.coefficients = resolved.coefficients;
   BuildFormulaText(out.formula);
-  intensityUnits(evaluateBuilt(out.formula, P, t, out.expression), out.formula.Formula_Type, out);
+  intensityUnits(valueOf(out.formula, P, t, out.expression), out.formula.Formula_Type, out);
   return out;
 }
 
@@ -91,7 +91,7 @@ void requireSensibleExtrapolation(const TFormulaObject &made, double p, double t
   QString expression;
   double q = 0;
   try {
-    q = evaluateBuilt(probe, p, t, expression);
+    q = valueOf(probe, p, t, expression);
   } catch (const AppError &) {
     throw AppError(CalcMessages::ExtrapolationUnreasonable);
   }
@@ -189,6 +189,15 @@ void intensityUnits(double value, std::int32_t formulaType, Intensity &into) {
 
 Intensity evaluate(const TFormulaObject &formula, double P, double t) {
   return evaluateResolved(resolveCoefficients(formula, P, t), P, t);
+}
+
+Intensity evaluateBuilt(const TFormulaObject &formula, double P, double t) {
+  Intensity out;
+  out.P = P;
+  out.t = t;
+  out.formula = formula;
+  intensityUnits(valueOf(formula, P, t, out.expression), formula.Formula_Type, out);
+  return out;
 }
 
 CityRules cityRules(const QString &province, const QString &city) {

@@ -79,6 +79,10 @@ void intensityUnits(double value, std::int32_t formulaType, Intensity &into);
 // it is the caller's decision.
 Intensity evaluate(const TFormulaObject &formula, double P, double t);
 
+// evaluate() of a formula whose coefficients are numbers and whose texts formulaTexts already
+// wrote into A_显示公式 and A_计算公式 (the window's driver builds them once for its panel).
+Intensity evaluateBuilt(const TFormulaObject &formula, double P, double t);
+
 // ---------------------------------------------------------------------------------------------
 // City rules on the return period
 

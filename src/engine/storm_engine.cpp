@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -105,7 +106,7 @@ CalcOutcome StormEngine::MyCalcFuncMain(const CalcInputs &in) {
       finishRun(out);
     out.intensityComputed = m_intensityComputed;
     if (m_intensityComputed)
-      out.intensity = m_intensity;
+      out.intensity = std::move(m_intensity);
     return out;
   } catch (const std::exception &e) {
     out.status = CalcOutcome::Status::Failed;
@@ -115,7 +116,7 @@ CalcOutcome StormEngine::MyCalcFuncMain(const CalcInputs &in) {
     out.memoText = m_state.CalcText;
   out.intensityComputed = m_intensityComputed;
   if (m_intensityComputed)
-    out.intensity = m_intensity;
+    out.intensity = std::move(m_intensity);
   return out;
 }
 
@@ -235,8 +236,10 @@ void StormEngine::finishRun(CalcOutcome &out) {
 }
 
 void StormEngine::storeIntensity(const Intensity &intensity) {
-  m_intensity = intensity;
-  m_intensity.notes = m_notes + intensity.notes;
+  if (&intensity != &m_intensity)
+    m_intensity = intensity;
+  if (!m_notes.isEmpty())
+    m_intensity.notes = m_notes + m_intensity.notes;
   TAllData &d = m_state.AllData;
   d.A_暴雨强度_LSha = intensity.q;
   d.A_暴雨强度_MmMin = intensity.iMmMin;
@@ -267,7 +270,7 @@ void StormEngine::evaluateFormula(const TFormulaObject &record) {
   const double p = d.A_重现期;
   const double t = d.A_降雨历时;
 
-  const CoefficientResolution resolved = resolveCoefficients(record, p, t);
+  CoefficientResolution resolved = resolveCoefficients(record, p, t);
   if (resolved.resolved) {
     CalcTextWriter w = writer();
     w.line(Texts::IntervalHeader);
@@ -285,16 +288,17 @@ void StormEngine::evaluateFormula(const TFormulaObject &record) {
     }
   }
 
-  TFormulaObject used = resolved.formula;
+  TFormulaObject &used = resolved.formula;
   FormulaTexts texts = formulaTexts(used);
-  used.A_显示公式 = texts.display;
-  used.A_计算公式 = texts.expression;
+  used.A_显示公式 = std::move(texts.display);
+  used.A_计算公式 = std::move(texts.expression);
   useFormula(used);
-  m_state.Panel.texts = texts.panel;
+  m_state.Panel.texts = std::move(texts.panel);
 
-  Intensity intensity = evaluate(used, p, t);
-  intensity.formula = used;
-  intensity.coefficients = resolved.coefficients;
+  // Made in place: the answer is kept for the outcome of the run.
+  m_intensity = evaluateBuilt(used, p, t);
+  m_intensity.coefficients = std::move(resolved.coefficients);
+  const Intensity &intensity = m_intensity;
   const bool detail = m_inputs.calcType == CalcType::OutdoorDetail;
   // The formula header goes in before the intensity is stored, so that a run stopped for an
   // intensity ≤ 0 still shows which formula gave it.

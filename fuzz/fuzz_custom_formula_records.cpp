@@ -7,8 +7,8 @@
 #include "common/app_error.h"
 #include "common/text_file.h"
 #include "engine/expression_values.h"
+#include "engine/formula_expression.h"
 #include "evaluator/formula_evaluator.h"
-#include "presentation/formula_text.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The listing commands: provinces, the whole catalogue, a province's cities, a city's formulas.
 #include "catalogue/catalogue_listing.h"
 #include "cli/cli_command.h"
-#include "presentation/formula_text.h"
+#include "engine/formula_expression.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // draws, the module loaded from the program's own library folder, and the drawing calls, each
 // ending the command with InputError when it fails.
 #include "detail/detail_calc_data.h"
-#include "presentation/formula_text.h"
+#include "engine/formula_expression.h"
 #include "sheets/calc_sheet.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 // of functions the module hands the program: plain functions on the core's own types. They
 // return the text of an error rather than throw it across the module's edge; empty is success.
 #include "detail/detail_calc_data.h"
-#include "presentation/formula_text.h"
+#include "engine/formula_expression.h"
 #include "sheets/calc_sheet.h"
 #include "sheets/title_block.h"
 

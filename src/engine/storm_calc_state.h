@@ -4,8 +4,8 @@
 // Map:
 //  - StormCalcState holds what the main window calculates with: AllData, CalcText, the city's
 //    formula list (records, drop-down entries with the placeholder "临时", selection),
-//    SpareFormula, CurrentFormula and what the formula panel shows. A CalcSession owns one; the
-//    window mirrors it into its widgets after every run.
+//    SpareFormula (the formula used), CurrentFormula and what the formula panel shows. A
+//    CalcSession owns one; the window mirrors it into its widgets after every run.
 //  - CalcInputs is what the window reads from its controls for one run; the fields are
 //    described in engine/calc_fields.h.
 //  - StormEngine (engine/storm_engine.h) runs one calculation and returns a CalcOutcome that says
@@ -14,7 +14,8 @@
 #include "catalogue/formula_object.h"
 #include "common/common_texts.h"
 #include "engine/all_data.h"
-#include "presentation/formula_text.h"
+#include "engine/formula_expression.h"
+#include "engine/intensity.h"
 
 #include <QString>
 #include <optional>
@@ -35,10 +36,13 @@ public:
   QString CalcText; // the calculation text under construction; lines end with CR LF
   // The city's formulas (CityFormulas, owned there) and the drop-down entries.
   CityFormulaList FormulaList;
-  // Scratch record that the interval-variable and interpolation steps fill.
+  // The formula the last run evaluated, as it was used: a copy of the city's record (with its
+  // id), the record with its P- and t-dependent coefficients computed, or the formula made by
+  // interpolation (both without an id). The records of FormulaList are never written by a run.
   TFormulaObject SpareFormula;
-  // The formula the last run evaluated: a record of FormulaList.CityFormulas or &SpareFormula,
-  // never owned. Whoever rebuilds FormulaList sets it to nullptr first.
+  // &SpareFormula after a run that evaluated a formula; the city's first record after a table
+  // lookup (its source and area); nullptr when no formula was used. Never owned. Whoever
+  // rebuilds FormulaList sets it to nullptr first.
   TFormulaObject *CurrentFormula = nullptr;
   FormulaPanelState Panel;
 };
@@ -117,4 +121,6 @@ struct CalcOutcome {
   // AllData's intensity and flow fields were computed by this run. When false they still hold
   // whatever an earlier run left there and must not be shown as a result of this one.
   bool intensityComputed = false;
+  // The intensity this run found (with the formula used and the notes), when it found one.
+  std::optional<Intensity> intensity;
 };

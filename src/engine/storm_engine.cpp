@@ -5,15 +5,14 @@
 #include "common/common_texts.h"
 #include "engine/calc_fields.h"
 #include "engine/calc_messages.h"
-#include "engine/expression_values.h"
-#include "engine/formula_condition.h"
+#include "engine/formula_expression.h"
+#include "engine/intensity.h"
 #include "engine/unit_conversion.h"
-#include "evaluator/formula_evaluator.h"
-#include "presentation/condition_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -22,7 +21,6 @@ using CommonTexts::CRLF;
 namespace Texts {
 const QString CalcHeader = QStringLiteral("计算过程：");
 const QString InputError = QStringLiteral("数值有误，请检查！");
-const QString PingliangRefused = QStringLiteral("甘肃-平凉的重现期不能为1年或4年");
 const QString NoFormula = QStringLiteral("没有对应的公式");
 const QString NoFormulaFound = QStringLiteral("[按P-t自动选择]，没有找到合适的公式");
 const QString IntervalHeader = QStringLiteral("区间变量计算：");
@@ -35,11 +33,6 @@ const QString Indent = QStringLiteral("      ");
 // The two values of a line of the table result stand this many pixels apart.
 constexpr int TableColumnWidth = 220;
 
-// The return period of a record of a city with one formula per return period ("P=5" → 5).
-double conditionPeriod(const TFormulaObject &f) {
-  return requireNumber(f.A_condition.mid(2));
-}
-
 // A value that left the finite range stops the run, naming what it is ("雨水流量").
 double requireFinite(double value, const QString &what) {
   if (!std::isfinite(value))
@@ -48,22 +41,6 @@ double requireFinite(double value, const QString &what) {
 }
 
 const QString RainFlow = QStringLiteral("雨水流量");
-
-// A formula made by extrapolation can leave the range where it means anything: its intensity
-// may be ≤ 0 or not evaluable at all (a negative t + b under a fractional power). Such a formula
-// stops the run with one clear message instead of a negative flow or an evaluator fault.
-void requireSensibleExtrapolation(const TFormulaObject &made, double t, double p) {
-  TFormulaObject probe = made;
-  BuildFormulaText(probe);
-  double q = 0;
-  try {
-    q = TFormula().Calc(SubstituteDurationAndPeriod(probe.A_计算公式, t, p));
-  } catch (const AppError &) {
-    throw AppError(CalcMessages::ExtrapolationUnreasonable);
-  }
-  if (!(q > 0))
-    throw AppError(CalcMessages::ExtrapolationUnreasonable);
-}
 
 // Whole number of a positive value for the table query; none when it does not fit the column.
 std::optional<int> truncatedInt(double value) {
@@ -99,7 +76,7 @@ bool StormEngine::CheckInputValue(const QString &text, double &target, bool reje
   if (label == calcField(CalcEdit::EditRepeatYear).balloonLabel) {
     if (value <= 0)
       return false;
-    if ((city == QStringLiteral("成都") || city == QStringLiteral("广汉")) && value < 1)
+    if (value < cityRules(QString(), city).minimumPeriod)
       return false;
   }
   return true;
@@ -108,6 +85,7 @@ bool StormEngine::CheckInputValue(const QString &text, double &target, bool reje
 CalcOutcome StormEngine::MyCalcFuncMain(const CalcInputs &in) {
   m_inputs = in;
   m_intensityComputed = false;
+  m_notes.clear();
   m_memoText.reset();
   CalcOutcome out;
 
@@ -127,6 +105,8 @@ CalcOutcome StormEngine::MyCalcFuncMain(const CalcInputs &in) {
     if (findIntensity())
       finishRun(out);
     out.intensityComputed = m_intensityComputed;
+    if (m_intensityComputed)
+      out.intensity = std::move(m_intensity);
     return out;
   } catch (const std::exception &e) {
     out.status = CalcOutcome::Status::Failed;
@@ -135,6 +115,8 @@ CalcOutcome StormEngine::MyCalcFuncMain(const CalcInputs &in) {
   if (textStarted)
     out.memoText = m_state.CalcText;
   out.intensityComputed = m_intensityComputed;
+  if (m_intensityComputed)
+    out.intensity = std::move(m_intensity);
   return out;
 }
 
@@ -195,16 +177,15 @@ bool StormEngine::applyCityRules(CalcOutcome &out) {
   d.Province = m_inputs.province;
   d.City = m_inputs.city;
 
-  if (d.Province == QStringLiteral("甘肃") && d.City == QStringLiteral("平凉")) {
-    if (d.A_重现期 == 1 || d.A_重现期 == 4) {
-      out.status = CalcOutcome::Status::Refused;
-      out.messageText = Messages::ErrorPrefix + Texts::PingliangRefused;
-      return false;
-    }
-  } else if (d.Province == QStringLiteral("海南") && d.City == QStringLiteral("海口")) {
-    // Haikou's formulas were fitted to annual-maximum return periods.
-    d.A_重现期 = ConvertPEToPM(d.A_重现期);
+  const PeriodRuling ruling = rulePeriod(cityRules(d.Province, d.City), d.A_重现期);
+  if (ruling.refused()) {
+    out.status = CalcOutcome::Status::Refused;
+    out.messageText = Messages::ErrorPrefix + ruling.refusal;
+    return false;
   }
+  d.A_重现期 = ruling.P;
+  if (!ruling.note.isEmpty())
+    m_notes << ruling.note;
   return true;
 }
 
@@ -216,28 +197,29 @@ bool StormEngine::findIntensity() {
     if (const std::optional<AutoChoiceKind> kind = autoChoiceKind(autoRow->calcType)) {
       switch (*kind) {
       case AutoChoiceKind::Interpolated:
-        InterpolateAndCalc();
+        interpolateAndCalc();
         break;
       case AutoChoiceKind::ByCondition:
       case AutoChoiceKind::ByListedReturnPeriod:
       case AutoChoiceKind::ByConditionNoMain:
-        AutoChooseOrClear();
+        autoChooseOrClear(*kind);
         break;
       case AutoChoiceKind::TableLookup:
         LookupTableAndCalc();
         break;
       case AutoChoiceKind::ByConditionOrNotice:
-        AutoChooseAndCalc();
+        autoChooseOrNotice(*kind);
         break;
       }
     }
     return true;
   }
-  m_state.CurrentFormula = m_state.FormulaList.selectedFormula();
-  if (!m_state.CurrentFormula)
+  const TFormulaObject *selected = m_state.FormulaList.selectedFormula();
+  if (!selected) {
+    m_state.CurrentFormula = nullptr;
     return false;
-  CalcIntervalVariables();
-  evaluateCurrentFormula();
+  }
+  evaluateFormula(*selected);
   return true;
 }
 
@@ -253,24 +235,15 @@ void StormEngine::finishRun(CalcOutcome &out) {
   out.scrollToEnd = m_inputs.scrollCalcBookToBottom;
 }
 
-void StormEngine::evaluateCurrentFormula() {
-  m_state.Panel.texts = BuildFormulaText(*m_state.CurrentFormula);
-  CalcFormulaIntensity();
-}
-
-void StormEngine::storeIntensity(double value, std::int32_t formulaType) {
+void StormEngine::storeIntensity(const Intensity &intensity) {
+  if (&intensity != &m_intensity)
+    m_intensity = intensity;
+  if (!m_notes.isEmpty())
+    m_intensity.notes = m_notes + m_intensity.notes;
   TAllData &d = m_state.AllData;
-  d.A_暴雨强度_LSha = 0;
-  d.A_暴雨强度_MmMin = 0;
-  d.A_暴雨强度_MmH = 0;
-  const std::int32_t unit = formulaType & FormulaType::UnitMask;
-  if (unit == FormulaType::UnitMmH)
-    d.A_暴雨强度_MmH = value;
-  else if (formulaType & FormulaType::UnitMmMin)
-    d.A_暴雨强度_MmMin = value;
-  else if (formulaType & FormulaType::UnitLSha)
-    d.A_暴雨强度_LSha = value;
-  ConvertIntensityUnits(d.A_暴雨强度_LSha, d.A_暴雨强度_MmMin, d.A_暴雨强度_MmH);
+  d.A_暴雨强度_LSha = intensity.q;
+  d.A_暴雨强度_MmMin = intensity.iMmMin;
+  d.A_暴雨强度_MmH = intensity.iMmH;
   // No rain flow follows from an intensity ≤ 0, whatever gave it (a formula outside its range,
   // a table value): the run stops before any flow is computed or anything is sized.
   if (!(d.A_暴雨强度_LSha > 0))
@@ -285,65 +258,88 @@ void StormEngine::storeIntensity(double value, std::int32_t formulaType) {
   m_intensityComputed = true;
 }
 
-void StormEngine::CalcFormulaIntensity() {
-  requireCurrentFormula();
-  TFormulaObject &f = *m_state.CurrentFormula;
-  TAllData &d = m_state.AllData;
+void StormEngine::useFormula(const TFormulaObject &formula) {
+  // The window shows and the sheets quote the formula as it was used; the record it came from
+  // stays as the catalogue has it.
+  m_state.SpareFormula = formula;
+  m_state.CurrentFormula = &m_state.SpareFormula;
+}
 
-  const QString expression = SubstituteDurationAndPeriod(f.A_计算公式, d.A_降雨历时, d.A_重现期);
-  f.A_计算公式 = expression;
+void StormEngine::evaluateFormula(const TFormulaObject &record) {
+  const TAllData &d = m_state.AllData;
+  const double p = d.A_重现期;
+  const double t = d.A_降雨历时;
 
-  double value = 0;
-  try {
-    value = TFormula().Calc(expression);
-  } catch (const AppError &e) {
-    throw AppError(QStringLiteral("暴雨强度公式在重现期P=%1年、降雨历时t=%2min时无法计算：%3")
-                       .arg(formatGeneral(d.A_重现期), formatGeneral(d.A_降雨历时),
-                            Messages::withoutErrorPrefix(e.message())));
+  CoefficientResolution resolved = resolveCoefficients(record, p, t);
+  if (resolved.resolved) {
+    CalcTextWriter w = writer();
+    w.line(Texts::IntervalHeader);
+    const auto lead = [](const ResolvedCoefficient &k) {
+      return Texts::Indent + k.label + QStringLiteral(" = ") + k.expression + QStringLiteral(" = ");
+    };
+    for (const ResolvedCoefficient &k : resolved.coefficients) {
+      w.add(lead(k));
+      w.line(k.value);
+    }
+    if (resolved.failed) {
+      useFormula(resolved.formula);
+      w.add(lead(*resolved.failed));
+      throw AppError(resolved.error);
+    }
   }
+
+  TFormulaObject &used = resolved.formula;
+  FormulaTexts texts = formulaTexts(used);
+  used.A_显示公式 = std::move(texts.display);
+  used.A_计算公式 = std::move(texts.expression);
+  useFormula(used);
+  m_state.Panel.texts = std::move(texts.panel);
+
+  // Made in place: the answer is kept for the outcome of the run.
+  m_intensity = evaluateBuilt(used, p, t);
+  m_intensity.coefficients = std::move(resolved.coefficients);
+  const Intensity &intensity = m_intensity;
   const bool detail = m_inputs.calcType == CalcType::OutdoorDetail;
   // The formula header goes in before the intensity is stored, so that a run stopped for an
   // intensity ≤ 0 still shows which formula gave it.
   if (!detail) {
     CalcTextWriter w = writer();
     w.line(QStringLiteral("暴雨强度公式："));
-    w.line(Texts::Indent + f.A_显示公式);
-    if (!f.A_source.trimmed().isEmpty())
-      w.line(QStringLiteral("      公式出处：") + f.A_source);
-    if (!f.A_Area.trimmed().isEmpty())
-      w.line(QStringLiteral("      适用地区：") + f.A_Area);
-    if (!f.A_condition.trimmed().isEmpty())
-      w.line(QStringLiteral("      适用条件：") + f.A_condition);
+    w.line(Texts::Indent + used.A_显示公式);
+    if (!used.A_source.trimmed().isEmpty())
+      w.line(QStringLiteral("      公式出处：") + used.A_source);
+    if (!used.A_Area.trimmed().isEmpty())
+      w.line(QStringLiteral("      适用地区：") + used.A_Area);
+    if (!used.A_condition.trimmed().isEmpty())
+      w.line(QStringLiteral("      适用条件：") + used.A_condition);
   }
-  storeIntensity(value, f.Formula_Type);
+  storeIntensity(intensity);
   if (detail)
     return;
 
-  d.A_雨水流量_ls = requireFinite(d.A_总雨水流量_ls / d.A_管道数量, RainFlow);
-  d.A_雨水流量_m3s = 0;
-  d.A_雨水流量_m3h = 0;
-  ConvertFlowUnits(d.A_雨水流量_ls, d.A_雨水流量_m3s, d.A_雨水流量_m3h);
+  TAllData &out = m_state.AllData;
+  out.A_雨水流量_ls = requireFinite(out.A_总雨水流量_ls / out.A_管道数量, RainFlow);
+  out.A_雨水流量_m3s = 0;
+  out.A_雨水流量_m3h = 0;
+  ConvertFlowUnits(out.A_雨水流量_ls, out.A_雨水流量_m3s, out.A_雨水流量_m3h);
 
   if (CalcDesignFlow)
     CalcDesignFlow(m_state, m_inputs);
 }
 
-bool StormEngine::ChooseFormulaByCondition() {
+FormulaChoice StormEngine::chooseByCondition(AutoChoiceKind kind) {
   m_state.CurrentFormula = nullptr;
   CityFormulaList &list = m_state.FormulaList;
-  const double p = m_state.AllData.A_重现期;
-  const double t = m_state.AllData.A_降雨历时;
-  for (std::size_t i = 0; i < list.CityFormulas.size(); ++i) {
-    TFormulaObject *f = list.CityFormulas[i].get();
-    if (!ConditionHolds(f->A_condition, p, t))
-      continue;
-    if (static_cast<qsizetype>(i) < list.entries.size())
-      list.selected = static_cast<int>(i);
-    m_state.CurrentFormula = f;
-    CalcIntervalVariables();
-    return true;
-  }
-  return false;
+  std::vector<const TFormulaObject *> formulas;
+  formulas.reserve(list.CityFormulas.size());
+  for (const auto &record : list.CityFormulas)
+    formulas.push_back(record.get());
+  FormulaChoice choice =
+      chooseFormula(kind, formulas, m_state.AllData.A_重现期, m_state.AllData.A_降雨历时);
+  if (choice.reason == ChoiceReason::ConditionHolds &&
+      static_cast<qsizetype>(*choice.index) < list.entries.size())
+    list.selected = static_cast<int>(*choice.index);
+  return choice;
 }
 
 void StormEngine::renameAndSelectPlaceholder(const QString &text) {
@@ -361,9 +357,7 @@ void StormEngine::showNoFormula() {
   m_state.Panel.caption = Texts::NoFormula;
 }
 
-void StormEngine::requireCurrentFormula() {
-  if (m_state.CurrentFormula)
-    return;
+void StormEngine::throwNoFormula() {
   // Nothing to evaluate: the panel must not keep showing an earlier formula.
   showNoFormula();
   throw AppError(
@@ -371,165 +365,50 @@ void StormEngine::requireCurrentFormula() {
           .arg(formatGeneral(m_state.AllData.A_重现期), formatGeneral(m_state.AllData.A_降雨历时)));
 }
 
-void StormEngine::AutoChooseAndCalc() {
-  if (ChooseFormulaByCondition()) {
-    evaluateCurrentFormula();
+void StormEngine::autoChooseOrNotice(AutoChoiceKind kind) {
+  const FormulaChoice choice = chooseByCondition(kind);
+  if (choice.found()) {
+    evaluateFormula(*choice.formula);
     return;
   }
   writer().line(Texts::NoFormulaFound);
   m_memoText = m_state.CalcText;
 }
 
-void StormEngine::AutoChooseOrClear() {
-  if (ChooseFormulaByCondition()) {
-    evaluateCurrentFormula();
+void StormEngine::autoChooseOrClear(AutoChoiceKind kind) {
+  const FormulaChoice choice = chooseByCondition(kind);
+  if (choice.found()) {
+    evaluateFormula(*choice.formula);
     return;
   }
   showNoFormula();
   m_state.CalcText.clear();
 }
 
-void StormEngine::CalcIntervalVariables() {
-  TFormulaObject *cf = m_state.CurrentFormula;
-  if (!cf)
-    return;
-  const QChar open = u'(';
-  if (!(cf->a1.contains(open) && cf->b.contains(open) && cf->n.contains(open)) ||
-      cf->a1 == QLatin1String("@"))
-    return;
-  // The city's own record keeps its expressions; the numbers go into the scratch record.
-  TFormulaObject &s = m_state.SpareFormula;
-  if (cf != &s) {
-    s.Formula_Type = cf->Formula_Type;
-    s.a1 = cf->a1;
-    s.c = cf->c;
-    s.a1c = cf->a1c;
-    s.b = cf->b;
-    s.n = cf->n;
-    s.A_title = cf->A_title;
-    s.A_source = cf->A_source;
-    s.A_Area = cf->A_Area;
-    s.A_condition = cf->A_condition;
-  }
-  m_state.CurrentFormula = &s;
-  CalcTextWriter w = writer();
-  w.line(Texts::IntervalHeader);
-
-  struct Coefficient {
-    QString *field;
-    const char16_t *label;
-    bool skipZero;
-  };
-  const Coefficient coefficients[] = {
-      {&s.a1, u"      167A = ", false}, {&s.c, u"      c = ", true},
-      {&s.a1c, u"      Ac = ", false},  {&s.b, u"      b = ", false},
-      {&s.n, u"      n = ", false},
-  };
-  for (const Coefficient &k : coefficients) {
-    const QString trimmed = k.field->trimmed();
-    if (trimmed.isEmpty() || (k.skipZero && trimmed == QLatin1String("0")))
-      continue;
-    w.add(QString::fromUtf16(k.label) + *k.field + QStringLiteral(" = "));
-    *k.field = CalcCoefficientExpression(*k.field);
-  }
-}
-
-QString StormEngine::CalcCoefficientExpression(const QString &text) {
-  QString expression = CommonTexts::asciiUpper(text);
-  expression.replace(QLatin1String("LN"), QLatin1String("*eg"), Qt::CaseInsensitive);
-  expression.replace(QLatin1String("LG"), QLatin1String("*10g"), Qt::CaseInsensitive);
-  expression =
-      SubstituteDurationAndPeriod(expression, m_state.AllData.A_降雨历时, m_state.AllData.A_重现期);
-  double result = 0;
-  try {
-    result = TFormula().Calc(expression);
-  } catch (const AppError &e) {
-    throw AppError(QStringLiteral("公式系数“%1”无法计算：%2")
-                       .arg(text.trimmed(), Messages::withoutErrorPrefix(e.message())));
-  }
-  const QString value = formatUpToFiveDecimals(result);
-  writer().line(value);
-  return value;
-}
-
-void StormEngine::InterpolateAndCalc() {
-  bool extrapolated = false;
-  if (!ChooseFormulaByCondition()) {
-    const double p = m_state.AllData.A_重现期;
+void StormEngine::interpolateAndCalc() {
+  const FormulaChoice choice = chooseByCondition(AutoChoiceKind::Interpolated);
+  if (choice.reason != ChoiceReason::ConditionHolds) {
     writer().line(Texts::InterpolationLine);
-    renameAndSelectPlaceholder(Texts::InterpolatedEntry + formatGeneral(p));
-
-    const auto &records = m_state.FormulaList.CityFormulas;
-    if (records.size() < 2) {
+    renameAndSelectPlaceholder(Texts::InterpolatedEntry + formatGeneral(m_state.AllData.A_重现期));
+    if (choice.reason == ChoiceReason::TooFewToInterpolate) {
       showNoFormula();
       throw AppError(QStringLiteral("插值法至少需要两个公式，%1-%2只有%3个")
                          .arg(m_state.AllData.Province, m_state.AllData.City,
-                              QString::number(records.size())));
+                              QString::number(choice.formulaCount)));
     }
-    bool made = false;
-    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
-      const double lower = conditionPeriod(*records[i]);
-      const double upper = conditionPeriod(*records[i + 1]);
-      if (lower < p && p < upper) {
-        BuildInterpolatedFormula(*records[i], *records[i + 1]);
-        made = true;
-        break;
-      }
+    // Said before the made formula is judged, so that a run stopped by it shows why.
+    if (choice.reason == ChoiceReason::Extrapolated) {
+      const QString note = CalcMessages::extrapolatedNote(
+          m_state.AllData.A_重现期, choice.lowestPeriod, choice.highestPeriod);
+      writer().line(note);
+      m_notes << note;
     }
-    if (!made) {
-      const double first = conditionPeriod(*records.front());
-      const double last = conditionPeriod(*records.back());
-      extrapolated = p < first || p > last;
-      // Said before the formula is made, so that a run stopped by it shows why.
-      if (extrapolated)
-        writer().line(CalcMessages::extrapolatedNote(p, first, last));
-      if (p < first)
-        BuildInterpolatedFormula(*records[0], *records[1]);
-      if (p > last)
-        BuildInterpolatedFormula(*records[records.size() - 2], *records.back());
-    }
+    if (!choice.error.isEmpty())
+      throw AppError(choice.error);
   }
-  requireCurrentFormula();
-  if (extrapolated)
-    requireSensibleExtrapolation(*m_state.CurrentFormula, m_state.AllData.A_降雨历时,
-                                 m_state.AllData.A_重现期);
-  evaluateCurrentFormula();
-}
-
-void StormEngine::BuildInterpolatedFormula(const TFormulaObject &lower,
-                                           const TFormulaObject &upper) {
-  const double p = m_state.AllData.A_重现期;
-  TFormulaObject &s = m_state.SpareFormula;
-  s.Formula_Type = lower.Formula_Type;
-  s.a1 = lower.a1;
-  s.c = lower.c;
-  // a1c as well, so that no coefficient of an earlier formula survives in the made one.
-  s.a1c = lower.a1c;
-  s.b = lower.b;
-  s.n = lower.n;
-  s.A_source = lower.A_source;
-  s.A_Area = lower.A_Area;
-  s.A_title = QStringLiteral("P=") + formatGeneral(p);
-  s.A_condition = s.A_title;
-  m_state.CurrentFormula = &s;
-
-  const double pl = conditionPeriod(lower);
-  const double pu = conditionPeriod(upper);
-  s.a1 = InterpolateValue(pu, pl, p, requireNumber(upper.a1), requireNumber(lower.a1));
-  s.b = InterpolateValue(pu, pl, p, requireNumber(upper.b), requireNumber(lower.b));
-  s.n = InterpolateValue(pu, pl, p, requireNumber(upper.n), requireNumber(lower.n));
-  // n ≤ 0 would make the intensity grow with the duration, or not depend on it at all.
-  if (!(requireNumber(s.n) > 0))
-    throw AppError(CalcMessages::ExtrapolationUnreasonable);
-}
-
-QString StormEngine::InterpolateValue(double pUpper, double pLower, double p, double vUpper,
-                                      double vLower) {
-  if (pUpper == pLower)
-    throw AppError(
-        QStringLiteral("插值所用的两个公式重现期相同（P=%1）").arg(formatGeneral(pLower)));
-  const double value = vLower + (vUpper - vLower) / (pUpper - pLower) * (p - pLower);
-  return formatUpToFiveDecimals(requireFinite(value, QStringLiteral("插值结果")));
+  if (!choice.formula)
+    throwNoFormula();
+  evaluateFormula(*choice.formula);
 }
 
 void StormEngine::LookupTableAndCalc() {
@@ -549,9 +428,10 @@ void StormEngine::LookupTableAndCalc() {
     w.line(queryLine);
     w.line(
         QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(d.Province, d.City));
-    ChooseFormulaByCondition();
-    requireCurrentFormula();
-    evaluateCurrentFormula();
+    const FormulaChoice choice = chooseByCondition(AutoChoiceKind::TableLookup);
+    if (!choice.found())
+      throwNoFormula();
+    evaluateFormula(*choice.formula);
     return;
   }
 
@@ -581,7 +461,12 @@ void StormEngine::LookupTableAndCalc() {
   m_state.Panel.formulaVisible = false;
   m_state.Panel.caption = QStringLiteral("q = %1 ").arg(formatGeneral(q)) + UnitLabels::IntensityQ;
 
-  storeIntensity(q, FormulaType::UnitLSha);
+  Intensity fromTable;
+  fromTable.source = Intensity::Source::Table;
+  fromTable.P = d.A_重现期;
+  fromTable.t = d.A_降雨历时;
+  intensityUnits(q, FormulaType::UnitLSha, fromTable);
+  storeIntensity(fromTable);
 }
 
 void StormEngine::WriteTableResultText(double q) {

@@ -4,10 +4,15 @@
 // A run reads as its steps: the input checks fill AllData, the city rules adjust P (or refuse
 // it), the city's kind of automatic choice decides how the intensity is found (the selected
 // formula, choice by P and t, interpolation or the direct table), and the finish says what the
-// window shows. The pipe and ditch sizing after the intensity is plugged in as CalcDesignFlow.
-// The engine never shows anything itself; errors inside a run end as CalcOutcome::messageText.
+// window shows. The intensity itself, the rules and the choice are the pure functions of
+// engine/intensity.h; this driver writes their answers into the state the window mirrors (the
+// text, AllData, the entry selected, the formula used in SpareFormula) and never into a record
+// of the city's list. The pipe and ditch sizing after the intensity is plugged in as
+// CalcDesignFlow. The engine never shows anything itself; errors inside a run end as
+// CalcOutcome::messageText.
 #include "common/number_format.h"
 #include "engine/calc_text_writer.h"
+#include "engine/intensity.h"
 #include "engine/storm_calc_state.h"
 
 #include <QString>
@@ -23,7 +28,7 @@ public:
   // memo's font must outlive the engine.
   StormEngine(StormCalcState &state, FormulaDatabase &database, TextWidthMeasurer measure);
 
-  // The pipe and ditch sizing after the intensity (last step of CalcFormulaIntensity, not for
+  // The pipe and ditch sizing after the intensity (last step of evaluating a formula, not for
   // the outdoor detailed calculation). Empty: nothing is sized.
   std::function<void(StormCalcState &state, const CalcInputs &inputs)> CalcDesignFlow;
 
@@ -38,18 +43,8 @@ public:
   // "出错：" + label + "数值有误，请检查！"
   static QString inputErrorText(const QString &label);
 
-  // The steps of a run, on the state; errors throw AppError. They read the inputs of the run
-  // in progress (or of the last run when called on their own).
-  void CalcFormulaIntensity();
-  bool ChooseFormulaByCondition(); // true when a formula was chosen
-  void AutoChooseAndCalc();
-  void AutoChooseOrClear();
-  void CalcIntervalVariables();
-  QString CalcCoefficientExpression(const QString &text);
-  void InterpolateAndCalc();
-  void BuildInterpolatedFormula(const TFormulaObject &lower, const TFormulaObject &upper);
-  static QString InterpolateValue(double pUpper, double pLower, double p, double vUpper,
-                                  double vLower);
+  // The table lookup of a TableLookup city, on the state; errors throw AppError. It reads the
+  // inputs of the run in progress (or of the last run when called on its own).
   void LookupTableAndCalc();
   void WriteTableResultText(double q);
 
@@ -65,16 +60,27 @@ private:
   void finishRun(CalcOutcome &out);
 
   CalcTextWriter writer() { return CalcTextWriter(m_state.CalcText, m_measure); }
-  void evaluateCurrentFormula();
+  // The intensity of `formula` (a record or a formula made for P) at the run's P and t, written
+  // into the text and AllData; then the flow and the sizing.
+  void evaluateFormula(const TFormulaObject &formula);
+  // The automatic choice over the city's formulas at the run's P and t; selects the entry of a
+  // chosen record.
+  FormulaChoice chooseByCondition(AutoChoiceKind kind);
+  void autoChooseOrNotice(AutoChoiceKind kind);
+  void autoChooseOrClear(AutoChoiceKind kind);
+  void interpolateAndCalc();
+  void useFormula(const TFormulaObject &formula);
   void showNoFormula();
+  [[noreturn]] void throwNoFormula();
   void renameAndSelectPlaceholder(const QString &text);
-  void storeIntensity(double value, std::int32_t formulaType);
-  void requireCurrentFormula();
+  void storeIntensity(const Intensity &intensity);
 
   StormCalcState &m_state;
   FormulaDatabase &m_db;
   TextWidthMeasurer m_measure;
   CalcInputs m_inputs;
   bool m_intensityComputed = false;
+  Intensity m_intensity;             // what storeIntensity stored, when m_intensityComputed
+  QStringList m_notes;               // the period conversion and an extrapolation, for m_intensity
   std::optional<QString> m_memoText; // set when a step puts CalcText into the memo itself
 };

@@ -4,10 +4,8 @@
 #include "common/number_format.h"
 #include "engine/calc_fields.h"
 #include "engine/calc_messages.h"
-#include "engine/expression_values.h"
-#include "evaluator/formula_evaluator.h"
+#include "engine/intensity.h"
 #include "presentation/condition_text.h"
-#include "presentation/formula_text.h"
 #include "session/calc_session.h"
 
 #include <QRegularExpression>
@@ -96,34 +94,32 @@ QString failureReason(const CalcOutcome &outcome) {
   return Messages::ErrorPrefix + CalcMessages::NoFormula;
 }
 
-double unitValue(const TAllData &d, IntensityUnit unit) {
+double unitValue(const Intensity &intensity, IntensityUnit unit) {
   switch (unit) {
   case IntensityUnit::LSha:
-    return d.A_暴雨强度_LSha;
+    return intensity.q;
   case IntensityUnit::MmMin:
-    return d.A_暴雨强度_MmMin;
+    return intensity.iMmMin;
   case IntensityUnit::MmH:
-    return d.A_暴雨强度_MmH;
+    return intensity.iMmH;
   case IntensityUnit::DepthMm:
-    return d.A_暴雨强度_MmMin * d.A_降雨历时;
+    return intensity.iMmMin * intensity.t;
   }
   return 0;
 }
 
-QString usedFormula(const StormCalcState &state) {
-  const TFormulaObject *f = state.CurrentFormula;
-  return f ? f->A_显示公式 : QStringLiteral("暴雨强度表查值");
+QString usedFormula(const Intensity &intensity) {
+  return intensity.source == Intensity::Source::Formula ? intensity.formula.A_显示公式
+                                                        : QStringLiteral("暴雨强度表查值");
 }
 
 bool dependsOnDuration(const QString &coefficient) {
   return coefficient.contains(u't', Qt::CaseInsensitive);
 }
 
-// Evaluates the expression BuildFormulaText makes of `formula` at t and P.
-double evaluateAt(TFormulaObject formula, double t, double P) {
-  BuildFormulaText(formula);
-  const TFormula evaluator;
-  return evaluator.Calc(SubstituteDurationAndPeriod(formula.A_计算公式, t, P));
+// What `formula` gives at t and P, in its own unit.
+double evaluateAt(const TFormulaObject &formula, double t, double P) {
+  return evaluate(formula, P, t).value;
 }
 
 QString three(double value) {
@@ -170,10 +166,10 @@ IntensityTable BuildIntensityTable(CalcSession &session, const FormulaSource &so
       IntensityTableCell cell;
       try {
         const CalcOutcome outcome = session.calculateIntensity(intensityInputs(source, P, t));
-        if (outcome.intensityComputed && outcome.status == CalcOutcome::Status::Finished) {
+        if (outcome.intensity && outcome.status == CalcOutcome::Status::Finished) {
           cell.computed = true;
-          cell.value = unitValue(session.state().AllData, unit);
-          cell.formula = usedFormula(session.state());
+          cell.value = unitValue(*outcome.intensity, unit);
+          cell.formula = usedFormula(*outcome.intensity);
         } else {
           cell.reason = failureReason(outcome);
         }
@@ -237,16 +233,20 @@ StormShape StormShapeAt(CalcSession &session, const FormulaSource &source, const
   StateKeeper keeper(session.state());
   const CalcOutcome outcome =
       session.calculateIntensity(intensityInputs(source, P, formatGeneral(duration)));
-  if (!outcome.intensityComputed || outcome.status != CalcOutcome::Status::Finished)
+  if (!outcome.intensity || outcome.status != CalcOutcome::Status::Finished)
     throw AppError(failureReason(outcome));
+  const Intensity &intensity = *outcome.intensity;
   const StormCalcState &state = session.state();
-  const TFormulaObject *f = state.CurrentFormula;
+  // A table value has no formula of its own; the shape is then tried from the city's first
+  // formula, the one that gives the table's source.
+  const TFormulaObject *f =
+      intensity.source == Intensity::Source::Formula ? &intensity.formula : state.CurrentFormula;
   if (!f)
     throw AppError(
         Messages::ErrorPrefix +
         QStringLiteral("本次暴雨强度取自暴雨强度表，没有公式 i=A/(t+b)^n，无法生成芝加哥雨型"));
   StormShape shape;
-  shape.P = state.AllData.A_重现期;
+  shape.P = intensity.P;
   shape.formula = f->A_显示公式;
   const CityFormulaList &list = state.FormulaList;
   const bool automatic = list.autoCity.has_value() && !source.mainOnly;
@@ -300,7 +300,7 @@ StormShape StormShapeAt(CalcSession &session, const FormulaSource &source, const
   shape.b = b;
   shape.n = n;
   // The shape must give what the engine gave at T; anything else is no A/(t+b)^n formula.
-  const double engine = state.AllData.A_暴雨强度_MmMin;
+  const double engine = intensity.iMmMin;
   const double mine = shape.A / std::pow(duration + shape.b, shape.n);
   if (!std::isfinite(shape.A) || !std::isfinite(b) || !std::isfinite(n) || !(engine > 0) ||
       std::fabs(mine - engine) > 1e-9 * engine)

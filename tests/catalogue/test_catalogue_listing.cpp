@@ -4,7 +4,7 @@
 
 #include "catalogue/formula_database.h"
 #include "catalogue/formula_object.h"
-#include "presentation/formula_text.h"
+#include "engine/formula_expression.h"
 #include "test_catalogue.h"
 #include "test_registry.h"
 

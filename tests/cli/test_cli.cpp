@@ -3,7 +3,7 @@
 #include "catalogue/custom_formula_file.h"
 #include "catalogue/formula_database.h"
 #include "common/number_format.h"
-#include "presentation/formula_text.h"
+#include "engine/formula_expression.h"
 #include "program_run.h"
 #include "session/calc_session.h"
 #include "test_registry.h"

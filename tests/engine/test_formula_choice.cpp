@@ -120,7 +120,7 @@ private Q_SLOTS:
     const CalcOutcome out = fx.run(inputsWith(p));
     QCOMPARE(out.status, CalcOutcome::Status::Finished);
     QCOMPARE(fx.state.FormulaList.selected, entry);
-    QCOMPARE(fx.state.CurrentFormula, fx.state.FormulaList.CityFormulas[entry].get());
+    QCOMPARE(fx.state.CurrentFormula->id, fx.state.FormulaList.CityFormulas[entry]->id);
     QCOMPARE(fx.state.AllData.A_暴雨强度_LSha, styleOneQ(a1, 0.811, 8, 0.711, p.toDouble(), 5));
     QCOMPARE(memoLines(out).last(),
              QStringLiteral("      适用条件：") + fx.state.CurrentFormula->A_condition);
@@ -282,7 +282,7 @@ private Q_SLOTS:
     const CalcOutcome out = fx.run(inputsWith(QStringLiteral("5")));
     QCOMPARE(out.status, CalcOutcome::Status::Finished);
     QVERIFY(!out.memoText.contains(QStringLiteral("区间变量计算：")));
-    QCOMPARE(fx.state.CurrentFormula, fx.state.FormulaList.CityFormulas[0].get());
+    QCOMPARE(fx.state.CurrentFormula->id, fx.state.FormulaList.CityFormulas[0]->id);
     QCOMPARE(fx.state.AllData.A_暴雨强度_LSha, 2000 / std::pow(13.0, 0.7));
   }
 

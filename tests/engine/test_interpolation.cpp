@@ -1,5 +1,6 @@
 // Cities with one formula per return period: a listed P uses its formula, any other P a formula
 // interpolated (or extrapolated) along the straight line through two neighbours.
+#include "engine/intensity.h"
 #include "engine_fixture.h"
 #include "test_registry.h"
 
@@ -78,7 +79,7 @@ private Q_SLOTS:
     QFETCH(double, vu);
     QFETCH(double, vl);
     QFETCH(QString, text);
-    QCOMPARE(StormEngine::InterpolateValue(pu, pl, p, vu, vl), text);
+    QCOMPARE(::interpolateValue(pu, pl, p, vu, vl), text);
   }
 
   void madeFormula_data() {
@@ -159,7 +160,7 @@ private Q_SLOTS:
     fx.selectCity(Province, City);
     const CalcOutcome out = fx.run(inputsWith(p));
     QCOMPARE(out.status, CalcOutcome::Status::Finished);
-    QCOMPARE(fx.state.CurrentFormula, fx.state.FormulaList.CityFormulas[entry].get());
+    QCOMPARE(fx.state.CurrentFormula->id, fx.state.FormulaList.CityFormulas[entry]->id);
     QCOMPARE(fx.state.FormulaList.selected, entry);
     QCOMPARE(fx.state.FormulaList.entries.last().text, QStringLiteral("临时"));
     QVERIFY(!out.memoText.contains(QStringLiteral("插值法")));

@@ -6,7 +6,7 @@
 #include "common/app_error.h"
 #include "common/text_file.h"
 #include "engine/formula_condition.h"
-#include "engine/storm_engine.h"
+#include "engine/intensity.h"
 #include "session/calc_session.h"
 #include "test_registry.h"
 #include "test_support.h"
@@ -76,25 +76,9 @@ class TestShippedCatalogue : public QObject {
   QTemporaryDir m_exeFolder;              // no custom files: the shipped catalogue alone
   std::unique_ptr<CalcSession> m_session; // the packaged catalogue
 
-  // q of one record for P and t, through the engine's steps for a selected formula.
-  double intensity(const StormRow &row, double p, double t) {
-    StormCalcState state;
-    const std::unique_ptr<TFormulaObject> record = recordFromRow(row);
-    StormEngine engine(state, m_session->database(), TestSupport::simpleMeasurer());
-    CalcInputs in;
-    in.calcType = CalcType::RoofSingle;
-    engine.setInputs(in);
-    state.AllData.A_重现期 = p;
-    state.AllData.A_降雨历时 = t;
-    state.AllData.A_流量校正系数 = 1;
-    state.AllData.A_综合径流系数 = 1;
-    state.AllData.A_汇水面积 = 10000;
-    state.AllData.A_管道数量 = 1;
-    state.CurrentFormula = record.get();
-    engine.CalcIntervalVariables();
-    BuildFormulaText(*state.CurrentFormula);
-    engine.CalcFormulaIntensity();
-    return state.AllData.A_暴雨强度_LSha;
+  // q of one record for P and t.
+  static double intensity(const StormRow &row, double p, double t) {
+    return evaluate(*recordFromRow(row), p, t).q;
   }
 
 private Q_SLOTS:

@@ -8,9 +8,10 @@
 #include "catalogue/formula_database.h"
 #include "catalogue/temporary_database.h"
 #include "common/app_error.h"
+#include "engine/formula_expression.h"
+#include "engine/intensity.h"
 #include "engine/storm_calc_state.h"
 #include "engine/storm_engine.h"
-#include "presentation/formula_text.h"
 #include "test_registry.h"
 #include "test_support.h"
 
@@ -213,7 +214,6 @@ class TestShippedCities : public QObject {
     Run r;
     if (rows.size() != 1)
       return r;
-    StormCalcState state;
     TFormulaObject record;
     record.id = id;
     record.Formula_Type = rows[0][0].toInt();
@@ -222,21 +222,10 @@ class TestShippedCities : public QObject {
     record.a1c = rows[0][3];
     record.b = rows[0][4];
     record.n = rows[0][5];
-    StormEngine engine(state, m_db, TestSupport::simpleMeasurer());
-    CalcInputs in;
-    in.calcType = CalcType::RoofSingle;
-    engine.setInputs(in);
-    state.AllData.A_重现期 = p;
-    state.AllData.A_降雨历时 = t;
-    state.AllData.A_流量校正系数 = state.AllData.A_综合径流系数 = state.AllData.A_管道数量 = 1;
-    state.AllData.A_汇水面积 = 10000;
-    state.CurrentFormula = &record;
-    engine.CalcIntervalVariables();
-    BuildFormulaText(*state.CurrentFormula);
-    engine.CalcFormulaIntensity();
+    const Intensity intensity = evaluate(record, p, t);
     r.chosenId = id;
-    r.q = state.AllData.A_暴雨强度_LSha;
-    r.iMin = state.AllData.A_暴雨强度_MmMin;
+    r.q = intensity.q;
+    r.iMin = intensity.iMmMin;
     r.p = p;
     return r;
   }

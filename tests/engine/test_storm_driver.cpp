@@ -73,9 +73,11 @@ private Q_SLOTS:
                                  QStringLiteral("      适用地区：测试地区"),
                              }));
     QCOMPARE(out.memoText, fx.state.CalcText);
-    // The expression with the numbers put in stays in the record until it is rebuilt.
+    // The numbers go into the expression of the answer, never back into a formula.
+    QVERIFY(out.intensity);
+    QCOMPARE(out.intensity->expression, QStringLiteral("2011*(1+0.811*(10g5))/(5+8)^(0.711)"));
     QCOMPARE(fx.state.CurrentFormula->A_计算公式,
-             QStringLiteral("2011*(1+0.811*(10g5))/(5+8)^(0.711)"));
+             QStringLiteral("2011*(1+0.811*(10gP))/(t+8)^(0.711)"));
     QCOMPARE(fx.state.Panel.texts.left, QStringLiteral("q="));
   }
 
@@ -350,7 +352,7 @@ private Q_SLOTS:
     QCOMPARE(fx.state.AllData.A_重现期, 2.541);
     QCOMPARE(memoLines(out).at(1),
              QStringLiteral("依据重现期P=2.541年，降雨历时t=5分钟进行数据库查询……"));
-    QVERIFY(fx.state.CurrentFormula->A_计算公式.contains(QStringLiteral("(10g2.541)")));
+    QVERIFY(out.intensity->expression.contains(QStringLiteral("(10g2.541)")));
     QCOMPARE(fx.state.AllData.A_暴雨强度_LSha, sampleQ(2.541, 5));
     QCOMPARE(fx.designFlowP, 2.541);
 

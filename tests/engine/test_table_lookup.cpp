@@ -160,7 +160,7 @@ private Q_SLOTS:
                               .arg(formatGeneral(d.A_重现期), formatGeneral(d.A_降雨历时)));
     QCOMPARE(lines.at(2), QStringLiteral("没有在数据库中查询到广东-查表市对应暴雨强度,按公式计算"));
     QCOMPARE(lines.at(3), QStringLiteral("暴雨强度公式："));
-    QCOMPARE(fx.state.CurrentFormula, fx.state.FormulaList.CityFormulas[0].get());
+    QCOMPARE(fx.state.CurrentFormula->id, fx.state.FormulaList.CityFormulas[0]->id);
     QCOMPARE(fx.state.FormulaList.selected, 0);
     QVERIFY(fx.state.Panel.formulaVisible);
     QVERIFY(out.intensityComputed);

@@ -33,6 +33,8 @@ const QString NegativeBCity = u"己市"_s;
 const QString FreeCity = u"丁市"_s;
 // Automatic choice by condition: the Q formula for P ≤ 10, none above.
 const QString AutoCity = u"戊市"_s;
+// Intensities from the table for whole P and t (only P = 2, t = 10 is listed), else the Q formula.
+const QString TableCity = u"庚市"_s;
 
 constexpr int TypeQ =
     FormulaType::GivesQ | FormulaType::UnitLSha | FormulaType::Style1 | FormulaType::Log10;
@@ -100,6 +102,11 @@ TestCatalogue::Catalogue catalogue() {
                                     u"8"_s, u"0.711"_s, u"分段"_s, u"P≤10"_s);
   cat.autocity << TestCatalogue::AutoCity{AutoCity, Province, int(AutoChoiceKind::ByCondition), 9,
                                           QString()};
+  cat.storm << TestCatalogue::storm(u"7"_s, Province, TableCity, TypeQ, u"2001"_s, u"0.811"_s, {},
+                                    u"8"_s, u"0.711"_s, u"总公式"_s);
+  cat.autocity << TestCatalogue::AutoCity{TableCity, Province, int(AutoChoiceKind::TableLookup), 10,
+                                          QString()};
+  cat.substorm << SubStormRow{10, 2, 10, FormulaType::UnitLSha, 300};
   return cat;
 }
 
@@ -282,6 +289,19 @@ private Q_SLOTS:
     QCOMPARE(lines[0], u"t\t1\t2\t3\t5\t10\t20\t30\t50\t100"_s);
     QVERIFY2(lines[1].startsWith(u"5\t"_s) && lines[1].endsWith(u"\t\t\t\t"_s),
              qPrintable(lines[1]));
+  }
+
+  // A cell read from the table says so, whatever formula an earlier cell used.
+  void tableCellsNameTheTable() {
+    const IntensityTable table = BuildIntensityTable(
+        *m_session, select(TableCity), {u"3"_s, u"2"_s}, {u"10"_s}, IntensityUnit::LSha);
+    const IntensityTableCell &formula = table.cells[0][0];
+    const IntensityTableCell &fromTable = table.cells[0][1];
+    QVERIFY(formula.computed && fromTable.computed);
+    QVERIFY2(formula.formula.startsWith(u"q=2001(1+0.811lgP)/(t+8)^0.711"_s),
+             qPrintable(formula.formula));
+    QCOMPARE(fromTable.value, 300.0);
+    QCOMPARE(fromTable.formula, u"暴雨强度表查值"_s);
   }
 
   void runsLeaveTheWindowStateAlone() {

@@ -2,7 +2,7 @@
 // The formula picture for reports: the five texts of the formula panel drawn as a fraction on a
 // white 24-bit image, and written as BMP, JPEG or PNG. The window's 保存公式图片 and linsuan-cli's
 // picture command both draw through here, so the two give the same file for the same formula.
-#include "presentation/formula_text.h"
+#include "engine/formula_expression.h"
 
 #include <QFont>
 #include <QImage>

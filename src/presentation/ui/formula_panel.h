@@ -10,7 +10,7 @@
 // (right-aligned) and the exponent (smaller, at the top). The denominator is centred under the
 // numerator by giving LabelFormulaBottom1 the width that puts bracket and exponent together in
 // the middle. When no formula is shown, the panel's own caption stands in its middle instead.
-#include "presentation/formula_text.h"
+#include "engine/formula_expression.h"
 
 #include <QFrame>
 

@@ -1,7 +1,7 @@
 #pragma once
 // 保存公式图片: the save dialog with the proposed name and the three file types, then the picture
 // drawn by the render layer and opened with the desktop's program for its type.
-#include "presentation/formula_text.h"
+#include "engine/formula_expression.h"
 #include "presentation/render/formula_picture.h"
 
 #include <QString>

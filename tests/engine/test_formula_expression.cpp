@@ -1,6 +1,6 @@
 // The formula panel, display text and calculation expression of a formula record, and what the
 // evaluator makes of the expression once P and t are put in.
-#include "presentation/formula_text.h"
+#include "engine/formula_expression.h"
 
 #include "engine/expression_values.h"
 #include "evaluator/formula_evaluator.h"
@@ -258,4 +258,4 @@ private Q_SLOTS:
 };
 
 LINSUAN_TEST(TestFormulaText)
-#include "test_formula_text.moc"
+#include "test_formula_expression.moc"

@@ -1,6 +1,8 @@
-#include "presentation/formula_text.h"
+#include "engine/formula_expression.h"
 
-#include "presentation/condition_text.h"
+#include "engine/unit_conversion.h"
+
+#include <utility>
 
 namespace {
 
@@ -51,7 +53,7 @@ QString finishExpression(const QString &text) {
 
 } // namespace
 
-FormulaPanelTexts BuildFormulaText(TFormulaObject &formula) {
+FormulaTexts formulaTexts(const TFormulaObject &formula) {
   const std::int32_t type = formula.Formula_Type;
   const QString &a1 = formula.a1;
   const QString &c = formula.c;
@@ -130,7 +132,12 @@ FormulaPanelTexts BuildFormulaText(TFormulaObject &formula) {
     lineUnit = QStringLiteral("(L/s.ha)");
   }
 
-  formula.A_显示公式 = display + QLatin1Char(' ') + lineUnit;
-  formula.A_计算公式 = finishExpression(expression);
-  return panel;
+  return {panel, display + QLatin1Char(' ') + lineUnit, finishExpression(expression)};
+}
+
+FormulaPanelTexts BuildFormulaText(TFormulaObject &formula) {
+  FormulaTexts texts = formulaTexts(formula);
+  formula.A_显示公式 = std::move(texts.display);
+  formula.A_计算公式 = std::move(texts.expression);
+  return texts.panel;
 }

@@ -48,7 +48,7 @@ void added(benchmark::State &state, CalcInputs in) {
     state.SkipWithError("the recalculation did not finish");
   for (auto _ : state) {
     QString memo = outcome.memoText;
-    memo += f.session->standardCheckBlock(in.calcType, memo);
+    memo += f.session->standardCheckBlock(memo);
     benchmark::DoNotOptimize(memo.size());
   }
 }

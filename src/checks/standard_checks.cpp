@@ -35,20 +35,20 @@ QString shown(double value, double limit) {
   return formatGeneral(value);
 }
 
-std::optional<Finding> compare(Rule rule, double value, double limit, const QString &message) {
+std::optional<CheckFinding> compare(Rule rule, double value, double limit, const QString &message) {
   const RuleEntry &e = ruleEntry(rule);
   const bool broken = e.bound == Bound::Minimum ? below(value, limit) : above(value, limit);
   if (!broken)
     return std::nullopt;
-  return Finding{rule, e.clause, e.quantity, value, limit, e.unit, message, {}};
+  return CheckFinding{rule, e.clause, e.quantity, value, limit, e.unit, message, {}};
 }
 
-std::optional<Finding> compare(Rule rule, double value) {
+std::optional<CheckFinding> compare(Rule rule, double value) {
   const RuleEntry &e = ruleEntry(rule);
   return compare(rule, value, e.limit, e.message);
 }
 
-void add(ItemCheck &item, std::optional<Finding> finding) {
+void add(ItemCheck &item, std::optional<CheckFinding> finding) {
   if (finding)
     item.broken.push_back(std::move(*finding));
 }
@@ -192,7 +192,7 @@ PipeClass pipeClassOf(const QString &pipeType) {
   return PipeClass::Unknown;
 }
 
-QString Finding::text() const {
+QString CheckFinding::text() const {
   if (rule == Rule::Capacity) {
     const auto [capacity, flow] = flowTexts(value, limit);
     return QStringLiteral("排水能力Q'=%1L/s 小于设计流量Q=%2L/s，%3").arg(capacity, flow, remark);
@@ -205,16 +205,16 @@ QString Finding::text() const {
          QStringLiteral("（%1，%2）").arg(message, clause);
 }
 
-std::optional<Finding> checkCapacity(double capacityLs, double designFlowLs,
-                                     const QString &shortfall) {
-  std::optional<Finding> f =
+std::optional<CheckFinding> checkCapacity(double capacityLs, double designFlowLs,
+                                          const QString &shortfall) {
+  std::optional<CheckFinding> f =
       compare(Rule::Capacity, capacityLs, designFlowLs, ruleEntry(Rule::Capacity).message);
   if (f)
     f->remark = shortfall;
   return f;
 }
 
-std::optional<Finding> checkMinDiameter(double nominalDiameterMm) {
+std::optional<CheckFinding> checkMinDiameter(double nominalDiameterMm) {
   return compare(Rule::RainPipeMinDiameter, nominalDiameterMm);
 }
 
@@ -226,8 +226,9 @@ int reductionSteps(double fromMm, double toMm, const std::vector<double> &series
   return steps;
 }
 
-std::optional<Finding> checkDiameterReduction(const PipeStep &upstream, const PipeStep &downstream,
-                                              const std::vector<double> &series) {
+std::optional<CheckFinding> checkDiameterReduction(const PipeStep &upstream,
+                                                   const PipeStep &downstream,
+                                                   const std::vector<double> &series) {
   if (!below(downstream.diameterMm, upstream.diameterMm))
     return std::nullopt;
   QStringList faults;
@@ -240,7 +241,7 @@ std::optional<Finding> checkDiameterReduction(const PipeStep &upstream, const Pi
     faults << QStringLiteral("减小%1级 > %2级").arg(steps).arg(e.limit);
   if (faults.isEmpty())
     return std::nullopt;
-  Finding f{
+  CheckFinding f{
       Rule::DiameterReduction, e.clause, e.quantity, double(steps), e.limit, e.unit, e.message, {}};
   f.remark = QStringLiteral("管径由上游%1减为%2：")
                  .arg(diameterText(upstream.prefix, upstream.diameterMm),
@@ -260,7 +261,7 @@ QString commonSlopeNote(const QString &prefix, double diameterMm, double slopePe
   return {};
 }
 
-std::optional<Finding> checkMinSlope(PipeClass pipeClass, double slopePermille) {
+std::optional<CheckFinding> checkMinSlope(PipeClass pipeClass, double slopePermille) {
   switch (pipeClass) {
   case PipeClass::Unknown:
     return std::nullopt;
@@ -273,11 +274,11 @@ std::optional<Finding> checkMinSlope(PipeClass pipeClass, double slopePermille) 
   return compare(Rule::OtherPipeMinSlope, slopePermille);
 }
 
-std::optional<Finding> checkPipeMinVelocity(double fullFlowVelocity) {
+std::optional<CheckFinding> checkPipeMinVelocity(double fullFlowVelocity) {
   return compare(Rule::RainPipeMinVelocity, fullFlowVelocity);
 }
 
-std::optional<Finding> checkPipeMaxVelocity(PipeClass pipeClass, double velocity) {
+std::optional<CheckFinding> checkPipeMaxVelocity(PipeClass pipeClass, double velocity) {
   switch (pipeClass) {
   case PipeClass::Unknown:
     return std::nullopt;
@@ -290,12 +291,12 @@ std::optional<Finding> checkPipeMaxVelocity(PipeClass pipeClass, double velocity
   return compare(Rule::NonMetalPipeMaxVelocity, velocity);
 }
 
-std::optional<Finding> checkChannelMinVelocity(double velocity) {
+std::optional<CheckFinding> checkChannelMinVelocity(double velocity) {
   return compare(Rule::OpenChannelMinVelocity, velocity);
 }
 
-std::optional<Finding> checkChannelMaxVelocity(const Lining &lining, double waterDepth,
-                                               double velocity) {
+std::optional<CheckFinding> checkChannelMaxVelocity(const Lining &lining, double waterDepth,
+                                                    double velocity) {
   const double factor = liningDepthFactor(waterDepth);
   QString message =
       ruleEntry(Rule::OpenChannelMaxVelocity).message + QStringLiteral("，") + lining.name;
@@ -305,7 +306,7 @@ std::optional<Finding> checkChannelMaxVelocity(const Lining &lining, double wate
   return compare(Rule::OpenChannelMaxVelocity, velocity, lining.maxVelocity * factor, message);
 }
 
-std::optional<Finding> checkBottomWidth(double bottomWidth) {
+std::optional<CheckFinding> checkBottomWidth(double bottomWidth) {
   return compare(Rule::ChannelMinBottomWidth, bottomWidth);
 }
 
@@ -395,14 +396,35 @@ QString itemText(const ItemCheck &item) {
   else
     text += item.broken.empty() ? Fulfilled : QStringLiteral("不符合");
   text += CRLF;
-  for (const Finding &f : item.broken)
+  for (const CheckFinding &f : item.broken)
     text += QStringLiteral("    × ") + f.text() + CRLF;
   for (const QString &note : item.notes)
     text += QStringLiteral("    · ") + note + CRLF;
   return text;
 }
 
-QString CalcCheckBlock(const TAllData &d, CalcType type, const PipeKind &pipe) {
+ItemCheck checkSizedPipe(const PipeSizing &pipe, const PipeKind &kind) {
+  if (!pipe.found)
+    return notSized(QStringLiteral("管道"));
+  RainPipe sized;
+  sized.prefix = pipe.prefix;
+  sized.diameterMm = pipe.diameter;
+  sized.slopePermille = pipe.slope;
+  sized.velocity = pipe.velocity;
+  sized.pipeType = kind.pipeType;
+  sized.series = kind.diameters;
+  return checkRainPipe(pipeSubject(pipe.prefix, pipe.diameter), sized);
+}
+
+ItemCheck checkSizedDitch(const DitchSizing &ditch) {
+  const QString &kind = ditch.section.kind;
+  const QString subject = ditchSubject(kind);
+  if (!ditch.found)
+    return notSized(subject);
+  return checkDitch(subject, {kind, ditch.section.width, ditch.depth, ditch.velocity});
+}
+
+QString calcCheckBlock(CalcType type, const ItemCheck &outfall) {
   QString text = Heading + CRLF;
   if (type == CalcType::RoofSingle || type == CalcType::RoofMulti) {
     // The building's own pipes: their limits stand in GB 50015, which the program does not hold.
@@ -413,25 +435,7 @@ QString CalcCheckBlock(const TAllData &d, CalcType type, const PipeKind &pipe) {
     return text;
   }
   text += QStringLiteral("  依据 ") + Standard + CRLF;
-  ItemCheck item;
-  if (IsDitch(d.A_管道材质)) {
-    const QString subject = ditchSubject(d.A_管道材质);
-    item = d.A_横管状态
-               ? checkDitch(subject, {d.A_管道材质, d.A_明沟宽_m, d.A_明沟水深_m, d.A_明沟流速_ms})
-               : notSized(subject);
-  } else if (d.A_横管状态) {
-    RainPipe sized;
-    sized.prefix = d.A_横管管径前缀;
-    sized.diameterMm = d.A_横管管径;
-    sized.slopePermille = d.A_横管坡度;
-    sized.velocity = d.A_横管流速_ms;
-    sized.pipeType = pipe.pipeType;
-    sized.series = pipe.diameters;
-    item = checkRainPipe(pipeSubject(d.A_横管管径前缀, d.A_横管管径), sized);
-  } else {
-    item = notSized(QStringLiteral("管道"));
-  }
-  return text + itemText(item) + CRLF;
+  return text + itemText(outfall) + CRLF;
 }
 
 } // namespace StandardChecks

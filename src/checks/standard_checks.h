@@ -6,16 +6,19 @@
 //  - ruleTable() is every limit with its clause, what it bounds and how the block names it;
 //    liningTable() the open-channel velocities by lining. Nothing else holds a limit.
 //  - One function per rule kind (checkMinDiameter … checkBottomWidth) compares one value with its
-//    limit and gives a Finding when the value breaks it.
+//    limit and gives a CheckFinding when the value breaks it.
 //  - checkRainPipe / checkDitch put the rules of one pipe or ditch together; what cannot be
 //    checked (a material of unknown class, a lining the name does not give) becomes a note, never
 //    a guessed limit.
-//  - CalcCheckBlock writes the block of the main window's calculation types 1 to 3. The roof types
-//    follow GB 50015 for the building's pipes, whose limits the program does not hold: the block
-//    says where to look and checks nothing.
+//  - checkSizedPipe / checkSizedDitch judge what a sizing returned (PipeSizing, DitchSizing);
+//    calcCheckBlock writes the block of the main window's calculation types 1 to 3 from that
+//    judgement. The roof types follow GB 50015 for the building's pipes, whose limits the program
+//    does not hold: the block says where to look and checks nothing.
 // Everything here reads results; nothing changes a calculation or its text.
 #include "engine/storm_calc_state.h"
+#include "hydraulics/ditch_hydraulics.h"
 #include "hydraulics/pipe_catalogue.h"
+#include "hydraulics/pipe_hydraulics.h"
 
 #include <QString>
 #include <QStringList>
@@ -101,8 +104,8 @@ bool atMinimumDiameter(double nominalDiameterMm, const std::vector<double> &seri
 enum class PipeClass { Unknown, Plastic, NonMetal, Metal };
 PipeClass pipeClassOf(const QString &pipeType);
 
-// One broken rule.
-struct Finding {
+// One broken rule: which rule judged, the value it judged and the limit it held it to.
+struct CheckFinding {
   Rule rule;
   QString clause;
   QString quantity;
@@ -118,12 +121,12 @@ struct Finding {
   QString text() const;
 };
 
-// The checks of one rule kind each: a Finding when the value breaks the limit, else none. A value
-// equal to the limit keeps it.
-// A capacity below the design flow (both L/s); `shortfall` says what is too small.
-std::optional<Finding> checkCapacity(double capacityLs, double designFlowLs,
-                                     const QString &shortfall);
-std::optional<Finding> checkMinDiameter(double nominalDiameterMm);
+// The checks of one rule kind each: a CheckFinding when the value breaks the limit, else none. A
+// value equal to the limit keeps it. A capacity below the design flow (both L/s); `shortfall` says
+// what is too small.
+std::optional<CheckFinding> checkCapacity(double capacityLs, double designFlowLs,
+                                          const QString &shortfall);
+std::optional<CheckFinding> checkMinDiameter(double nominalDiameterMm);
 // A pipe followed downstream by a smaller one: allowed only where the slope steepens, and by at
 // most two sizes of `series` (the downstream pipe's nominal diameters; empty: sizes not counted).
 // The minimum diameter is checkMinDiameter's.
@@ -132,32 +135,33 @@ struct PipeStep {
   double diameterMm = 0;
   double slopePermille = 0;
 };
-std::optional<Finding> checkDiameterReduction(const PipeStep &upstream, const PipeStep &downstream,
-                                              const std::vector<double> &series);
+std::optional<CheckFinding> checkDiameterReduction(const PipeStep &upstream,
+                                                   const PipeStep &downstream,
+                                                   const std::vector<double> &series);
 // The sizes of `series` a reduction from `fromMm` to `toMm` steps over: those from `toMm` up to
 // below `fromMm`.
 int reductionSteps(double fromMm, double toMm, const std::vector<double> &series);
 // Unknown class: none (nothing is checked; checkRainPipe notes it). Whether the table applies at
 // all is atMinimumDiameter's question, asked by checkRainPipe.
-std::optional<Finding> checkMinSlope(PipeClass pipeClass, double slopePermille);
+std::optional<CheckFinding> checkMinSlope(PipeClass pipeClass, double slopePermille);
 // The note of a slope below the commentary's value for its diameter (diameters of that table
 // only), else empty.
 QString commonSlopeNote(const QString &prefix, double diameterMm, double slopePermille);
-std::optional<Finding> checkPipeMinVelocity(double fullFlowVelocity);
-std::optional<Finding> checkPipeMaxVelocity(PipeClass pipeClass, double velocity);
-std::optional<Finding> checkChannelMinVelocity(double velocity);
-std::optional<Finding> checkChannelMaxVelocity(const Lining &lining, double waterDepth,
-                                               double velocity);
-std::optional<Finding> checkBottomWidth(double bottomWidth);
+std::optional<CheckFinding> checkPipeMinVelocity(double fullFlowVelocity);
+std::optional<CheckFinding> checkPipeMaxVelocity(PipeClass pipeClass, double velocity);
+std::optional<CheckFinding> checkChannelMinVelocity(double velocity);
+std::optional<CheckFinding> checkChannelMaxVelocity(const Lining &lining, double waterDepth,
+                                                    double velocity);
+std::optional<CheckFinding> checkBottomWidth(double bottomWidth);
 // The depth an open ditch needs: the water depth and the freeboard.
 double freeboardDepth(double waterDepth);
 
 // The result for one pipe or ditch sized.
 struct ItemCheck {
-  QString subject;             // "管道 DN300", "明沟", "管段1-2 明沟"
-  bool sized = true;           // false: no size was found, nothing was checked
-  std::vector<Finding> broken; // in the order of the rule table
-  QStringList notes;           // what is stated, or why a rule was not checked
+  QString subject;                  // "管道 DN300", "明沟", "管段1-2 明沟"
+  bool sized = true;                // false: no size was found, nothing was checked
+  std::vector<CheckFinding> broken; // in the order of the rule table
+  QStringList notes;                // what is stated, or why a rule was not checked
   bool fulfilled() const { return sized && broken.empty(); }
 };
 
@@ -194,8 +198,17 @@ QString ditchSubject(const QString &kind);
 // rule, then its notes as "    · " lines. Lines end with CR LF.
 QString itemText(const ItemCheck &item);
 
+// The judgement of an outfall pipe as the main window sized it (running full); `kind` is its
+// material record's. A pipe that was not found is "管道", not checked.
+ItemCheck checkSizedPipe(const PipeSizing &pipe, const PipeKind &kind);
+// The judgement of a ditch as the main window sized it.
+ItemCheck checkSizedDitch(const DitchSizing &ditch);
+
 // The block of a calculation of the main window (types 1 to 3) whose sizing ran: heading, the
-// standard, one item per pipe or ditch sized. `pipe` is AllData's material record's.
-QString CalcCheckBlock(const TAllData &data, CalcType type, const PipeKind &pipe);
+// standard, then `outfall` (not read for the roof types, which are not checked).
+QString calcCheckBlock(CalcType type, const ItemCheck &outfall);
+
+// The name the chain's checks still use for a broken rule.
+using Finding = CheckFinding;
 
 } // namespace StandardChecks

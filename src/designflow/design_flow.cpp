@@ -4,14 +4,14 @@
 #include "common/app_error.h"
 #include "engine/calc_messages.h"
 #include "engine/calc_text_writer.h"
-#include "engine/unit_conversion.h"
-#include "hydraulics/ditch_hydraulics.h"
-#include "hydraulics/pipe_catalogue.h"
-#include "hydraulics/pipe_hydraulics.h"
+
+#include <cmath>
 
 namespace {
 
 constexpr int ResultColumnWidth = 145;
+constexpr double FullPipe = 1.0;
+constexpr double SuspendedFill = 0.8;
 
 QString g(double value) {
   return formatGeneral(value);
@@ -21,68 +21,34 @@ QString R(int decimals, int minimum, double value) {
   return formatGeneral(RoundSignificant(decimals, minimum, value));
 }
 
-void sizeStandpipe(TAllData &d, const DesignFlowContext &ctx) {
-  // The pipe type comes from the pipe table only: a material of the custom file alone has no
-  // standpipe.
-  const auto row = ctx.database.pipe(d.A_管道材质);
-  StandpipeResult standpipe;
-  if (row)
-    standpipe = FindStandpipe(ctx.database, row->pipeType, d.A_雨水流量_ls);
-  d.A_立管管径 = standpipe.found ? standpipe.text : QString();
-  d.A_立管排水能力_ls = standpipe.found ? standpipe.flow : 0;
+double requireFinite(double value, const QString &what) {
+  if (!std::isfinite(value))
+    throw AppError(what + QStringLiteral("超出可计算的范围"));
+  return value;
 }
 
 // The material's record for the pipe searches. A lookup that fails (the database cannot be read)
 // leaves the empty record, which no search can size from, as a failed search would.
-PipeRecord pipeRecordOf(const TAllData &d, const DesignFlowContext &ctx) {
-  if (IsDitch(d.A_管道材质))
+PipeRecord pipeRecordOf(const DesignFlowInputs &in, PipeCatalogue &pipes) {
+  if (in.isDitch())
     return {};
   try {
-    return ctx.pipes.GetPipeRecord(d.A_管道材质);
+    return pipes.GetPipeRecord(in.material);
   } catch (...) {
     return {};
   }
 }
 
-void sizeOutfall(TAllData &d, const PipeRecord &record) {
-  if (!IsDitch(d.A_管道材质)) {
-    PipeSizing pipe;
-    d.A_横管状态 =
-        FindPipeDiameter(record, d.A_按内径计算, d.A_横管坡度, 1.0, d.A_雨水流量_m3s, pipe);
-    d.A_横管排水能力_m3s = pipe.flow;
-    d.A_横管流速_ms = pipe.velocity;
-    d.A_横管管径 = pipe.diameter;
-    d.A_横管计算管径 = pipe.calcDiameter;
-    d.A_横管管径前缀 = pipe.prefix;
-    if (d.A_横管状态) {
-      d.A_横管排水能力_ls = 0;
-      d.A_横管排水能力_m3h = 0;
-      ConvertFlowUnits(d.A_横管排水能力_ls, d.A_横管排水能力_m3s, d.A_横管排水能力_m3h);
-    }
-    return;
-  }
-  DitchDepthResult ditch;
-  d.A_横管状态 = CalcDitchDepth(d.A_雨水流量_ls, IsOpenDitch(d.A_管道材质), d.A_明沟边坡系数,
-                                d.A_横管坡度 / 1000, d.A_明沟粗糙系数, d.A_明沟宽_m, ditch);
-  d.A_明沟水深_m = ditch.depth;
-  d.A_明沟流速_ms = ditch.velocity;
-  d.A_明沟最大流量_ls = ditch.capacity;
-}
-
-void sizeSuspended(TAllData &d, const PipeRecord &record) {
-  PipeSizing pipe;
-  d.A_悬吊管状态 =
-      FindPipeDiameter(record, d.A_按内径计算, d.A_悬吊管坡度, 0.8, d.A_雨水流量_m3s, pipe);
-  d.A_悬吊管排水能力_m3s = pipe.flow;
-  d.A_悬吊管流速_ms = pipe.velocity;
-  d.A_悬吊管管径 = pipe.diameter;
-  d.A_悬吊管计算管径 = pipe.calcDiameter;
-  d.A_悬吊管管径前缀 = pipe.prefix;
-  if (d.A_悬吊管状态) {
-    d.A_悬吊管排水能力_ls = 0;
-    d.A_悬吊管排水能力_m3h = 0;
-    ConvertFlowUnits(d.A_悬吊管排水能力_ls, d.A_悬吊管排水能力_m3s, d.A_悬吊管排水能力_m3h);
-  }
+// The pipe type comes from the pipe table only: a material of the custom file alone has no
+// standpipe.
+StandpipeResult standpipeFor(const DesignFlowInputs &in, Flow perPipe, FormulaDatabase &database) {
+  const auto row = database.pipe(in.material);
+  if (!row)
+    return {};
+  StandpipeResult standpipe = FindStandpipe(database, row->pipeType, perPipe.ls());
+  if (!standpipe.found)
+    return {};
+  return standpipe;
 }
 
 // A result value padded to the column of the next one.
@@ -107,104 +73,133 @@ void writeNotSized(CalcTextWriter &w, const QString &dataProblem, const QString 
   w.line();
 }
 
-void writeParameters(CalcTextWriter &w, const TAllData &d, CalcType type) {
+void writeParameters(CalcTextWriter &w, const DesignFlowInputs &in) {
+  const Catchment &c = in.catchment;
   w.line(QStringLiteral("其中："));
-  if (!IsDitch(d.A_管道材质)) {
+  if (!in.isDitch()) {
     w.line(QStringLiteral("        重现期 P = %1年            降雨历时 t = %2分钟")
-               .arg(g(d.A_重现期), g(d.A_降雨历时)));
+               .arg(g(in.periodYears), g(in.durationMin)));
     w.line(QStringLiteral("        汇水面积 F = %1m2    综合径流系数ψ = %2 ")
-               .arg(g(d.A_汇水面积), g(d.A_综合径流系数)));
+               .arg(g(c.areaM2), g(c.runoff)));
     w.line(QStringLiteral("        坡度 = %1‰          管道数量 n = %2")
-               .arg(g(d.A_横管坡度), g(d.A_管道数量)));
+               .arg(g(in.slopePermille), g(c.count)));
     w.line(QStringLiteral("        按内径计算 = %1")
-               .arg(d.A_按内径计算 ? QStringLiteral("是") : QStringLiteral("否")));
-    w.line(QStringLiteral("        管道材质 = %1").arg(d.A_管道材质));
-    w.line(QStringLiteral("        流量校正系数 k = %1").arg(g(d.A_流量校正系数)));
-    if (type == CalcType::RoofMulti)
-      w.line(QStringLiteral("      悬吊管坡度 = %1‰").arg(g(d.A_悬吊管坡度)));
+               .arg(in.byInner ? QStringLiteral("是") : QStringLiteral("否")));
+    w.line(QStringLiteral("        管道材质 = %1").arg(in.material));
+    w.line(QStringLiteral("        流量校正系数 k = %1").arg(g(c.correction)));
+    if (in.type == CalcType::RoofMulti)
+      w.line(QStringLiteral("      悬吊管坡度 = %1‰").arg(g(in.suspendedSlopePermille)));
     return;
   }
   w.line(QStringLiteral("        重现期 P = %1年                  降雨历时 t = %2分钟")
-             .arg(g(d.A_重现期), g(d.A_降雨历时)));
+             .arg(g(in.periodYears), g(in.durationMin)));
   w.line(QStringLiteral("        汇水面积 F = %1m2          综合径流系数ψ = %2 ")
-             .arg(g(d.A_汇水面积), g(d.A_综合径流系数)));
+             .arg(g(c.areaM2), g(c.runoff)));
   w.line(QStringLiteral("        沟渠坡度 = %1‰                沟渠数量 n = %2")
-             .arg(g(d.A_横管坡度), g(d.A_管道数量)));
+             .arg(g(in.slopePermille), g(c.count)));
   w.line(QStringLiteral("        管道材质 = %1          沟渠宽度 = %2m")
-             .arg(d.A_管道材质, g(d.A_明沟宽_m)));
-  if (IsTrapezoidDitch(d.A_管道材质))
+             .arg(in.material, g(in.ditchWidth)));
+  if (IsTrapezoidDitch(in.material))
     w.line(QStringLiteral("        粗糙系数 = %1              边坡系数 = %2")
-               .arg(g(d.A_明沟粗糙系数), g(d.A_明沟边坡系数)));
+               .arg(g(in.ditchRoughness), g(in.ditchSideSlope)));
   else
-    w.line(QStringLiteral("        粗糙系数 = %1").arg(g(d.A_明沟粗糙系数)));
+    w.line(QStringLiteral("        粗糙系数 = %1").arg(g(in.ditchRoughness)));
 }
 
-void writeFlow(CalcTextWriter &w, const TAllData &d) {
+void writeFlow(CalcTextWriter &w, const DesignFlowInputs &in, const RainIntensity &rain,
+               const DesignFlow &flow) {
+  const Catchment &c = in.catchment;
   w.line();
   w.line(QStringLiteral("[流量计算]"));
   w.line(QStringLiteral("      暴雨强度 q = %1(L/S.ha) = %2(mm/H)")
-             .arg(R(3, 2, d.A_暴雨强度_LSha), R(0, 2, d.A_暴雨强度_MmH)));
+             .arg(R(3, 2, rain.qLsha), R(0, 2, rain.iMmPerHour)));
   w.line(QStringLiteral("      总雨水流量Q = K*ψ*q*F/10000"));
   w.line(QStringLiteral("      = %1*%2*%3*%4/10000")
-             .arg(g(d.A_流量校正系数), g(d.A_综合径流系数), R(3, 2, d.A_暴雨强度_LSha),
-                  g(d.A_汇水面积)) +
-         QStringLiteral(" = %1(L/s)").arg(R(2, 2, d.A_总雨水流量_ls)));
+             .arg(g(c.correction), g(c.runoff), R(3, 2, rain.qLsha), g(c.areaM2)) +
+         QStringLiteral(" = %1(L/s)").arg(R(2, 2, flow.total.ls())));
   w.line(QStringLiteral("      单雨水管(沟)流量 = Q/n") +
-         QStringLiteral(" = %1/%2").arg(R(2, 2, d.A_总雨水流量_ls), g(d.A_管道数量)) +
-         QStringLiteral(" = %1(L/s)").arg(R(2, 2, d.A_雨水流量_ls)));
+         QStringLiteral(" = %1/%2").arg(R(2, 2, flow.total.ls()), g(c.count)) +
+         QStringLiteral(" = %1(L/s)").arg(R(2, 2, flow.perPipe.ls())));
   w.line();
 }
 
-void writePipeResult(CalcTextWriter &w, const QString &prefix, double diameter, double capacityLs,
-                     double velocity) {
-  w.line(pad(w, QStringLiteral("  最小管径 = %1%2").arg(prefix, g(diameter))) +
-         pad(w, QStringLiteral("排水能力 = %1(L/s)").arg(R(2, 2, capacityLs))) +
-         QStringLiteral("流速 = %1(m/s)").arg(R(2, 2, velocity)));
+void writePipeResult(CalcTextWriter &w, const PipeSizing &pipe) {
+  w.line(pad(w, QStringLiteral("  最小管径 = %1%2").arg(pipe.prefix, g(pipe.diameter))) +
+         pad(w, QStringLiteral("排水能力 = %1(L/s)").arg(R(2, 2, pipe.capacity().ls()))) +
+         QStringLiteral("流速 = %1(m/s)").arg(R(2, 2, pipe.velocity)));
   w.line();
 }
 
 } // namespace
 
-void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowContext &context) {
-  TAllData &d = state.AllData;
+DesignFlow designFlow(double qLsha, const Catchment &catchment) {
+  const QString rainFlow = QStringLiteral("雨水流量");
+  DesignFlow flow;
+  flow.unitFlowLsha = requireFinite(catchment.correction * catchment.runoff * qLsha,
+                                    QStringLiteral("单位面积雨水流量"));
+  const double total = requireFinite(flow.unitFlowLsha * catchment.areaM2 / 10000, rainFlow);
+  flow.total = Flow::litresPerSecond(total);
+  flow.perPipe = Flow::litresPerSecond(requireFinite(total / catchment.count, rainFlow));
+  return flow;
+}
+
+DesignFlowSizing sizeDesignFlow(const DesignFlowInputs &in, Flow perPipe, FormulaDatabase &database,
+                                PipeCatalogue &pipes) {
   // Every search would "find" its smallest size for a flow of nothing or less.
-  if (!(d.A_雨水流量_ls > 0) || !(d.A_雨水流量_m3s > 0))
-    throw AppError(CalcMessages::nonPositiveFlow(d.A_雨水流量_ls));
-  const bool roof = calcType == CalcType::RoofSingle || calcType == CalcType::RoofMulti;
-  const PipeRecord record = pipeRecordOf(d, context);
-  if (roof)
-    sizeStandpipe(d, context);
-  sizeOutfall(d, record);
-  if (calcType == CalcType::RoofMulti)
-    sizeSuspended(d, record);
+  if (!(perPipe.ls() > 0) || !(perPipe.m3s() > 0))
+    throw AppError(CalcMessages::nonPositiveFlow(perPipe.ls()));
+  DesignFlowSizing sized;
+  const PipeRecord record = pipeRecordOf(in, pipes);
+  sized.dataProblem = record.dataProblem;
+  if (in.isRoof())
+    sized.standpipe = standpipeFor(in, perPipe, database);
+  if (in.isDitch()) {
+    DitchSection section;
+    section.kind = in.material;
+    section.width = in.ditchWidth;
+    section.sideSlope = in.ditchSideSlope;
+    section.roughness = in.ditchRoughness;
+    section.gradient = in.slopePermille / 1000;
+    sized.ditch = ditchDepthFor(section, perPipe);
+  } else {
+    sized.outfallPipe = smallestPipe(record, {perPipe, in.byInner, FullPipe, in.slopePermille, 0});
+  }
+  if (in.type == CalcType::RoofMulti)
+    sized.suspended =
+        smallestPipe(record, {perPipe, in.byInner, SuspendedFill, in.suspendedSlopePermille, 0});
+  return sized;
+}
 
-  CalcTextWriter w(state.CalcText, context.measure);
-  writeParameters(w, d, calcType);
-  writeFlow(w, d);
+QString designFlowText(const DesignFlowInputs &in, const RainIntensity &rain,
+                       const DesignFlow &flow, const DesignFlowSizing &sized,
+                       const TextWidthMeasurer &measure) {
+  QString text;
+  CalcTextWriter w(text, measure);
+  writeParameters(w, in);
+  writeFlow(w, in, rain, flow);
 
-  if (calcType == CalcType::RoofMulti) {
+  if (in.type == CalcType::RoofMulti) {
     w.line(QStringLiteral("[悬吊管计算(充满度0.8)]"));
-    if (!d.A_悬吊管状态)
-      writeNotSized(w, record.dataProblem,
+    if (!sized.suspended || !sized.suspended->found)
+      writeNotSized(w, sized.dataProblem,
                     QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！"));
     else
-      writePipeResult(w, d.A_悬吊管管径前缀, d.A_悬吊管管径, d.A_悬吊管排水能力_ls,
-                      d.A_悬吊管流速_ms);
+      writePipeResult(w, *sized.suspended);
   }
-  if (roof) {
+  if (in.isRoof()) {
     w.line(QStringLiteral("[立管计算]"));
-    if (d.A_立管管径.trimmed().isEmpty()) {
+    if (!sized.standpipe || !sized.standpipe->found || sized.standpipe->text.trimmed().isEmpty()) {
       writeTooLarge(w, QStringLiteral("  × 雨水流量超出立管最大管径排水能力！！"));
     } else {
-      w.line(pad(w, QStringLiteral("  最小管径 = %1").arg(d.A_立管管径)) +
-             QStringLiteral("排水能力 = %1(L/s)").arg(R(2, 2, d.A_立管排水能力_ls)));
+      w.line(pad(w, QStringLiteral("  最小管径 = %1").arg(sized.standpipe->text)) +
+             QStringLiteral("排水能力 = %1(L/s)").arg(R(2, 2, sized.standpipe->flow)));
       w.line();
     }
   }
 
-  const bool ditch = IsDitch(d.A_管道材质);
-  const bool open = IsOpenDitch(d.A_管道材质);
-  if (roof)
+  const bool ditch = in.isDitch();
+  const bool open = IsOpenDitch(in.material);
+  if (in.isRoof())
     w.line(QStringLiteral("[排出管计算(充满度1.0)]"));
   else if (!ditch)
     w.line(QStringLiteral("[管道计算(充满度1.0)]"));
@@ -213,23 +208,19 @@ void CalcDesignFlow(StormCalcState &state, CalcType calcType, const DesignFlowCo
   else
     w.line(QStringLiteral("[暗沟计算(充满度1.0)]"));
 
-  if (!d.A_横管状态) {
-    writeNotSized(w, record.dataProblem,
+  if (!sized.outfallFound()) {
+    writeNotSized(w, sized.dataProblem,
                   QStringLiteral("  × 雨水流量超出该管材最大管径排水能力！！"));
-  } else if (!ditch) {
-    writePipeResult(w, d.A_横管管径前缀, d.A_横管管径, d.A_横管排水能力_ls, d.A_横管流速_ms);
+  } else if (sized.outfallPipe) {
+    writePipeResult(w, *sized.outfallPipe);
   } else {
+    const DitchSizing &d = *sized.ditch;
     const QString depth =
         open ? QStringLiteral("    明沟水深 = %1(m)") : QStringLiteral("    暗沟深度 = %1(m)");
-    w.line(pad(w, depth.arg(R(3, 2, d.A_明沟水深_m))) +
-           pad(w, QStringLiteral("    排水能力 = %1(L/s)").arg(R(2, 2, d.A_明沟最大流量_ls))));
-    w.line(QStringLiteral("    流速 = %1(m/s)").arg(R(2, 2, d.A_明沟流速_ms)));
+    w.line(pad(w, depth.arg(R(3, 2, d.depth))) +
+           pad(w, QStringLiteral("    排水能力 = %1(L/s)").arg(R(2, 2, d.capacity.ls()))));
+    w.line(QStringLiteral("    流速 = %1(m/s)").arg(R(2, 2, d.velocity)));
     w.line();
   }
-}
-
-void InstallDesignFlow(StormEngine &engine, const DesignFlowContext &context) {
-  engine.CalcDesignFlow = [&context](StormCalcState &state, const CalcInputs &inputs) {
-    CalcDesignFlow(state, inputs.calcType, context);
-  };
+  return text;
 }

@@ -134,3 +134,30 @@ bool CalcDitchDepth(double flowLs, bool open, double sideSlope, double gradient,
   out.capacity = r.flow * 1000;
   return true;
 }
+
+DitchSizing ditchDepthFor(const DitchSection &section, Flow flow) noexcept {
+  DitchSizing s;
+  s.section = section;
+  DitchDepthResult r;
+  s.found = CalcDitchDepth(flow.ls(), section.open(), section.sideSlope, section.gradient,
+                           section.roughness, section.width, r);
+  s.depth = r.depth;
+  s.velocity = r.velocity;
+  s.capacity = Flow::litresPerSecond(r.capacity);
+  return s;
+}
+
+DitchSizing ditchAtDepth(const DitchSection &section, double depth) noexcept {
+  DitchSizing s;
+  s.section = section;
+  s.depth = depth;
+  DitchFlowResult r;
+  if (!CalcDitchFlow(section.open(), section.sideSlope, section.gradient, section.roughness, depth,
+                     section.width, r) ||
+      !std::isfinite(r.flow) || !std::isfinite(r.velocity))
+    return s;
+  s.found = true;
+  s.velocity = r.velocity;
+  s.capacity = Flow::cubicMetresPerSecond(r.flow);
+  return s;
+}

@@ -5,6 +5,8 @@
 // Units: bottom width B and depth h in m; side slope m (horizontal per vertical, 0 for a
 // rectangle); gradient i as a fraction; roughness n; flows in m³/s for CalcDitchFlow and in L/s
 // for CalcDitchDepth; velocities in m/s. Neither routine throws.
+#include "hydraulics/flow.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -47,3 +49,28 @@ inline constexpr int MaxDitchDepthMillimetres = 1000000;
 // gives depth 0 at once; no depth up to MaxDitchDepthMillimetres gives false and zeros.
 bool CalcDitchDepth(double flowLs, bool open, double sideSlope, double gradient, double roughness,
                     double width, DitchDepthResult &out) noexcept;
+
+// A ditch's section and gradient: what sizing it is given.
+struct DitchSection {
+  QString kind;         // one of DitchKinds() or a name holding one: open or covered
+  double width = 0;     // bottom width B, m
+  double sideSlope = 0; // m, 0 for a rectangle
+  double roughness = 0; // Manning n
+  double gradient = 0;  // fraction (‰ / 1000)
+  bool open() const { return IsOpenDitch(kind); }
+};
+
+// One ditch sized: the depth, velocity and capacity of `section`.
+struct DitchSizing {
+  DitchSection section;
+  bool found = false;  // a depth was found (or the capacity could be computed); else zeros
+  double depth = 0;    // m
+  double velocity = 0; // m/s
+  Flow capacity;       // at that depth
+};
+
+// The smallest whole millimetre of depth that carries `flow` (CalcDitchDepth).
+DitchSizing ditchDepthFor(const DitchSection &section, Flow flow) noexcept;
+// The capacity at `depth` (CalcDitchFlow); not found on an arithmetic fault or a result that is
+// not finite.
+DitchSizing ditchAtDepth(const DitchSection &section, double depth) noexcept;

@@ -174,6 +174,37 @@ bool CalcPipeByDiameter(const PipeRecord &record, bool byInner, double diameterM
   }
 }
 
+namespace {
+PipeSizing asked(const PipeRequest &request) {
+  PipeSizing s;
+  s.fillRatio = request.fillRatio;
+  s.byInner = request.byInner;
+  s.slope = request.slopePermille;
+  return s;
+}
+} // namespace
+
+PipeSizing smallestPipe(const PipeRecord &record, const PipeRequest &request) noexcept {
+  PipeSizing s = asked(request);
+  s.found = FindPipeDiameter(record, request.byInner, request.slopePermille, request.fillRatio,
+                             request.flow.m3s(), s);
+  return s;
+}
+
+PipeSizing flattestSlope(const PipeRecord &record, const PipeRequest &request) noexcept {
+  PipeSizing s = asked(request);
+  s.found = FindPipeSlope(record, request.byInner, request.diameterMm, request.fillRatio,
+                          request.flow.m3s(), s);
+  return s;
+}
+
+PipeSizing pipeCapacity(const PipeRecord &record, const PipeRequest &request) noexcept {
+  PipeSizing s = asked(request);
+  s.found = CalcPipeByDiameter(record, request.byInner, request.diameterMm, request.fillRatio,
+                               request.slopePermille, s);
+  return s;
+}
+
 bool FindPipeDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
                       double slopePermille, double fillRatio, double targetFlow,
                       PipeSizing &out) noexcept {

@@ -3,12 +3,15 @@
 // diameters. Units: diameters in mm, slopes in ‰, fill ratio h/D as a fraction (exactly 1 means
 // running full), flows in m³/s, velocities in m/s.
 //
-// Every routine returns a success flag and never throws. The outputs are written as the
-// calculation goes, so after a failure they may hold partial values.
+// The searches return a PipeSizing value: what was asked (material, slope, fill, flow) and what
+// was found, with `found` saying whether the search succeeded. None of them throws. The older
+// forms with an output parameter and a success flag remain for callers that fill their own
+// records; after a failure their output may hold partial values.
 //
 // The searches take the material by name (PipeCatalogue::GetPipeRecord, once per search) or as a
 // record already looked up. A record whose data was found unusable (dataProblem) makes every
 // search fail; the caller shows that reason instead of a capacity.
+#include "hydraulics/flow.h"
 #include "hydraulics/pipe_catalogue.h"
 
 #include <QString>
@@ -26,14 +29,36 @@ struct CircularPipeFlow {
 bool CalcCircularPipe(double diameterMm, double fillRatio, double slopePermille, double roughness,
                       CircularPipeFlow &out) noexcept;
 
+// One pipe sized: the capacity running at `fillRatio`, at `slope`, of the diameter found.
 struct PipeSizing {
-  double flow = 0;         // m³/s
+  bool found = false;      // the search succeeded; else the values describe the last size tried
+  double flow = 0;         // capacity, m³/s
   double velocity = 0;     // m/s
   double diameter = 0;     // nominal diameter, mm (what result texts show after the prefix)
   double calcDiameter = 0; // the diameter computed with: inner or nominal, mm
-  double slope = 0;        // ‰; set by FindPipeSlope
+  double slope = 0;        // ‰: the slope asked for, or the one the slope search found
+  double fillRatio = 1;    // h/D it was computed at
+  bool byInner = false;    // computed with the inner diameter
   QString prefix;
+  Flow capacity() const { return Flow::cubicMetresPerSecond(flow); }
 };
+
+// What a pipe search is asked: the flow to carry and the conditions it is sized under. The
+// diameter search reads the slope; the slope search and the capacity read the diameter.
+struct PipeRequest {
+  Flow flow;
+  bool byInner = false;
+  double fillRatio = 1;
+  double slopePermille = 0;
+  double diameterMm = 0; // nominal
+};
+
+// The first catalogue diameter, in stored order, that carries the flow at the slope.
+PipeSizing smallestPipe(const PipeRecord &record, const PipeRequest &request) noexcept;
+// The smallest whole-‰ slope at which the diameter carries the flow (see FindPipeSlope).
+PipeSizing flattestSlope(const PipeRecord &record, const PipeRequest &request) noexcept;
+// The capacity of the diameter at the slope (see CalcPipeByDiameter); the flow is not read.
+PipeSizing pipeCapacity(const PipeRecord &record, const PipeRequest &request) noexcept;
 
 // The first catalogue diameter, in stored order, whose capacity at `slopePermille` reaches
 // `targetFlow`. On failure the outputs describe the last diameter tried.

@@ -12,6 +12,27 @@
 
 namespace {
 
+// The record's inputs and intensity as the sizing takes them: the one place the window's record
+// is read for the sizing.
+DesignFlowInputs designFlowInputsOf(const TAllData &d, CalcType type) {
+  DesignFlowInputs in;
+  in.type = type;
+  in.periodYears = d.A_重现期;
+  in.durationMin = d.A_降雨历时;
+  in.catchment.areaM2 = d.A_汇水面积;
+  in.catchment.runoff = d.A_综合径流系数;
+  in.catchment.correction = d.A_流量校正系数;
+  in.catchment.count = d.A_管道数量;
+  in.material = d.A_管道材质;
+  in.byInner = d.A_按内径计算;
+  in.slopePermille = d.A_横管坡度;
+  in.suspendedSlopePermille = d.A_悬吊管坡度;
+  in.ditchWidth = d.A_明沟宽_m;
+  in.ditchRoughness = d.A_明沟粗糙系数;
+  in.ditchSideSlope = d.A_明沟边坡系数;
+  return in;
+}
+
 QString withTrailingSlash(QString folder) {
   if (!folder.endsWith(u'/'))
     folder += u'/';
@@ -44,16 +65,23 @@ CalcSession::CalcSession(Sources sources)
       m_databaseFile(sources.databaseBytes ? *sources.databaseBytes
                                            : DatabaseFile::packagedDatabase(),
                      sources.temporaryFolder),
-      m_pipes(m_db, customPipeFilePath(m_userFilesFolder)), m_designFlow{m_db, m_pipes,
-                                                                         sources.measure},
+      m_pipes(m_db, customPipeFilePath(m_userFilesFolder)), m_measure(sources.measure),
       m_engine(m_state, m_db, std::move(sources.measure)) {
-  InstallDesignFlow(m_engine, m_designFlow);
-  // The checks read what the sizing found, so they need to know that it ran to its end.
-  m_engine.CalcDesignFlow = [this, sizing = std::move(m_engine.CalcDesignFlow)](
-                                StormCalcState &state, const CalcInputs &inputs) {
-    sizing(state, inputs);
-    m_sized = true;
+  m_engine.CalcDesignFlow = [this](StormCalcState &state, const CalcInputs &inputs) {
+    sizeDesignFlow(state, inputs.calcType);
   };
+}
+
+void CalcSession::sizeDesignFlow(StormCalcState &state, CalcType type) {
+  const TAllData &d = state.AllData;
+  Sizing run;
+  run.inputs = designFlowInputsOf(d, type);
+  run.rain = {d.A_暴雨强度_LSha, d.A_暴雨强度_MmH};
+  run.flow = designFlow(run.rain.qLsha, run.inputs.catchment);
+  run.sized = ::sizeDesignFlow(run.inputs, run.flow.perPipe, m_db, m_pipes);
+  state.CalcText += designFlowText(run.inputs, run.rain, run.flow, run.sized, m_measure);
+  // The checks judge what was sized, so only a sizing that went to its end is kept.
+  m_lastSizing = std::move(run);
 }
 
 CalcSession::~CalcSession() {
@@ -111,32 +139,41 @@ CityListOutcome CalcSession::listCity(const QString &province, const QString &ci
 }
 
 CalcOutcome CalcSession::calculate(const CalcInputs &inputs) {
-  m_sized = false;
+  m_lastSizing.reset();
   CalcOutcome outcome = m_engine.MyCalcFuncMain(inputs);
-  if (inputs.standardChecks && m_sized && outcome.status == CalcOutcome::Status::Finished)
-    outcome.memoText += standardCheckBlock(inputs.calcType, outcome.memoText);
+  if (inputs.standardChecks && m_lastSizing && outcome.status == CalcOutcome::Status::Finished)
+    outcome.memoText += standardCheckBlock(outcome.memoText);
   return outcome;
 }
 
-QString CalcSession::standardCheckBlock(CalcType type, const QString &above) {
-  const TAllData &d = m_state.AllData;
-  StandardChecks::PipeKind pipe;
-  // Only the outdoor estimate checks a pipe; the roof types check nothing.
-  if (type == CalcType::OutdoorEstimate && !IsDitch(d.A_管道材质)) {
-    // The sizing has just read the record; a catalogue that cannot be read now leaves the
-    // material's class unknown, which the block says.
-    try {
-      pipe = StandardChecks::pipeKindOf(m_pipes.GetPipeRecord(d.A_管道材质));
-    } catch (const std::exception &) {
+QString CalcSession::standardCheckBlock(const QString &above) {
+  if (!m_lastSizing)
+    return {};
+  const Sizing &run = *m_lastSizing;
+  StandardChecks::ItemCheck outfall;
+  // Only the outdoor estimate checks its pipe or ditch; the roof types check nothing.
+  if (run.inputs.type == CalcType::OutdoorEstimate) {
+    if (run.sized.ditch) {
+      outfall = StandardChecks::checkSizedDitch(*run.sized.ditch);
+    } else if (run.sized.outfallPipe) {
+      StandardChecks::PipeKind kind;
+      // The sizing has just read the record; a catalogue that cannot be read now leaves the
+      // material's class unknown, which the block says.
+      try {
+        kind = StandardChecks::pipeKindOf(m_pipes.GetPipeRecord(run.inputs.material));
+      } catch (const std::exception &) {
+      }
+      outfall = StandardChecks::checkSizedPipe(*run.sized.outfallPipe, kind);
     }
   }
   const QString separator = above.isEmpty() || above.endsWith(QStringLiteral("\r\n\r\n"))
                                 ? QString()
                                 : QStringLiteral("\r\n");
-  return separator + StandardChecks::CalcCheckBlock(d, type, pipe);
+  return separator + StandardChecks::calcCheckBlock(run.inputs.type, outfall);
 }
 
 CalcOutcome CalcSession::calculateIntensity(const CalcInputs &inputs) {
+  m_lastSizing.reset();
   auto sizing = std::exchange(m_engine.CalcDesignFlow, nullptr);
   const CalcOutcome outcome = m_engine.MyCalcFuncMain(inputs);
   m_engine.CalcDesignFlow = std::move(sizing);

@@ -9,7 +9,9 @@
 //    and the one connection to it;
 //  - the custom formula list (the lines of 自定义暴雨强度公式.txt beside the executable);
 //  - the pipe catalogue (the pipe table and the custom pipe file), the one way to the pipes;
-//  - the calculation state, the engine and the design-flow sizing plugged into it.
+//  - the calculation state, the engine and the design-flow sizing plugged into it. The sizing
+//    works on values: the session reads them from the state's record once the intensity is
+//    known, and keeps what was sized (lastSizing) for the checks; nothing is written back.
 // Opening the database is a step of its own, so the window can show itself first and report a
 // database it cannot open its own way.
 #include "catalogue/city_formula_list.h"
@@ -75,8 +77,9 @@ public:
   // stays as the engine wrote it).
   CalcOutcome calculate(const CalcInputs &inputs);
   // The "[规范校核]" block of what the last run sized, as calculate() adds it below `above` (the
-  // text of that run): with an empty line before it where the text does not end with one.
-  QString standardCheckBlock(CalcType type, const QString &above);
+  // text of that run): with an empty line before it where the text does not end with one. Empty
+  // when the last run sized nothing.
+  QString standardCheckBlock(const QString &above);
   // The intensity alone: the same run without the sizing.
   CalcOutcome calculateIntensity(const CalcInputs &inputs);
 
@@ -93,6 +96,17 @@ public:
   StormCalcState &state() { return m_state; }
   const StormCalcState &state() const { return m_state; }
   StormEngine &engine() { return m_engine; }
+
+  // What one run's sizing was given and found.
+  struct Sizing {
+    DesignFlowInputs inputs;
+    RainIntensity rain;
+    DesignFlow flow;
+    DesignFlowSizing sized;
+  };
+  // The sizing of the last run, when it went to its end; empty after a run that stopped before
+  // it or did not size (the intensity alone, the outdoor chain).
+  const std::optional<Sizing> &lastSizing() const { return m_lastSizing; }
 
 private:
   // The temporary database file: written on construction, removed on destruction.
@@ -113,7 +127,10 @@ private:
   CustomFormulaList m_customFormulas;
   PipeCatalogue m_pipes;
   StormCalcState m_state;
-  DesignFlowContext m_designFlow;
+  TextWidthMeasurer m_measure;
   StormEngine m_engine;
-  bool m_sized = false; // the sizing of the current run went to its end
+  std::optional<Sizing> m_lastSizing;
+
+  // The engine's last step for the roof types and the outdoor estimate.
+  void sizeDesignFlow(StormCalcState &state, CalcType type);
 };

@@ -15,54 +15,48 @@ DitchToolOutcome rejected(const char *control, const QString &label) {
 } // namespace
 
 DitchToolOutcome CalcDitch(const DitchToolInputs &in) {
-  double width = 0;
-  double roughness = 0;
-  double gradient = 0;
-  if (!CheckToolValue(in.widthText, width))
+  DitchSection section;
+  section.kind = in.kind;
+  if (!CheckToolValue(in.widthText, section.width))
     return rejected("edt_GouKuan", DitchToolTexts::WidthLabel);
-  if (!CheckToolValue(in.roughnessText, roughness))
+  if (!CheckToolValue(in.roughnessText, section.roughness))
     return rejected("edt_CuCaoXiShu", DitchToolTexts::RoughnessLabel);
-  if (!CheckToolValue(in.gradientText, gradient))
+  if (!CheckToolValue(in.gradientText, section.gradient))
     return rejected("edt_ShuiLiPoJiang", DitchToolTexts::GradientLabel);
   if (in.gradientUnit == GradientUnit::PerMille)
-    gradient /= 1000;
-  double sideSlope = 0;
+    section.gradient /= 1000;
   if (IsTrapezoidDitch(in.kind)) {
-    if (!CheckToolValue(in.sideSlopeText, sideSlope))
+    if (!CheckToolValue(in.sideSlopeText, section.sideSlope))
       return rejected("edt_BianPoXiShu", DitchToolTexts::SideSlopeLabel);
-    if (std::abs(sideSlope) <= 1e-12)
+    if (std::abs(section.sideSlope) <= 1e-12)
       return rejected("edt_BianPoXiShu", DitchToolTexts::ZeroSideSlopeLabel);
   }
-  const bool open = IsOpenDitch(in.kind);
 
   DitchToolOutcome o;
   if (in.byDepth) {
     double depth = 0;
     if (!CheckToolValue(in.depthText, depth))
       return rejected("edt_ShuiShen", DitchToolTexts::DepthLabel);
-    DitchFlowResult r;
-    if (!CalcDitchFlow(open, sideSlope, gradient, roughness, depth, width, r) ||
-        !std::isfinite(r.flow) || !std::isfinite(r.velocity)) {
+    const DitchSizing sized = ditchAtDepth(section, depth);
+    if (!sized.found) {
       o.status = DitchToolOutcome::Status::Failed;
       o.messageText = DitchToolTexts::NoCapacity;
       return o;
     }
-    const ToolFlow capacity = ToolFlowInUnits(r.flow, ToolFlowUnit::M3s);
-    o.resultLine = QString::asprintf("流量：%.2f L/s (%.2f m3/h) 流速：%.2f m/s", capacity.ls,
-                                     capacity.m3h, r.velocity);
+    o.resultLine = QString::asprintf("流量：%.2f L/s (%.2f m3/h) 流速：%.2f m/s",
+                                     sized.capacity.ls(), sized.capacity.m3h(), sized.velocity);
     return o;
   }
 
   double value = 0;
   if (!CheckToolValue(in.flowText, value))
     return rejected("edt_LiuLiang", DitchToolTexts::FlowLabel);
-  const ToolFlow flow = ToolFlowInUnits(value, in.flowUnit);
-  DitchDepthResult r;
-  if (!CalcDitchDepth(flow.ls, open, sideSlope, gradient, roughness, width, r)) {
+  const DitchSizing sized = ditchDepthFor(section, ToolFlowInUnits(value, in.flowUnit));
+  if (!sized.found) {
     o.status = DitchToolOutcome::Status::Failed;
     o.resultLine = DitchToolTexts::TooDeep;
     return o;
   }
-  o.resultLine = QString::asprintf("有效水深：%.3f m  流速：%.2f m/s", r.depth, r.velocity);
+  o.resultLine = QString::asprintf("有效水深：%.3f m  流速：%.2f m/s", sized.depth, sized.velocity);
   return o;
 }

@@ -49,26 +49,28 @@ PipeToolOutcome CalcPipe(PipeCatalogue &pipes, const PipeToolInputs &in) {
   double value = 0;
   if (!CheckToolValue(in.flowText, value))
     return rejected("edt_Flow", ToolValueErrorText(PipeToolTexts::FlowLabel));
-  const ToolFlow flow = ToolFlowInUnits(value, in.flowUnit);
+  PipeRequest request;
+  request.flow = ToolFlowInUnits(value, in.flowUnit);
+  request.byInner = in.byInner;
+  request.fillRatio = FullPipe;
 
   const PipeRecord record = pipes.GetPipeRecord(in.material);
   // A custom material whose data cannot be used would otherwise read as "slope too small".
   if (!record.dataProblem.isEmpty())
     return failed(record.dataProblem);
 
-  PipeSizing sized;
   if (in.bySlope) {
-    double slope = 0;
-    if (!CheckToolValue(in.slopeText, slope))
+    if (!CheckToolValue(in.slopeText, request.slopePermille))
       return rejected("edt_PoDu", ToolValueErrorText(PipeToolTexts::SlopeLabel));
-    if (!FindPipeDiameter(record, in.byInner, slope, FullPipe, flow.m3s, sized))
+    const PipeSizing sized = smallestPipe(record, request);
+    if (!sized.found)
       return failed(PipeToolTexts::SlopeTooSmall);
-    const ToolFlow capacity = ToolFlowInUnits(sized.flow, ToolFlowUnit::M3s);
+    const Flow capacity = sized.capacity();
     PipeToolOutcome o;
     o.diameterItem = sized.prefix + formatGeneral(sized.diameter);
-    o.resultLine =
-        QStringLiteral("管径：%1；排水能力：%2L/s(%3m3/h)；流速：%4m/s")
-            .arg(o.diameterItem, sig(capacity.ls), sig(capacity.m3h), velocityText(sized.velocity));
+    o.resultLine = QStringLiteral("管径：%1；排水能力：%2L/s(%3m3/h)；流速：%4m/s")
+                       .arg(o.diameterItem, sig(capacity.ls()), sig(capacity.m3h()),
+                            velocityText(sized.velocity));
     return o;
   }
 
@@ -92,13 +94,15 @@ PipeToolOutcome CalcPipe(PipeCatalogue &pipes, const PipeToolInputs &in) {
     return rejected("cbb_Diameter", PipeToolTexts::DiameterNotListed.arg(
                                         quotedExcerpt(in.material, 40),
                                         quotedExcerpt(in.diameterText.trimmed(), 20)));
-  if (!FindPipeSlope(record, in.byInner, diameter, FullPipe, flow.m3s, sized))
+  request.diameterMm = diameter;
+  const PipeSizing sized = flattestSlope(record, request);
+  if (!sized.found)
     return failed(PipeToolTexts::DiameterTooSmall);
-  const ToolFlow capacity = ToolFlowInUnits(sized.flow, ToolFlowUnit::M3s);
+  const Flow capacity = sized.capacity();
   PipeToolOutcome o;
   o.slopeText = sig(sized.slope);
   o.resultLine =
       QStringLiteral("坡度：%1‰；排水能力：%2L/s(%3m3/h)；流速：%4m/s")
-          .arg(o.slopeText, sig(capacity.ls), sig(capacity.m3h), velocityText(sized.velocity));
+          .arg(o.slopeText, sig(capacity.ls()), sig(capacity.m3h()), velocityText(sized.velocity));
   return o;
 }

@@ -2,7 +2,6 @@
 
 #include "common/app_error.h"
 #include "common/number_format.h"
-#include "engine/unit_conversion.h"
 
 #include <cmath>
 
@@ -18,21 +17,20 @@ const QStringList &ToolFlowUnitLabels() {
   return labels;
 }
 
-ToolFlow ToolFlowInUnits(double value, ToolFlowUnit unit) {
-  ToolFlow f;
+FlowUnit toolFlowUnit(ToolFlowUnit unit) {
   switch (unit) {
   case ToolFlowUnit::Ls:
-    f.ls = value;
-    break;
+    return FlowUnit::LitresPerSecond;
   case ToolFlowUnit::M3s:
-    f.m3s = value;
-    break;
+    return FlowUnit::CubicMetresPerSecond;
   case ToolFlowUnit::M3h:
-    f.m3h = value;
-    break;
+    return FlowUnit::CubicMetresPerHour;
   }
-  ConvertFlowUnits(f.ls, f.m3s, f.m3h);
-  return f;
+  return FlowUnit::LitresPerSecond;
+}
+
+Flow ToolFlowInUnits(double value, ToolFlowUnit unit) {
+  return {value, toolFlowUnit(unit)};
 }
 
 bool CheckToolValue(const QString &text, double &value) {

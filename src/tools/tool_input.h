@@ -1,6 +1,8 @@
 #pragma once
 // What the two hydraulic tools share: the flow units of their unit lists and the check of a
 // numeric edit.
+#include "hydraulics/flow.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,13 +11,10 @@ enum class ToolFlowUnit { Ls = 0, M3s = 1, M3h = 2 };
 const QStringList &ToolFlowUnitNames();  // "L/s", "m3/s", "m3/h": as the command line takes them
 const QStringList &ToolFlowUnitLabels(); // "L/s", "m³/s", "m³/h": as the windows list them
 
-struct ToolFlow {
-  double ls = 0;
-  double m3s = 0;
-  double m3h = 0;
-};
-// The value in `unit`, with the other two units filled from it.
-ToolFlow ToolFlowInUnits(double value, ToolFlowUnit unit);
+// The unit an item of the lists stands for.
+FlowUnit toolFlowUnit(ToolFlowUnit unit);
+// The value in the list's `unit`.
+Flow ToolFlowInUnits(double value, ToolFlowUnit unit);
 
 // An edit's text is good when it reads as a number above 0.
 bool CheckToolValue(const QString &text, double &value);

@@ -48,7 +48,7 @@ TestCatalogue::Catalogue catalogue() {
   return cat;
 }
 
-using Check = std::optional<Finding> (*)(double);
+using Check = std::optional<CheckFinding> (*)(double);
 
 } // namespace
 
@@ -148,7 +148,7 @@ private Q_SLOTS:
     QFETCH(QString, clause);
     QFETCH(double, limit);
     const PipeClass pipeClass = pipeClassOf(pipeType);
-    std::optional<Finding> f;
+    std::optional<CheckFinding> f;
     if (rule == u"diameter")
       f = checkMinDiameter(value);
     else if (rule == u"slope")
@@ -311,6 +311,80 @@ private Q_SLOTS:
     in.EditFlowArea = u"200"_s; // 40 L/s: d300 at 2.5‰
     QVERIFY(run(in).block.contains(u"    × 坡度 2.5‰ < 3‰（雨水管相应最小设计坡度，其他管0.003，"
                                    "表5.2.10）\r\n"_s));
+  }
+
+  // The judgement reads the sized values it is given: the slope the pipe was sized at, the
+  // ditch's own section and depth.
+  void judgementOfSizedValues() {
+    PipeSizing pipe;
+    pipe.found = true;
+    pipe.prefix = u"dn"_s;
+    pipe.diameter = 300;
+    pipe.slope = 1;
+    pipe.velocity = 0.9;
+    const PipeKind plastic{u"塑料管"_s, {200, 300, 400}};
+    ItemCheck item = checkSizedPipe(pipe, plastic);
+    QCOMPARE(item.subject, u"管道 dn300"_s);
+    QCOMPARE(item.broken.size(), std::size_t(1));
+    QCOMPARE(item.broken[0].rule, Rule::PlasticPipeMinSlope);
+    QCOMPARE(item.broken[0].value, 1.0);
+    pipe.slope = 2;
+    QVERIFY(checkSizedPipe(pipe, plastic).fulfilled());
+    pipe.found = false;
+    item = checkSizedPipe(pipe, plastic);
+    QVERIFY(!item.sized);
+    QCOMPARE(item.subject, u"管道"_s);
+
+    DitchSizing ditch;
+    ditch.section = {u"矩形明沟"_s, 0.25, 0, 0.013, 0.0005};
+    ditch.found = true;
+    ditch.depth = 0.142;
+    ditch.velocity = 0.282;
+    item = checkSizedDitch(ditch);
+    QCOMPARE(item.subject, u"明沟"_s);
+    QCOMPARE(item.broken.size(), std::size_t(2));
+    QCOMPARE(item.broken[0].rule, Rule::OpenChannelMinVelocity);
+    QCOMPARE(item.broken[1].rule, Rule::ChannelMinBottomWidth);
+    QCOMPARE(item.broken[1].value, 0.25);
+    ditch.section.width = 0.3;
+    ditch.velocity = 0.4;
+    QVERIFY(checkSizedDitch(ditch).fulfilled());
+    ditch.found = false;
+    QVERIFY(!checkSizedDitch(ditch).sized);
+
+    QCOMPARE(calcCheckBlock(CalcType::OutdoorEstimate, checkSizedDitch(ditch)),
+             u"[规范校核]\r\n  依据 GB 50014-2021《室外排水设计标准》\r\n"
+             "  明沟：未选定尺寸，未校核\r\n\r\n"_s);
+  }
+
+  // The block judges what the last run sized, whatever the record was given after it (the
+  // outdoor chain fills the same record segment by segment) and whatever an earlier run left.
+  void blockComesFromTheLastSizing() {
+    // First a plastic pipe that breaks three rules, then a concrete pipe within every limit.
+    run(inputs(CalcType::OutdoorEstimate, u"塑料管A"_s, u"1"_s));
+    const Run second = run(inputs(CalcType::OutdoorEstimate, u"混凝土管A"_s, u"5"_s));
+    const QString fulfilled = u"[规范校核]\r\n  依据 GB 50014-2021《室外排水设计标准》\r\n"
+                              "  管道 d300：符合\r\n\r\n"_s;
+    QCOMPARE(second.block, fulfilled);
+    QVERIFY(m_session->lastSizing());
+    QCOMPARE(m_session->lastSizing()->inputs.material, u"混凝土管A"_s);
+    QCOMPARE(m_session->lastSizing()->sized.outfallPipe->diameter, 300.0);
+
+    // The record now holds another material and another slope, as a chain segment leaves it.
+    TAllData &d = m_session->state().AllData;
+    d.A_管道材质 = u"矩形明沟"_s;
+    d.A_横管坡度 = 0.1;
+    d.A_横管状态 = false;
+    d.A_明沟宽_m = 0.1;
+    QCOMPARE(m_session->standardCheckBlock(m_session->state().CalcText), fulfilled);
+    // Below a text that does not end with an empty line, one goes in between.
+    QCOMPARE(m_session->standardCheckBlock(u"上文"_s), u"\r\n"_s + fulfilled);
+
+    // A run that sizes nothing leaves nothing to judge.
+    CalcInputs intensityOnly = inputs(CalcType::OutdoorEstimate, u"混凝土管A"_s, u"5"_s);
+    m_session->calculateIntensity(intensityOnly);
+    QVERIFY(!m_session->lastSizing());
+    QCOMPARE(m_session->standardCheckBlock(QString()), QString());
   }
 
   // A run that fails or finds no formula gets no block.

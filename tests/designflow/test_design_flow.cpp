@@ -20,28 +20,28 @@ QString sp(int n) {
 
 // q = 508.6626 L/(s·ha), k = 1, ψ = 1, F = 500 m², n = 1 → Q = 25.43313 L/s. The expected
 // diameters, capacities and depths below were worked out by hand from Manning's formula.
-TAllData baseData(const QString &material, double area = 500) {
-  TAllData d;
-  d.A_重现期 = 5;
-  d.A_降雨历时 = 5;
-  d.A_汇水面积 = area;
-  d.A_综合径流系数 = 1;
-  d.A_管道数量 = 1;
-  d.A_流量校正系数 = 1;
-  d.A_管道材质 = material;
-  d.A_按内径计算 = false;
-  d.A_横管坡度 = 10;
-  d.A_悬吊管坡度 = 10;
-  d.A_暴雨强度_LSha = 508.6626;
-  ConvertIntensityUnits(d.A_暴雨强度_LSha, d.A_暴雨强度_MmMin, d.A_暴雨强度_MmH);
-  d.A_总雨水流量_ls = d.A_流量校正系数 * d.A_综合径流系数 * d.A_暴雨强度_LSha * area / 10000;
-  ConvertFlowUnits(d.A_总雨水流量_ls, d.A_总雨水流量_m3s, d.A_总雨水流量_m3h);
-  d.A_雨水流量_ls = d.A_总雨水流量_ls / d.A_管道数量;
-  ConvertFlowUnits(d.A_雨水流量_ls, d.A_雨水流量_m3s, d.A_雨水流量_m3h);
-  d.A_明沟宽_m = 0.4;
-  d.A_明沟粗糙系数 = 0.013;
-  d.A_明沟边坡系数 = 2;
-  return d;
+DesignFlowInputs baseInputs(CalcType type, const QString &material, double area = 500) {
+  DesignFlowInputs in;
+  in.type = type;
+  in.periodYears = 5;
+  in.durationMin = 5;
+  in.catchment = {area, 1, 1, 1};
+  in.material = material;
+  in.byInner = false;
+  in.slopePermille = 10;
+  in.suspendedSlopePermille = 10;
+  in.ditchWidth = 0.4;
+  in.ditchRoughness = 0.013;
+  in.ditchSideSlope = 2;
+  return in;
+}
+
+RainIntensity baseRain() {
+  double q = 508.6626;
+  double iMin = 0;
+  double iH = 0;
+  ConvertIntensityUnits(q, iMin, iH);
+  return {q, iH};
 }
 
 const QString flowSection = QStringLiteral("\r\n[流量计算]\r\n"
@@ -203,29 +203,75 @@ private Q_SLOTS:
     QFETCH(QString, material);
     QFETCH(double, area);
     QFETCH(QString, expected);
-    StormCalcState state;
-    state.AllData = baseData(material, area);
-    const DesignFlowContext context{m_db, *m_pipes, TestSupport::simpleMeasurer()};
-    CalcDesignFlow(state, CalcType(type), context);
-    QCOMPARE(state.CalcText, expected);
+    const DesignFlowInputs in = baseInputs(CalcType(type), material, area);
+    const DesignFlow flow = designFlow(baseRain().qLsha, in.catchment);
+    const DesignFlowSizing sized = sizeDesignFlow(in, flow.perPipe, m_db, *m_pipes);
+    QCOMPARE(designFlowText(in, baseRain(), flow, sized, TestSupport::simpleMeasurer()), expected);
+  }
+
+  // Q = k·ψ·q·F/10000 and Q/n, in L/s with the other units from it; a flow beyond what can be
+  // computed stops with the quantity named.
+  void flowFromIntensityAndCatchment_data() {
+    QTest::addColumn<double>("q");
+    QTest::addColumn<double>("k");
+    QTest::addColumn<double>("psi");
+    QTest::addColumn<double>("area");
+    QTest::addColumn<double>("count");
+    QTest::addColumn<double>("totalLs");
+    QTest::addColumn<double>("perPipeLs");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("one pipe") << 300.0 << 1.0 << 0.65 << 500.0 << 1.0 << 9.75 << 9.75 << "";
+    QTest::newRow("k and four pipes")
+        << 200.0 << 1.5 << 0.8 << 10000.0 << 4.0 << 240.0 << 60.0 << "";
+    QTest::newRow("huge intensity") << 1e308 << 10.0 << 10.0 << 500.0 << 1.0 << 0.0 << 0.0
+                                    << "单位面积雨水流量超出可计算的范围";
+    QTest::newRow("huge area") << 300.0 << 1.0 << 1.0 << 1e308 << 1.0 << 0.0 << 0.0
+                               << "雨水流量超出可计算的范围";
+    QTest::newRow("no pipes") << 300.0 << 1.0 << 1.0 << 500.0 << 0.0 << 0.0 << 0.0
+                              << "雨水流量超出可计算的范围";
+  }
+  void flowFromIntensityAndCatchment() {
+    QFETCH(double, q);
+    QFETCH(double, k);
+    QFETCH(double, psi);
+    QFETCH(double, area);
+    QFETCH(double, count);
+    QFETCH(double, totalLs);
+    QFETCH(double, perPipeLs);
+    QFETCH(QString, error);
+    try {
+      const DesignFlow flow = designFlow(q, {area, psi, k, count});
+      QVERIFY2(error.isEmpty(), "a flow beyond range was returned");
+      QCOMPARE(flow.unitFlowLsha, k * psi * q);
+      QCOMPARE(flow.total.unit(), FlowUnit::LitresPerSecond);
+      QCOMPARE(flow.total.ls(), totalLs);
+      QCOMPARE(flow.perPipe.ls(), perPipeLs);
+      QCOMPARE(flow.perPipe.m3s(), perPipeLs / 1000);
+      QCOMPARE(flow.perPipe.m3h(), perPipeLs * 3600 / 1000);
+    } catch (const AppError &e) {
+      QCOMPARE(e.message(), error);
+    }
   }
 
   void twoPipesHalveTheSizedFlow() {
-    StormCalcState state;
-    state.AllData = baseData(QStringLiteral("PVC-U排水管"));
-    state.AllData.A_管道数量 = 2;
-    state.AllData.A_雨水流量_ls = state.AllData.A_总雨水流量_ls / 2;
-    state.AllData.A_雨水流量_m3s = state.AllData.A_雨水流量_ls / 1000;
-    const DesignFlowContext context{m_db, *m_pipes, TestSupport::simpleMeasurer()};
-    CalcDesignFlow(state, CalcType::RoofSingle, context);
+    DesignFlowInputs in = baseInputs(CalcType::RoofSingle, QStringLiteral("PVC-U排水管"));
+    in.catchment.count = 2;
+    const DesignFlow flow = designFlow(baseRain().qLsha, in.catchment);
+    const DesignFlowSizing sized = sizeDesignFlow(in, flow.perPipe, m_db, *m_pipes);
     // 12.72 L/s a pipe: De150 (15.23 L/s) and the standpipe De110 (12.8 L/s).
-    QCOMPARE(state.AllData.A_横管管径, 150.0);
-    QCOMPARE(state.AllData.A_立管管径, QStringLiteral("De110"));
-    QVERIFY(state.CalcText.contains(QStringLiteral("= 25.43/2 = 12.72(L/s)")));
+    QVERIFY(sized.outfallPipe && sized.outfallPipe->found);
+    QCOMPARE(sized.outfallPipe->diameter, 150.0);
+    QCOMPARE(sized.outfallPipe->slope, 10.0);
+    QVERIFY(sized.standpipe);
+    QCOMPARE(sized.standpipe->text, QStringLiteral("De110"));
+    QVERIFY(!sized.suspended);
+    QVERIFY(!sized.ditch);
+    QVERIFY(designFlowText(in, baseRain(), flow, sized, TestSupport::simpleMeasurer())
+                .contains(QStringLiteral("= 25.43/2 = 12.72(L/s)")));
   }
 
-  // Nothing is sized for a flow of nothing or less, even when the sizing is called on its own:
-  // every search would otherwise "find" its smallest size.
+  // Nothing is sized for a flow of nothing or less: every search would otherwise "find" its
+  // smallest size.
   void noSizingForAFlowNotAboveZero_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("material");
@@ -250,42 +296,38 @@ private Q_SLOTS:
     QFETCH(QString, material);
     QFETCH(double, flowLs);
     QFETCH(QString, message);
-    StormCalcState state;
-    state.AllData = baseData(material);
-    TAllData &d = state.AllData;
-    d.A_雨水流量_ls = flowLs;
-    d.A_雨水流量_m3s = flowLs / 1000;
-    d.A_雨水流量_m3h = flowLs * 3.6;
-    // Results of an earlier run, which must stay as they were.
-    d.A_横管状态 = false;
-    d.A_横管管径 = 777;
-    d.A_悬吊管管径 = 777;
-    d.A_立管管径 = QStringLiteral("earlier");
-    d.A_明沟水深_m = 7.77;
-    state.CalcText = QStringLiteral("计算过程：\r\n");
-    const DesignFlowContext context{m_db, *m_pipes, TestSupport::simpleMeasurer()};
+    const DesignFlowInputs in = baseInputs(CalcType(type), material);
     try {
-      CalcDesignFlow(state, CalcType(type), context);
+      sizeDesignFlow(in, Flow::litresPerSecond(flowLs), m_db, *m_pipes);
       QFAIL("a flow not above zero was sized");
     } catch (const AppError &e) {
       QCOMPARE(e.message(), message);
     }
-    QCOMPARE(state.CalcText, QStringLiteral("计算过程：\r\n"));
-    QVERIFY(!d.A_横管状态);
-    QCOMPARE(d.A_横管管径, 777.0);
-    QCOMPARE(d.A_悬吊管管径, 777.0);
-    QCOMPARE(d.A_立管管径, QStringLiteral("earlier"));
-    QCOMPARE(d.A_明沟水深_m, 7.77);
   }
 
   void suspendedNeedsAtLeastTheOutfallDiameter() {
-    StormCalcState state;
-    state.AllData = baseData(QStringLiteral("PVC-U排水管"));
-    const DesignFlowContext context{m_db, *m_pipes, TestSupport::simpleMeasurer()};
-    CalcDesignFlow(state, CalcType::RoofMulti, context);
-    QVERIFY(state.AllData.A_悬吊管状态);
-    QVERIFY(state.AllData.A_横管状态);
-    QVERIFY(state.AllData.A_悬吊管管径 >= state.AllData.A_横管管径);
+    const DesignFlowInputs in = baseInputs(CalcType::RoofMulti, QStringLiteral("PVC-U排水管"));
+    const DesignFlow flow = designFlow(baseRain().qLsha, in.catchment);
+    const DesignFlowSizing sized = sizeDesignFlow(in, flow.perPipe, m_db, *m_pipes);
+    QVERIFY(sized.suspended && sized.suspended->found);
+    QVERIFY(sized.outfallPipe && sized.outfallPipe->found);
+    QCOMPARE(sized.suspended->fillRatio, 0.8);
+    QVERIFY(sized.suspended->diameter >= sized.outfallPipe->diameter);
+  }
+
+  // The ditch is sized from its section and the slope in ‰; the outfall pipe stays empty.
+  void ditchSizedFromItsSection() {
+    const DesignFlowInputs in = baseInputs(CalcType::OutdoorEstimate, QStringLiteral("梯形明沟"));
+    const DesignFlow flow = designFlow(baseRain().qLsha, in.catchment);
+    const DesignFlowSizing sized = sizeDesignFlow(in, flow.perPipe, m_db, *m_pipes);
+    QVERIFY(!sized.outfallPipe);
+    QVERIFY(!sized.standpipe);
+    QVERIFY(sized.ditch && sized.ditch->found);
+    QCOMPARE(sized.ditch->section.gradient, 0.01);
+    QCOMPARE(sized.ditch->section.sideSlope, 2.0);
+    QCOMPARE(sized.ditch->depth, 0.054);
+    QVERIFY(sized.ditch->capacity.ls() >= flow.perPipe.ls());
+    QVERIFY(sized.outfallFound());
   }
 };
 

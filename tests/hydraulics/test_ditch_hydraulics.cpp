@@ -212,6 +212,35 @@ private Q_SLOTS:
     }
   }
 
+  // The value forms: the section carries the kind, the flow its unit.
+  void valueForms() {
+    const DitchSection open{u"矩形明沟"_s, 0.4, 0, 0.013, 0.005};
+    const DitchSizing byFlow = ditchDepthFor(open, Flow::cubicMetresPerSecond(0.09));
+    QVERIFY(byFlow.found);
+    QCOMPARE(byFlow.depth, 0.194);
+    QCOMPARE(byFlow.section.kind, u"矩形明沟"_s);
+    QCOMPARE(byFlow.capacity.unit(), FlowUnit::LitresPerSecond);
+    QCOMPARE(RoundSignificant(2, 2, byFlow.capacity.ls()), 90.01);
+
+    const DitchSizing atDepth = ditchAtDepth(open, byFlow.depth);
+    QVERIFY(atDepth.found);
+    QCOMPARE(atDepth.capacity.ls(), flowAt(OpenRect, 0.194) * 1000);
+    QCOMPARE(atDepth.velocity, byFlow.velocity);
+
+    // A covered ditch of the same section needs more depth for the same flow.
+    DitchSection covered = open;
+    covered.kind = u"矩形暗沟"_s;
+    QCOMPARE(ditchDepthFor(covered, Flow::litresPerSecond(90)).depth, 0.235);
+
+    // Faults: no roughness, no depth found.
+    DitchSection rough = open;
+    rough.roughness = 0;
+    const DitchSizing fault = ditchAtDepth(rough, 0.2);
+    QVERIFY(!fault.found);
+    QCOMPARE(fault.capacity.ls(), 0.0);
+    QVERIFY(!ditchDepthFor(open, Flow::litresPerSecond(1e12)).found);
+  }
+
   void coveredNeedsMoreDepth_data() {
     QTest::addColumn<double>("m");
     QTest::newRow("rectangle") << 0.0;

@@ -1,4 +1,5 @@
 // Circular pipes by Manning's formula and the three catalogue searches, on records given directly.
+#include "hydraulics/flow.h"
 #include "hydraulics/pipe_hydraulics.h"
 
 #include "test_registry.h"
@@ -155,6 +156,62 @@ private Q_SLOTS:
     QVERIFY(CalcCircularPipe(calcDiameter, 1, 3, 0.013, expected));
     QCOMPARE(out.flow, expected.flow);
     QCOMPARE(out.velocity, expected.velocity);
+  }
+
+  // The value searches say what they were asked and what they found, in one PipeSizing.
+  void valueSearches_data() {
+    QTest::addColumn<int>("search"); // 0 smallest pipe, 1 flattest slope, 2 capacity
+    QTest::addColumn<double>("flowLs");
+    QTest::addColumn<double>("slope");
+    QTest::addColumn<double>("diameter");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<double>("foundDiameter");
+    QTest::addColumn<double>("foundSlope");
+    // Just below the capacity of 300 at 3‰ (its capacity at 2‰ is 18 % lower).
+    const double cap300Ls = fullFlow(300, 3, 0.013) * 1000 * 0.99;
+    QTest::newRow("smallest pipe for the 300 capacity")
+        << 0 << cap300Ls << 3.0 << 0.0 << true << 300.0 << 3.0;
+    QTest::newRow("smallest pipe, too much flow")
+        << 0 << 10000.0 << 3.0 << 0.0 << false << 400.0 << 3.0;
+    QTest::newRow("flattest slope of 300 for its 3‰ capacity")
+        << 1 << cap300Ls << 0.0 << 300.0 << true << 300.0 << 3.0;
+    QTest::newRow("flattest slope, unlisted diameter")
+        << 1 << cap300Ls << 0.0 << 250.0 << false << 0.0 << 0.0;
+    QTest::newRow("capacity of 400 at 3‰") << 2 << 0.0 << 3.0 << 400.0 << true << 400.0 << 3.0;
+    QTest::newRow("capacity, unlisted diameter") << 2 << 0.0 << 3.0 << 250.0 << false << 0.0 << 3.0;
+  }
+  void valueSearches() {
+    QFETCH(int, search);
+    QFETCH(double, flowLs);
+    QFETCH(double, slope);
+    QFETCH(double, diameter);
+    QFETCH(bool, found);
+    QFETCH(double, foundDiameter);
+    QFETCH(double, foundSlope);
+    const PipeRecord r = record(u"200|300|400"_s, u"190|285|380"_s, 0.013, Concrete);
+    PipeRequest request;
+    // The flow in m³/h: the search must convert it, not take the number as it stands.
+    request.flow = Flow::litresPerSecond(flowLs).to(FlowUnit::CubicMetresPerHour);
+    request.slopePermille = slope;
+    request.diameterMm = diameter;
+    request.fillRatio = 1;
+    const PipeSizing s = search == 0   ? smallestPipe(r, request)
+                         : search == 1 ? flattestSlope(r, request)
+                                       : pipeCapacity(r, request);
+    QCOMPARE(s.found, found);
+    QCOMPARE(s.diameter, foundDiameter);
+    QCOMPARE(s.slope, foundSlope);
+    QCOMPARE(s.fillRatio, 1.0);
+    QCOMPARE(s.prefix, u"DN"_s);
+    if (found) {
+      CircularPipeFlow expected;
+      QVERIFY(CalcCircularPipe(foundDiameter, 1, foundSlope, 0.013, expected));
+      QCOMPARE(s.capacity().m3s(), expected.flow);
+      QCOMPARE(s.capacity().ls(), expected.flow * 1000);
+      QCOMPARE(s.velocity, expected.velocity);
+      if (search != 2)
+        QVERIFY(s.capacity().ls() >= flowLs * (1 - 1e-12));
+    }
   }
 
   void findDiameterBadRecords_data() {

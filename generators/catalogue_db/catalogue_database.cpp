@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -206,6 +207,13 @@ void writeFile(const Catalogue &catalogue, const QString &path, const QByteArray
   execute(db.get(), QStringLiteral("BEGIN"));
   for (const Table &table : catalogue.tables)
     writeTable(db.get(), table);
+  // Every page is decrypted as it is read, and the program finds formulas by province and city:
+  // the index lets it list places and read one city's rows without visiting the whole table.
+  const bool hasStorm = std::any_of(catalogue.tables.begin(), catalogue.tables.end(),
+                                    [](const Table &table) { return table.name == u"storm"; });
+  if (hasStorm)
+    execute(db.get(),
+            QStringLiteral("CREATE INDEX storm_place ON storm (province, city, hide, id)"));
   execute(db.get(), QStringLiteral("COMMIT"));
   sqlite3 *handle = db.release();
   if (sqlite3_close(handle) != SQLITE_OK) {

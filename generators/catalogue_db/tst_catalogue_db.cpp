@@ -320,6 +320,20 @@ void TestCatalogueDb::writesEncryptedDatabase() {
                  "SELECT city FROM storm WHERE (hide IS NULL OR hide = '') AND province = '广东' "
                  "AND city = '甲城' ORDER BY prior"),
            (QList<QStringList>{{"甲城"}, {"甲城"}}));
+  // Each page read is decrypted: one city's formulas and the lists of places come from the place
+  // index, not from a pass over every row.
+  for (const char *lookup :
+       {"EXPLAIN QUERY PLAN SELECT title FROM storm WHERE city = '甲城' AND province = '广东'",
+        "EXPLAIN QUERY PLAN SELECT province FROM storm WHERE hide IS NULL GROUP BY province",
+        "EXPLAIN QUERY PLAN SELECT city, id FROM storm WHERE province = '广东' GROUP BY city, "
+        "id"}) {
+    QStringList plan;
+    for (const QStringList &step : query(path, &Key, lookup))
+      plan << step.join(u' ');
+    QVERIFY2(plan.join(u'\n').contains(u"USING COVERING INDEX storm_place") ||
+                 plan.join(u'\n').contains(u"USING INDEX storm_place"),
+             qPrintable(plan.join(u'\n')));
+  }
   const QList<QStringList> pipes =
       query(path, &Key, "SELECT PipeName, typeof(CrudeRadio) FROM pipe ORDER BY rowid");
   QCOMPARE(pipes.size(), 8);

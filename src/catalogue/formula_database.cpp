@@ -139,8 +139,10 @@ qint64 FormulaDatabase::stormCount() {
 }
 
 QStringList FormulaDatabase::visibleProvinces() {
-  Statement &q = statement(
-      2, "SELECT DISTINCT province FROM storm WHERE hide IS NULL OR hide = '' ORDER BY rowid");
+  // In the order of each province's first visible row. Grouped rather than DISTINCT, so that the
+  // order says which row counts, and so that the place index alone answers it.
+  Statement &q = statement(2, "SELECT province FROM storm WHERE hide IS NULL OR hide = '' "
+                              "GROUP BY province ORDER BY min(rowid)");
   QStringList values;
   while (q.next())
     values.append(q.text(0));
@@ -148,8 +150,8 @@ QStringList FormulaDatabase::visibleProvinces() {
 }
 
 QList<QPair<QString, QString>> FormulaDatabase::visibleCities(const QString &province) {
-  Statement &q = statement(3, "SELECT DISTINCT city, id FROM storm WHERE province = ?1 AND "
-                              "(hide IS NULL OR hide = '') ORDER BY rowid");
+  Statement &q = statement(3, "SELECT city, id FROM storm WHERE province = ?1 AND "
+                              "(hide IS NULL OR hide = '') GROUP BY city, id ORDER BY min(rowid)");
   q.bind(province);
   QList<QPair<QString, QString>> values;
   while (q.next())

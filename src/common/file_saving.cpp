@@ -20,6 +20,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <unistd.h>
 #else
 #include <filesystem>
@@ -363,11 +364,34 @@ QString workFolderTemplate(const QString &temporaryFolder) {
                 QStringLiteral("-XXXXXX"));
 }
 
+namespace {
+
+// The entries of `folder` whose names start with the work folders' prefix. Every run of either
+// program looks, and the temporary folder may hold many files: on Unix only the names are read,
+// and only those that match are looked at further.
+QFileInfoList workFolderCandidates(const QString &folder) {
+  QFileInfoList entries;
+#ifdef Q_OS_UNIX
+  const QDir dir(folder);
+  const QByteArray prefix = QFile::encodeName(WorkFolderPrefix);
+  if (DIR *stream = ::opendir(QFile::encodeName(folder).constData())) {
+    while (const dirent *entry = ::readdir(stream))
+      if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) == 0)
+        entries << QFileInfo(dir.filePath(QFile::decodeName(entry->d_name)));
+    ::closedir(stream);
+  }
+#else
+  entries = QDir(folder).entryInfoList({WorkFolderPrefix + u'*'}, QDir::Dirs | QDir::Hidden |
+                                                                      QDir::NoSymLinks |
+                                                                      QDir::NoDotAndDotDot);
+#endif
+  return entries;
+}
+
+} // namespace
+
 int removeStaleWorkFolders(const QString &temporaryFolder) {
-  const QDir dir(temporaryFolder);
-  const QFileInfoList entries =
-      dir.entryInfoList({WorkFolderPrefix + u'*'},
-                        QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+  const QFileInfoList entries = workFolderCandidates(temporaryFolder);
   const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
   const qint64 self = QCoreApplication::applicationPid();
   int removed = 0;

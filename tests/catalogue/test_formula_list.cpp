@@ -499,6 +499,18 @@ private Q_SLOTS:
     QCOMPARE(BuildProvinceList(m_db, custom), provinces);
   }
 
+  // The database answers these from its place index, which holds the names sorted; what it gives
+  // back is still in the order of each name's first visible row, untrimmed.
+  void databasePlacesInRowOrder() {
+    QCOMPARE(m_db.visibleProvinces(),
+             (QStringList{u"广东"_s, u"浙江"_s, u"江苏"_s, u"上海"_s, u" 福建 "_s}));
+    const QList<QPair<QString, QString>> guangdong{{u"广州"_s, u"1"_s}, {u"广州"_s, u"2"_s},
+                                                   {u"广州"_s, u"3"_s}, {u"深圳"_s, u"4"_s},
+                                                   {u"佛山"_s, u"5"_s}, {u"深圳"_s, u"42"_s}};
+    QCOMPARE(m_db.visibleCities(u"广东"_s), guangdong);
+    QCOMPARE(m_db.visibleCities(u"湖北"_s), (QList<QPair<QString, QString>>{}));
+  }
+
   void cityList_data() {
     QTest::addColumn<QString>("province");
     QTest::addColumn<QStringList>("custom");

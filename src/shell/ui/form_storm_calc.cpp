@@ -15,6 +15,7 @@
 #include "extras/ui/form_update.h"
 #include "extras/ui/help_commands.h"
 #include "extras/ui/intensity_window.h"
+#include "fit/ui/fit_window.h"
 #include "presentation/render/font_measurer.h"
 #include "presentation/ui/form_area_define.h"
 #include "presentation/ui/formula_picture_dialog.h"
@@ -189,6 +190,12 @@ void TFormStormCalc::buildMenus() {
   };
   connect(addItem(tools, "mni_IntensityTable", QStringLiteral("暴雨强度查算表与曲线")),
           &QAction::triggered, this, openIntensity);
+  // A formula compiled from a table or from rainfall records; a saved one is listed at once.
+  connect(addItem(tools, "mni_FitFormula", QStringLiteral("暴雨强度公式编制")), &QAction::triggered,
+          this, [this] {
+            ShowFitWindow(this, session(),
+                          [this](const QString &, const QString &) { OpenFormulaDatabase(); });
+          });
 
   QMenu *help = addMenu("menu_Help", QStringLiteral("帮助(&H)"));
   addItem(help, "Menu_help1", QStringLiteral("帮助"));

@@ -84,22 +84,21 @@ PeriodFormula fitPeriod(double period, const QList<double> &t, const QList<doubl
   LeastSquaresProblem problem;
   problem.parameters = 3;
   problem.residuals = durations;
-  problem.residual = [&](const Eigen::VectorXd &x, Eigen::VectorXd &r) {
+  problem.residual = [&](const double *x, double *r) {
     for (int j = 0; j < durations; ++j)
       r[j] = x[0] * std::pow(t[j] + x[1], -x[2]) - intensity[j];
   };
-  problem.jacobian = [&](const Eigen::VectorXd &x, Eigen::MatrixXd &J) {
+  problem.jacobian = [&](const double *x, double *J) {
     for (int j = 0; j < durations; ++j) {
       const double base = t[j] + x[1];
       const double g = std::pow(base, -x[2]);
       const double f = x[0] * g;
-      J(j, 0) = g;
-      J(j, 1) = -x[2] * f / base;
-      J(j, 2) = -f * std::log(base);
+      J[j] = g;
+      J[durations + j] = -x[2] * f / base;
+      J[2 * durations + j] = -f * std::log(base);
     }
   };
-  Eigen::VectorXd x(3);
-  x << std::exp(start.lnA[0]), start.b, start.n;
+  QList<double> x = {std::exp(start.lnA[0]), start.b, start.n};
   const LeastSquaresResult result = solveLeastSquares(problem, x);
   PeriodFormula formula;
   formula.period = period;
@@ -140,38 +139,37 @@ TotalFormula fitTotal(FormulaStyle style, const QList<double> &formulaPeriods,
   problem.parameters = 4;
   problem.residuals = periods * durations;
   // x = (A1, C, b, n); the numerator is A1(1+C·L) or A1 + C·L.
-  const auto numerator = [style](const Eigen::VectorXd &x, double l) {
+  const auto numerator = [style](const double *x, double l) {
     return style == FormulaStyle::Style1 ? x[0] * (1 + x[1] * l) : x[0] + x[1] * l;
   };
-  problem.residual = [&](const Eigen::VectorXd &x, Eigen::VectorXd &r) {
+  problem.residual = [&](const double *x, double *r) {
     for (int k = 0; k < periods; ++k)
       for (int j = 0; j < durations; ++j)
         r[k * durations + j] = numerator(x, L[k]) * std::pow(t[j] + x[2], -x[3]) - intensity[k][j];
   };
-  problem.jacobian = [&](const Eigen::VectorXd &x, Eigen::MatrixXd &J) {
+  problem.jacobian = [&](const double *x, double *J) {
     for (int k = 0; k < periods; ++k) {
       for (int j = 0; j < durations; ++j) {
         const int row = k * durations + j;
         const double base = t[j] + x[2];
         const double g = std::pow(base, -x[3]);
         const double f = numerator(x, L[k]) * g;
+        const int n = problem.residuals;
         if (style == FormulaStyle::Style1) {
-          J(row, 0) = (1 + x[1] * L[k]) * g;
-          J(row, 1) = x[0] * L[k] * g;
+          J[row] = (1 + x[1] * L[k]) * g;
+          J[n + row] = x[0] * L[k] * g;
         } else {
-          J(row, 0) = g;
-          J(row, 1) = L[k] * g;
+          J[row] = g;
+          J[n + row] = L[k] * g;
         }
-        J(row, 2) = -x[3] * f / base;
-        J(row, 3) = -f * std::log(base);
+        J[2 * n + row] = -x[3] * f / base;
+        J[3 * n + row] = -f * std::log(base);
       }
     }
   };
-  Eigen::VectorXd x(4);
+  QList<double> x = {intercept, slope, start.b, start.n};
   if (style == FormulaStyle::Style1)
-    x << intercept, intercept != 0 ? slope / intercept : 0, start.b, start.n;
-  else
-    x << intercept, slope, start.b, start.n;
+    x[1] = intercept != 0 ? slope / intercept : 0;
   const LeastSquaresResult result = solveLeastSquares(problem, x);
   TotalFormula formula;
   formula.style = style;
@@ -183,7 +181,7 @@ TotalFormula fitTotal(FormulaStyle style, const QList<double> &formulaPeriods,
   // Every period's intensity must be positive, not only A1.
   double smallestNumerator = std::numeric_limits<double>::infinity();
   for (int k = 0; k < periods; ++k)
-    smallestNumerator = std::min(smallestNumerator, numerator(x, L[k]));
+    smallestNumerator = std::min(smallestNumerator, numerator(x.constData(), L[k]));
   formula.outcome = outcomeOf(result, std::min(x[0], smallestNumerator), x[2], x[3], t.front());
   return formula;
 }

@@ -210,23 +210,22 @@ CurveFit fitPearsonIII(const QList<double> &descending, const QList<double> &fre
   LeastSquaresProblem problem;
   problem.parameters = 2;
   problem.residuals = n;
-  problem.residual = [&](const Eigen::VectorXd &x, Eigen::VectorXd &r) {
+  problem.residual = [&](const double *x, double *r) {
     for (int k = 0; k < n; ++k)
       r[k] = m * (1 + x[0] * pearsonFrequencyFactor(frequency[k], x[1])) - descending[k];
   };
-  problem.jacobian = [&](const Eigen::VectorXd &x, Eigen::MatrixXd &J) {
+  problem.jacobian = [&](const double *x, double *J) {
     const double h = 1e-6 * std::max(1.0, std::abs(x[1]));
     for (int k = 0; k < n; ++k) {
       const double phi = pearsonFrequencyFactor(frequency[k], x[1]);
-      J(k, 0) = m * phi;
-      J(k, 1) = m * x[0] *
-                (pearsonFrequencyFactor(frequency[k], x[1] + h) -
-                 pearsonFrequencyFactor(frequency[k], x[1] - h)) /
-                (2 * h);
+      J[k] = m * phi;
+      J[n + k] = m * x[0] *
+                 (pearsonFrequencyFactor(frequency[k], x[1] + h) -
+                  pearsonFrequencyFactor(frequency[k], x[1] - h)) /
+                 (2 * h);
     }
   };
-  Eigen::VectorXd x(2);
-  x << fit.parameters.cv, startCs;
+  QList<double> x = {fit.parameters.cv, startCs};
   const LeastSquaresResult result = solveLeastSquares(problem, x);
   if (result.converged && x[0] > 0) {
     fit.parameters.cv = x[0];

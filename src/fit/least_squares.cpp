@@ -1,5 +1,6 @@
 #include "fit/least_squares.h"
 
+#include <Eigen/Dense>
 #include <cmath>
 #include <unsupported/Eigen/LevenbergMarquardt>
 
@@ -10,7 +11,7 @@ struct Functor : Eigen::DenseFunctor<double> {
   explicit Functor(const LeastSquaresProblem &p)
       : Eigen::DenseFunctor<double>(p.parameters, p.residuals), problem(p) {}
   int operator()(const Eigen::VectorXd &x, Eigen::VectorXd &r) const {
-    problem.residual(x, r);
+    problem.residual(x.data(), r.data());
     // A trial step outside the model's domain (t+b ≤ 0) gives no number: a large residual makes
     // the solver reject the step and shorten it instead of stopping.
     for (Eigen::Index k = 0; k < r.size(); ++k)
@@ -19,14 +20,15 @@ struct Functor : Eigen::DenseFunctor<double> {
     return 0;
   }
   int df(const Eigen::VectorXd &x, Eigen::MatrixXd &j) const {
-    problem.jacobian(x, j);
+    problem.jacobian(x.data(), j.data());
     return j.allFinite() ? 0 : -1;
   }
 };
 
 } // namespace
 
-LeastSquaresResult solveLeastSquares(const LeastSquaresProblem &problem, Eigen::VectorXd &x) {
+LeastSquaresResult solveLeastSquares(const LeastSquaresProblem &problem, QList<double> &start) {
+  Eigen::VectorXd x = Eigen::Map<const Eigen::VectorXd>(start.constData(), start.size());
   Functor functor(problem);
   Eigen::LevenbergMarquardt<Functor> solver(functor);
   // Tolerances near the precision of doubles: an exact table must give its coefficients back to
@@ -38,8 +40,10 @@ LeastSquaresResult solveLeastSquares(const LeastSquaresProblem &problem, Eigen::
   const Eigen::LevenbergMarquardtSpace::Status status = solver.minimize(x);
   LeastSquaresResult result;
   result.evaluations = int(solver.nfev());
+  for (Eigen::Index k = 0; k < x.size(); ++k)
+    start[k] = x[k];
   Eigen::VectorXd r(problem.residuals);
-  problem.residual(x, r);
+  problem.residual(x.data(), r.data());
   result.residualNorm = r.norm();
   using S = Eigen::LevenbergMarquardtSpace::Status;
   switch (status) {

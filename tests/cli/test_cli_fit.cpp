@@ -64,14 +64,15 @@ private Q_SLOTS:
   // A total formula's own table, as the program prints it, gives the formula back to the
   // catalogue's digits, and checking the formula against it finds no error.
   void aPrintedTableIsFittedBack() {
-    const QString path = tableFile(u"sz.csv"_s, u"江苏"_s, u"苏州"_s, {u"--unit"_s, u"mmmin"_s});
+    const QString path = tableFile(u"nj.csv"_s, u"江苏"_s, u"南京"_s,
+                                   {u"--unit"_s, u"mmmin"_s, u"--formula"_s, u"1"_s});
     const Run fit = run({u"fit"_s, path, u"--unit"_s, u"mmmin"_s});
     QVERIFY2(fit.exitCode == 0, qPrintable(fit.err + fit.out));
-    QVERIFY2(line(fit.out, u"总公式"_s).startsWith(u"i=17.969(1+1.240lgP)/(t+18.415)^0.785"_s),
+    QVERIFY2(line(fit.out, u"总公式"_s).startsWith(u"i=16.696(1+0.954lgP)/(t+18.825)^0.751"_s),
              qPrintable(fit.out));
     QVERIFY(line(fit.out, u"结论"_s).contains(u"结论：满足精度要求"_s));
-    const Run check =
-        run({u"fit"_s, path, u"--unit"_s, u"mmmin"_s, u"--check"_s, u"江苏"_s, u"苏州"_s});
+    const Run check = run({u"fit"_s, path, u"--unit"_s, u"mmmin"_s, u"--check"_s, u"江苏"_s,
+                           u"南京"_s, u"--formula"_s, u"1"_s});
     QVERIFY2(check.exitCode == 0, qPrintable(check.err));
     QVERIFY2(line(check.out, u"平均(2～20年)"_s) == u"0.0000\t0.00"_s, qPrintable(check.out));
   }

@@ -12,10 +12,10 @@ inline const QList<double> StandardDurations = {5, 10, 15, 20, 30, 45, 60, 90, 1
 inline const QList<double> StandardPeriods = {2, 3, 5, 10, 20, 30, 50, 100};
 
 // The table of a total formula (coefficients in mm/min) at the formula's own periods.
-inline IntensityTable tableOf(const TotalFormula &formula,
+inline StormTable tableOf(const TotalFormula &formula,
                               const QList<double> &periods = StandardPeriods,
                               const QList<double> &durations = StandardDurations) {
-  IntensityTable table;
+  StormTable table;
   table.periods = periods;
   table.durations = durations;
   for (double P : periods) {
@@ -44,7 +44,7 @@ inline TotalFormula style2(double A1, double C, double b, double n) {
 }
 
 // Every cell times (1 + e), e uniform in ±`relative`, from a fixed seed.
-inline IntensityTable withNoise(IntensityTable table, double relative, unsigned seed) {
+inline StormTable withNoise(StormTable table, double relative, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> noise(-relative, relative);
   for (QList<double> &column : table.intensity)

@@ -39,7 +39,7 @@ private Q_SLOTS:
   }
 
   void aFormulaThatCannotBeWrittenIsRefused() {
-    IntensityTable table = tableOf(style1(10, 0.8, 10, 0.7), {2, 3, 5, 10});
+    StormTable table = tableOf(style1(10, 0.8, 10, 0.7), {2, 3, 5, 10});
     const TableFit converted = fitTable(table, FormulaStyle::Style1, TableUnit::MmPerMinute,
                                         PeriodBasis::AnnualMaximumToExceedance);
     QVERIFY_THROWS_EXCEPTION(
@@ -55,11 +55,11 @@ private Q_SLOTS:
   // The exported workbook reads back as the same table.
   void workbookRoundTrip() {
     QTemporaryDir dir;
-    const IntensityTable table = tableOf(style1(10, 0.8, 10, 0.7));
+    const StormTable table = tableOf(style1(10, 0.8, 10, 0.7));
     const QString csv = intensityTableCsv(table, TableUnit::LitresPerSecondHectare, 3);
     const QString path = dir.filePath(QStringLiteral("查算表.xlsx"));
     writeTableWorkbook(path, splitDelimitedText(csv));
-    const IntensityTable back =
+    const StormTable back =
         parseIntensityTable(readWorkbookAsText(path), TableUnit::LitresPerSecondHectare);
     QCOMPARE(back.periods, table.periods);
     QCOMPARE(back.durations, table.durations);

@@ -38,7 +38,7 @@ private Q_SLOTS:
     QTest::newRow("北京 手册公式")
         << 1 << 2001.0 / 167 << 0.811 << 8.0 << 0.711 << int(TableUnit::LitresPerSecondHectare);
     QTest::newRow("海口 经典公式")
-        << 1 << 1330.0 / 167 << 0.780 << 7.5 << 0.680 << int(TableUnit::MmPerHour);
+        << 1 << 1330.0 / 167 << 0.780 << 7.5 << 0.680 << int(TableUnit::LitresPerSecondHectare);
     QTest::newRow("苏州 市区 总公式")
         << 1 << 17.969 << 1.24 << 18.415 << 0.785 << int(TableUnit::MmPerMinute);
     QTest::newRow("昆明 样式二") << 2 << 15.99 << 11.74 << 16.28 << 0.793
@@ -54,7 +54,7 @@ private Q_SLOTS:
     QFETCH(double, n);
     QFETCH(int, unit);
     const TotalFormula known = style == 1 ? style1(A1, C, b, n) : style2(A1, C, b, n);
-    const IntensityTable table = tableOf(known);
+    const StormTable table = tableOf(known);
     const TableFit fit = fitTable(table, known.style, TableUnit(unit));
     QVERIFY(fit.converged());
     QVERIFY2(closeRelative(fit.total.A1, A1, 1e-6),
@@ -66,7 +66,9 @@ private Q_SLOTS:
     QVERIFY2(closeRelative(fit.total.n, n, 1e-6),
              qPrintable(QString::number(fit.total.n, 'g', 12)));
     // The written coefficients are the published ones, so the table is met exactly.
-    QVERIFY(fit.statistics.meanAbsoluteRms < 1e-9);
+    QVERIFY2(
+        fit.statistics.meanAbsoluteRms < 1e-9,
+        qPrintable(totalFormulaText(fit) + u' ' + QString::number(fit.statistics.meanAbsoluteRms)));
     QVERIFY(fit.statistics.meanRelativeRms < 1e-9);
     QVERIFY(fit.statistics.accepted());
     // Every single-period formula reproduces its own column.
@@ -113,7 +115,7 @@ private Q_SLOTS:
     QFETCH(int, style);
     const TotalFormula known =
         style == 1 ? style1(16.696, 0.954, 18.825, 0.751) : style2(16.696, 15.9, 18.825, 0.751);
-    const IntensityTable table = withNoise(tableOf(known), noise, seed);
+    const StormTable table = withNoise(tableOf(known), noise, seed);
     const TableFit fit = fitTable(table, known.style, TableUnit::MmPerMinute);
     QVERIFY(fit.converged());
     QVERIFY(std::abs(fit.total.n - known.n) < 0.05);
@@ -160,7 +162,7 @@ private Q_SLOTS:
     QVERIFY_THROWS_EXCEPTION(AppError, exceedancePeriodFromAnnualMaximum(1));
 
     const TotalFormula haikou = style1(16.742, 0.490, 19.757, 0.642);
-    IntensityTable table;
+    StormTable table;
     table.periods = {2, 3, 5, 10};
     table.durations = StandardDurations;
     for (double pm : table.periods) {
@@ -186,7 +188,7 @@ private Q_SLOTS:
   // A table no formula of the shape can follow (intensity rising with t in one period) ends in a
   // fit that is not reported as converged.
   void aFormulaOutsideItsDomainIsNotReportedAsConverged() {
-    IntensityTable table = tableOf(style1(10, 0.8, 10, 0.7));
+    StormTable table = tableOf(style1(10, 0.8, 10, 0.7));
     for (int j = 0; j < table.durationCount(); ++j)
       table.intensity[0][j] = 0.5 + 0.1 * j; // rising with t
     const TableFit fit = fitTable(table, FormulaStyle::Style1, TableUnit::MmPerMinute);

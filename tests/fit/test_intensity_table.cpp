@@ -36,14 +36,14 @@ private Q_SLOTS:
     // Exactly what `linsuan-cli table 北京 北京 --P 2,5,10 --t 5,10,20,30 --csv` prints, in q.
     const QString csv = QStringLiteral("t,2,5,10\n5,361.8,439.5,498.3\n10,300.6,365.1,414.0\n"
                                        "20,226.6,275.2,312.1\n30,183.0,222.3,252.0\n");
-    const IntensityTable table = parseIntensityTable(csv, TableUnit::LitresPerSecondHectare);
+    const StormTable table = parseIntensityTable(csv, TableUnit::LitresPerSecondHectare);
     QCOMPARE(table.periods, (QList<double>{2, 5, 10}));
     QCOMPARE(table.durations, (QList<double>{5, 10, 20, 30}));
     QCOMPARE(table.intensity[1][2], 275.2 / 167);
     // The same table pasted from a spreadsheet: tabs, CRLF, a byte-order mark, padding cells.
     QString pasted = csv;
     pasted.replace(u',', u'\t').replace(QStringLiteral("\n"), QStringLiteral("\t\t\r\n"));
-    const IntensityTable same =
+    const StormTable same =
         parseIntensityTable(QChar(0xFEFF) + pasted, TableUnit::LitresPerSecondHectare);
     QCOMPARE(same.intensity, table.intensity);
     // Written back as CSV in q it reads the same.
@@ -118,7 +118,9 @@ private Q_SLOTS:
     QVERIFY2(message.contains(named), qPrintable(message));
   }
 
-  // The limits hold "not above": a deviation exactly on a limit keeps it.
+  // The limits hold "not above": a deviation exactly on a limit keeps it. Absolute deviations are
+  // tried on small intensities (0.05 mm/min is above 5 % of them), relative ones on larger
+  // intensities (5 % of them is above 0.05 mm/min), so that each case tests one limit.
   void verdictAtTheLimits_data() {
     QTest::addColumn<double>("added");    // mm/min on every cell
     QTest::addColumn<double>("relative"); // on every cell
@@ -128,15 +130,17 @@ private Q_SLOTS:
     QTest::newRow("above the absolute limit") << 0.0501 << 0.0 << false << false;
     QTest::newRow("on the relative limit") << 0.0 << 0.05 << false << true;
     QTest::newRow("above the relative limit") << 0.0 << 0.0501 << false << false;
-    QTest::newRow("both kept") << 0.01 << 0.0 << true << true;
+    QTest::newRow("both kept") << 0.0 << 0.01 << true << true;
   }
   void verdictAtTheLimits() {
     QFETCH(double, added);
     QFETCH(double, relative);
     QFETCH(bool, absoluteKept);
     QFETCH(bool, relativeKept);
-    // Intensities near 1.2 mm/min, so that 0.05 mm/min is about 4 %.
-    const IntensityTable table = parseIntensityTable(GoodTable, TableUnit::MmPerMinute);
+    const QString small = QStringLiteral("t,2,5,10\n5,0.6,0.7,0.8\n10,0.5,0.6,0.7\n"
+                                         "20,0.4,0.5,0.6\n30,0.3,0.4,0.5\n");
+    const StormTable table =
+        parseIntensityTable(added > 0 ? small : GoodTable, TableUnit::MmPerMinute);
     QList<QList<double>> computed = table.intensity;
     for (QList<double> &column : computed)
       for (double &value : column)
@@ -153,7 +157,7 @@ private Q_SLOTS:
 
   // Only the periods of 2 to 20 years count; a table without any is averaged over all and says so.
   void theAverageIsOverTwoToTwentyYears() {
-    IntensityTable table = parseIntensityTable(GoodTable, TableUnit::MmPerMinute);
+    StormTable table = parseIntensityTable(GoodTable, TableUnit::MmPerMinute);
     QList<QList<double>> computed = table.intensity;
     computed[2][0] += 1.0; // P = 10
     const ErrorStatistics s = compareWithTable(table, computed);

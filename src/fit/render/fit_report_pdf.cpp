@@ -64,8 +64,8 @@ public:
         for (int c = 0; c < row.size(); ++c) {
           if (widths.size() <= c)
             widths.append(0);
-          // A row of one long cell (a verdict) wraps instead of widening its column.
-          if (row.size() > 1)
+          // A caption with one long text (a verdict) wraps instead of widening its column.
+          if (!wrapsAsText(row, fm))
             widths[c] = std::max(widths[c], fm.horizontalAdvance(row[c]) + fm.height() * 0.8);
         }
       double total = 0;
@@ -78,7 +78,7 @@ public:
     const QFontMetricsF fm(font, &m_writer);
     m_painter.setFont(font);
     for (const QStringList &row : rows) {
-      if (row.size() == 1 || (row.size() == 2 && fm.horizontalAdvance(row[1]) > width() / 2)) {
+      if (wrapsAsText(row, fm)) {
         const QString text = row.join(QStringLiteral("："));
         const QRectF bounds = fm.boundingRect(QRectF(0, 0, width(), 1e6), Qt::TextWordWrap, text);
         need(bounds.height());
@@ -116,6 +116,9 @@ public:
   }
 
 private:
+  bool wrapsAsText(const QStringList &row, const QFontMetricsF &fm) const {
+    return row.size() == 1 || (row.size() == 2 && fm.horizontalAdvance(row[1]) > width() / 2);
+  }
   void need(double height) {
     if (m_y + height > m_page.height() && m_y > 0)
       newPage();
@@ -129,7 +132,7 @@ private:
   int m_pages = 1;
 };
 
-QString dataBlock(const IntensityTable &table, TableUnit unit) {
+QString dataBlock(const StormTable &table, TableUnit unit) {
   return intensityTableCsv(table, unit, unit == TableUnit::LitresPerSecondHectare ? 2 : 4)
       .replace(u',', u'\t')
       .replace(QStringLiteral("t\t"), QStringLiteral("t(min) \\ P(年)\t"));
@@ -156,7 +159,7 @@ QPdfWriter *setUp(QPdfWriter &writer) {
 
 } // namespace
 
-QByteArray fitReportPdf(const QString &source, const IntensityTable &table, TableUnit tableUnit,
+QByteArray fitReportPdf(const QString &source, const StormTable &table, TableUnit tableUnit,
                         const TableFit &fit, const FrequencyAnalysis *analysis, int *pageCount) {
   RequireSheetFonts();
   QBuffer buffer;
@@ -202,13 +205,13 @@ QByteArray fitReportPdf(const QString &source, const IntensityTable &table, Tabl
   return FixPdfTextMapping(buffer.data(), CalcSheetFonts());
 }
 
-void writeFitReportPdf(const QString &path, const QString &source, const IntensityTable &table,
+void writeFitReportPdf(const QString &path, const QString &source, const StormTable &table,
                        TableUnit tableUnit, const TableFit &fit,
                        const FrequencyAnalysis *analysis) {
   writeFileAtomically(path, fitReportPdf(source, table, tableUnit, fit, analysis));
 }
 
-void writeCheckReportPdf(const QString &path, const QString &source, const IntensityTable &table,
+void writeCheckReportPdf(const QString &path, const QString &source, const StormTable &table,
                          TableUnit tableUnit, const QString &formula,
                          const ErrorStatistics &statistics) {
   RequireSheetFonts();

@@ -11,7 +11,7 @@
 namespace {
 
 void BM_FitTable8x11(benchmark::State &state) {
-  const IntensityTable table = FitFixture::withNoise(
+  const StormTable table = FitFixture::withNoise(
       FitFixture::tableOf(FitFixture::style1(13290.630 / 167, 0.607, 39.126, 0.956)), 0.02, 3);
   for (auto _ : state) {
     TableFit fit = fitTable(table, FormulaStyle::Style1, TableUnit::LitresPerSecondHectare);

@@ -157,7 +157,7 @@ QString readInput(const QString &path) {
 
 // The catalogue formula's intensities at the table's cells, as `table` computes them.
 QList<QList<double>> catalogueIntensities(CliSession &session, const FitOptions &o,
-                                          const IntensityTable &table, QString &formulaText) {
+                                          const StormTable &table, QString &formulaText) {
   const NameResolution province = ResolveName(session.provinces(), o.check->at(0));
   if (!province.found())
     throw AppError(Messages::ErrorPrefix +
@@ -209,7 +209,7 @@ int run(const QStringList &args) {
   const FitOptions o = parseOptions(args);
   const QString text = readInput(o.file);
   std::optional<FrequencyAnalysis> analysis;
-  IntensityTable table;
+  StormTable table;
   if (o.records) {
     const RainfallRecords records = parseRainfallRecords(text, o.unit, o.sampling);
     analysis = analyseRecords(records, o.sampling, o.periods);

@@ -11,7 +11,7 @@ QString styleName(FormulaStyle style) {
   return style == FormulaStyle::Style1 ? QStringLiteral("样式一") : QStringLiteral("样式二");
 }
 
-QString statisticsText(const IntensityTable &table, const ErrorStatistics &s) {
+QString statisticsText(const StormTable &table, const ErrorStatistics &s) {
   QString text = QStringLiteral("P\t绝对均方差(mm/min)\t相对均方差(%)\n");
   for (int k = 0; k < table.periodCount(); ++k)
     text += QString::number(table.periods[k], 'g', 12) + u'\t' + fixedText(s.absoluteRms[k], 4) +
@@ -23,7 +23,7 @@ QString statisticsText(const IntensityTable &table, const ErrorStatistics &s) {
   return text;
 }
 
-QString fitText(const IntensityTable &table, TableUnit tableUnit, const TableFit &fit) {
+QString fitText(const StormTable &table, TableUnit tableUnit, const TableFit &fit) {
   const double factor = coefficientFactor(fit.formulaUnit);
   QString text;
   text +=

@@ -10,9 +10,9 @@
 
 // The fitted total formula, its coefficients and outcome, the single-period formulas and the
 // statistics with the verdict.
-QString fitText(const IntensityTable &table, TableUnit tableUnit, const TableFit &fit);
+QString fitText(const StormTable &table, TableUnit tableUnit, const TableFit &fit);
 // The statistics per period and their averages, then the verdict.
-QString statisticsText(const IntensityTable &table, const ErrorStatistics &statistics);
+QString statisticsText(const StormTable &table, const ErrorStatistics &statistics);
 // Per duration the sample, the three curves and their deviations; the chosen curve; the table.
 QString recordsAnalysisText(const FrequencyAnalysis &analysis);
 

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-ErrorStatistics compareWithTable(const IntensityTable &table,
-                                 const QList<QList<double>> &computed) {
+ErrorStatistics compareWithTable(const StormTable &table, const QList<QList<double>> &computed) {
   ErrorStatistics s;
   const int periods = table.periodCount();
   const int durations = table.durationCount();

@@ -35,7 +35,7 @@ struct ErrorStatistics {
 };
 
 // Compares `computed` ([period][duration], mm/min) with the table.
-ErrorStatistics compareWithTable(const IntensityTable &table, const QList<QList<double>> &computed);
+ErrorStatistics compareWithTable(const StormTable &table, const QList<QList<double>> &computed);
 
 // Whether a single cell breaks both limits (the window colours it).
 bool cellBreaksLimits(double tableValue, double deviation);

@@ -247,7 +247,7 @@ double TableFit::formulaPeriod(double tablePeriod) const {
                                        : exceedancePeriodFromAnnualMaximum(tablePeriod);
 }
 
-QList<QList<double>> TableFit::writtenIntensities(const IntensityTable &table) const {
+QList<QList<double>> TableFit::writtenIntensities(const StormTable &table) const {
   QList<QList<double>> values;
   for (double P : table.periods) {
     QList<double> column;
@@ -258,7 +258,7 @@ QList<QList<double>> TableFit::writtenIntensities(const IntensityTable &table) c
   return values;
 }
 
-TableFit fitTable(const IntensityTable &table, FormulaStyle style, TableUnit tableUnit,
+TableFit fitTable(const StormTable &table, FormulaStyle style, TableUnit tableUnit,
                   PeriodBasis basis) {
   TableFit fit;
   fit.basis = basis;

@@ -85,12 +85,12 @@ struct TableFit {
   // The formula's P for a period of the table.
   double formulaPeriod(double tablePeriod) const;
   // What the written total formula gives for the table's cells ([period][duration], mm/min).
-  QList<QList<double>> writtenIntensities(const IntensityTable &table) const;
+  QList<QList<double>> writtenIntensities(const StormTable &table) const;
 };
 
 // Fits the single-period formulas and the total formula of `style`. Throws AppError when the
 // basis cannot take a period (P_M ≤ 1). Does not throw for a fit that fails: see outcome.
-TableFit fitTable(const IntensityTable &table, FormulaStyle style, TableUnit tableUnit,
+TableFit fitTable(const StormTable &table, FormulaStyle style, TableUnit tableUnit,
                   PeriodBasis basis = PeriodBasis::AsGiven);
 
 // The formula as the catalogue writes it, e.g. "q=1330.000(1+0.780lgP)/(t+7.500)^0.680"; with the

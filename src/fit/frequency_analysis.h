@@ -66,7 +66,7 @@ struct FrequencyAnalysis {
   Distribution chosen = Distribution::PearsonIII;
   // The mean over the durations of each curve's absolute deviation, in the order above.
   QList<double> meanAbsoluteRms;
-  IntensityTable table;
+  StormTable table;
 
   // The exceedance probability of one sample value for a return period in years.
   double frequencyForPeriod(int durationIndex, double period) const;

@@ -155,12 +155,12 @@ QList<QStringList> splitDelimitedText(const QString &text) {
   return rows;
 }
 
-IntensityTable parseIntensityTable(const QString &text, TableUnit unit) {
+StormTable parseIntensityTable(const QString &text, TableUnit unit) {
   const QList<QStringList> rows = splitDelimitedText(text);
   if (rows.isEmpty())
     throw AppError(
         QStringLiteral("表格是空的：第一行应为各重现期 P（年），第一列为各降雨历时 t（分钟）。"));
-  IntensityTable table;
+  StormTable table;
   const QStringList &header = rows.front();
   for (int column = 1; column < header.size(); ++column)
     table.periods.append(cellValue(header, 0, column));
@@ -185,7 +185,7 @@ IntensityTable parseIntensityTable(const QString &text, TableUnit unit) {
   return table;
 }
 
-void checkIntensityTable(const IntensityTable &table) {
+void checkIntensityTable(const StormTable &table) {
   const int periods = table.periodCount();
   const int durations = table.durationCount();
   for (int k = 0; k < periods; ++k) {
@@ -227,7 +227,7 @@ void checkIntensityTable(const IntensityTable &table) {
   }
 }
 
-QString intensityTableCsv(const IntensityTable &table, TableUnit unit, int digits) {
+QString intensityTableCsv(const StormTable &table, TableUnit unit, int digits) {
   QString csv = QStringLiteral("t");
   for (double P : table.periods)
     csv += u',' + QString::number(P, 'g', 12);

@@ -26,7 +26,7 @@ QString unitText(TableUnit unit);
 double toMmPerMinute(double value, TableUnit unit, double t);
 double fromMmPerMinute(double mmPerMinute, TableUnit unit, double t);
 
-struct IntensityTable {
+struct StormTable {
   QList<double> periods;          // P, years, increasing
   QList<double> durations;        // t, minutes, increasing
   QList<QList<double>> intensity; // [period][duration], mm/min
@@ -49,14 +49,14 @@ QString cellName(int row, int column);
 // empty or non-numeric one, a period or duration that is not positive or not increasing, a
 // value that is not positive, a row whose intensity does not fall as t grows, a period whose
 // intensity is not above that of the period before it, or fewer than 3 periods or 4 durations.
-IntensityTable parseIntensityTable(const QString &text, TableUnit unit);
+StormTable parseIntensityTable(const QString &text, TableUnit unit);
 
 // The same checks on a table already in memory (from a workbook or the records); row and column
 // in messages count the caption row and column as the text form has them.
-void checkIntensityTable(const IntensityTable &table);
+void checkIntensityTable(const StormTable &table);
 
 // The table as CSV in `unit` (the layout parseIntensityTable reads), values to `digits` decimals.
-QString intensityTableCsv(const IntensityTable &table, TableUnit unit, int digits);
+QString intensityTableCsv(const StormTable &table, TableUnit unit, int digits);
 
 // The rows of a CSV or tab-separated text, each split into trimmed fields; blank lines dropped.
 QList<QStringList> splitDelimitedText(const QString &text);

@@ -13,8 +13,8 @@ inline const QList<double> StandardPeriods = {2, 3, 5, 10, 20, 30, 50, 100};
 
 // The table of a total formula (coefficients in mm/min) at the formula's own periods.
 inline StormTable tableOf(const TotalFormula &formula,
-                              const QList<double> &periods = StandardPeriods,
-                              const QList<double> &durations = StandardDurations) {
+                          const QList<double> &periods = StandardPeriods,
+                          const QList<double> &durations = StandardDurations) {
   StormTable table;
   table.periods = periods;
   table.durations = durations;

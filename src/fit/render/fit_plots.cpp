@@ -109,7 +109,7 @@ QColor periodColour(int k) {
   return colours[k % 10];
 }
 
-void paintIntensityPlot(QPainter &painter, const QRectF &area, const IntensityTable &table,
+void paintIntensityPlot(QPainter &painter, const QRectF &area, const StormTable &table,
                         const TableFit *fit, const QFont &font) {
   if (table.periods.isEmpty() || table.durations.isEmpty())
     return;

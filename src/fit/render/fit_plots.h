@@ -13,7 +13,7 @@ class QPainter;
 
 // Points of the table and, when `fit` converged, its written total formula per period; axes in
 // t (minutes) and i (mm/min).
-void paintIntensityPlot(QPainter &painter, const QRectF &area, const IntensityTable &table,
+void paintIntensityPlot(QPainter &painter, const QRectF &area, const StormTable &table,
                         const TableFit *fit, const QFont &font);
 
 // The sample of one duration against its empirical period (logarithmic axis), and the three

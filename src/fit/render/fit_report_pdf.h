@@ -10,16 +10,16 @@
 #include <QString>
 
 // The report's bytes; `source` names the data (a file name), `analysis` may be null.
-QByteArray fitReportPdf(const QString &source, const IntensityTable &table, TableUnit tableUnit,
+QByteArray fitReportPdf(const QString &source, const StormTable &table, TableUnit tableUnit,
                         const TableFit &fit, const FrequencyAnalysis *analysis,
                         int *pageCount = nullptr);
 
 // Writes it whole and atomically; throws AppError when the fonts are missing or the file cannot
 // be written.
-void writeFitReportPdf(const QString &path, const QString &source, const IntensityTable &table,
+void writeFitReportPdf(const QString &path, const QString &source, const StormTable &table,
                        TableUnit tableUnit, const TableFit &fit, const FrequencyAnalysis *analysis);
 
 // The report of a check of a formula against a table.
-void writeCheckReportPdf(const QString &path, const QString &source, const IntensityTable &table,
+void writeCheckReportPdf(const QString &path, const QString &source, const StormTable &table,
                          TableUnit tableUnit, const QString &formula,
                          const ErrorStatistics &statistics);

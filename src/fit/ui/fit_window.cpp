@@ -309,7 +309,7 @@ void FitWindow::fillResiduals() {
   m_residuals->clear();
   if (!m_fit || m_fit->total.outcome != FitOutcome::Converged)
     return;
-  const IntensityTable &table = *m_table;
+  const StormTable &table = *m_table;
   const ErrorStatistics &s = m_fit->statistics;
   m_residuals->setRowCount(table.durationCount() + 2);
   m_residuals->setColumnCount(table.periodCount());
@@ -401,7 +401,7 @@ void FitWindow::exportTable() {
   const TableUnit tableUnit = records() ? TableUnit::MmPerMinute : unit();
   try {
     // The table the written formula gives, in the data's unit.
-    IntensityTable fitted = *m_table;
+    StormTable fitted = *m_table;
     if (m_fit && m_fit->total.outcome == FitOutcome::Converged)
       fitted.intensity = m_fit->writtenIntensities(*m_table);
     const QString csv = intensityTableCsv(fitted, tableUnit, 3);

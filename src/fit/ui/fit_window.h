@@ -68,7 +68,7 @@ private:
   QPushButton *m_save = nullptr;
   QPushButton *m_export = nullptr;
   QPushButton *m_report = nullptr;
-  std::optional<IntensityTable> m_table;
+  std::optional<StormTable> m_table;
   std::optional<TableFit> m_fit;
   std::optional<FrequencyAnalysis> m_analysis;
 };

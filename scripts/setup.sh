@@ -10,7 +10,7 @@ packages=(
   qt6-charts-dev qt6-svg-dev
   libsqlcipher-dev sqlcipher libssl-dev
   libzip-dev libsimpleini-dev libsodium-dev
-  libbenchmark-dev libmuparser-dev
+  libbenchmark-dev libmuparser-dev libeigen3-dev
   clang libclang-rt-14-dev llvm clang-format
   fonts-noto-cjk xvfb xauth
   libreoffice-calc-nogui

@@ -52,6 +52,8 @@ bool wanted(int argc, char **argv) {
     return false;
   if (std::strcmp(argv[1], "picture") == 0)
     return true;
+  if (std::strcmp(argv[1], "fit") == 0)
+    return given("--report");
   return (std::strcmp(argv[1], "calc") == 0 || std::strcmp(argv[1], "network") == 0) &&
          given("--pdf");
 }
@@ -95,6 +97,18 @@ void writeCalcSheetPdf(const QString &path, const CalcSheet &sheet) {
 void writeChainSheetPdf(const QString &path, const TitleBlock &title, const DetailCalcState &chain,
                         bool calcByInner, const QString &checkBlock) {
   throwIfFailed(functions().writeChainSheetPdf(path, title, chain, calcByInner, checkBlock));
+}
+
+void writeFitReportPdf(const QString &path, const QString &source, const StormTable &table,
+                       TableUnit tableUnit, const TableFit &fit, const FrequencyAnalysis *analysis) {
+  throwIfFailed(functions().writeFitReportPdf(path, source, table, tableUnit, fit, analysis));
+}
+
+void writeCheckReportPdf(const QString &path, const QString &source, const StormTable &table,
+                         TableUnit tableUnit, const QString &formula,
+                         const ErrorStatistics &statistics) {
+  throwIfFailed(
+      functions().writeCheckReportPdf(path, source, table, tableUnit, formula, statistics));
 }
 
 } // namespace Drawing

@@ -4,6 +4,9 @@
 // ending the command with InputError when it fails.
 #include "detail/detail_calc_data.h"
 #include "engine/formula_expression.h"
+#include "fit/formula_fit.h"
+#include "fit/frequency_analysis.h"
+#include "fit/intensity_table.h"
 #include "sheets/calc_sheet.h"
 
 #include <QString>
@@ -14,7 +17,8 @@ class QCoreApplication;
 
 namespace Drawing {
 
-// The picture, and calc or network with --pdf, draw; --help and --version never do.
+// The picture, calc or network with --pdf and fit with --report draw; --help and --version never
+// do.
 bool wanted(int argc, char **argv);
 
 // Where the module is looked for, in this order: in the library folder beside the executable's
@@ -33,5 +37,10 @@ void saveFormulaPicture(const FormulaPanelTexts &texts, const QString &path);
 void writeCalcSheetPdf(const QString &path, const CalcSheet &sheet);
 void writeChainSheetPdf(const QString &path, const TitleBlock &title, const DetailCalcState &chain,
                         bool calcByInner, const QString &checkBlock = QString());
+void writeFitReportPdf(const QString &path, const QString &source, const StormTable &table,
+                       TableUnit tableUnit, const TableFit &fit, const FrequencyAnalysis *analysis);
+void writeCheckReportPdf(const QString &path, const QString &source, const StormTable &table,
+                         TableUnit tableUnit, const QString &formula,
+                         const ErrorStatistics &statistics);
 
 } // namespace Drawing

@@ -4,6 +4,7 @@
 #include "catalogue/name_resolution.h"
 #include "cli/cli_command.h"
 #include "cli/cli_drawing.h"
+#include "cli/cli_fit.h"
 #include "cli/cli_signals.h"
 #include "common/app_error.h"
 #include "common/app_folders.h"
@@ -32,6 +33,13 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
   linsuan-cli picture PROVINCE CITY OUT.png|OUT.jpg|OUT.bmp [--formula K] [--main-only] [--P P] [--t T]
   linsuan-cli network FILE [--initial] [--province PROVINCE --city CITY] [--main-only] [--check] [--export OUT.xlsx]
                   [--pdf OUT.pdf [--project NAME] [--designer NAME]]
+  linsuan-cli fit TABLE.csv|TABLE.xlsx [--unit q|mmmin|mmh|mm] [--style 1|2] [--pm]
+                  [--check PROVINCE CITY [--formula K] [--main-only]]
+                  [--records [--sampling max|multiple] [--periods LIST]] [--report OUT.pdf]
+              由查算表（每行一个 t，每列一个 P，与 table --csv 相同；默认单位 q）拟合总公式和单一重现期公式，
+              给出误差和结论；--pm 表中 P 为年最大值法 P_M；--check 只核对该城市的公式；--records 由降雨资料
+              （每列一个历时，每行一年；默认单位 mm）作频率分析后编表再拟合；--report 另写 PDF 报告
+              / fits a storm-intensity formula to a table (or to rainfall records), or checks a formula
   linsuan-cli --version | --help
 
 命令 / Commands:
@@ -135,6 +143,9 @@ QList<Command> commands() {
 int main(int argc, char *argv[]) {
   // Before anything creates the temporary database.
   removeTemporaryFilesOnTerminationSignals();
+  // fit makes its own application: only its --report draws.
+  if (argc >= 2 && std::strcmp(argv[1], "fit") == 0)
+    return runFitCommand(argc, argv);
   // Only the picture and the PDFs of calc and network measure and draw text: they alone load the
   // drawing module, and with it QtGui and the fonts.
   std::unique_ptr<QCoreApplication> app;

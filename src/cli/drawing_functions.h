@@ -6,6 +6,9 @@
 // return the text of an error rather than throw it across the module's edge; empty is success.
 #include "detail/detail_calc_data.h"
 #include "engine/formula_expression.h"
+#include "fit/formula_fit.h"
+#include "fit/frequency_analysis.h"
+#include "fit/intensity_table.h"
 #include "sheets/calc_sheet.h"
 #include "sheets/title_block.h"
 
@@ -16,7 +19,7 @@ class QCoreApplication;
 
 struct DrawingFunctions {
   // Raised whenever a function below changes; the program refuses a module of another revision.
-  static constexpr int CurrentRevision = 1;
+  static constexpr int CurrentRevision = 2;
   int revision = CurrentRevision;
   std::size_t size = sizeof(DrawingFunctions);
 
@@ -28,6 +31,14 @@ struct DrawingFunctions {
   QString (*writeChainSheetPdf)(const QString &path, const TitleBlock &title,
                                 const DetailCalcState &chain, bool calcByInner,
                                 const QString &checkBlock) = nullptr;
+  // The reports of linsuan-cli fit: a compilation, and a check of a formula against a table.
+  QString (*writeFitReportPdf)(const QString &path, const QString &source, const StormTable &table,
+                               TableUnit tableUnit, const TableFit &fit,
+                               const FrequencyAnalysis *analysis) = nullptr;
+  QString (*writeCheckReportPdf)(const QString &path, const QString &source,
+                                 const StormTable &table, TableUnit tableUnit,
+                                 const QString &formula,
+                                 const ErrorStatistics &statistics) = nullptr;
 };
 
 // The one symbol the module exports: extern "C" const DrawingFunctions

@@ -2,6 +2,7 @@
 // Everything in it is hidden but that table's entry.
 #include "cli/drawing_functions.h"
 #include "common/app_error.h"
+#include "fit/render/fit_report_pdf.h"
 #include "presentation/render/formula_picture.h"
 #include "sheets/render/calc_sheet_pdf.h"
 
@@ -44,12 +45,26 @@ QString writeChainSheetPdf(const QString &path, const TitleBlock &title,
   return caught([&] { WriteChainSheetPdf(path, title, chain, calcByInner, checkBlock); });
 }
 
+QString writeFitReport(const QString &path, const QString &source, const StormTable &table,
+                       TableUnit tableUnit, const TableFit &fit,
+                       const FrequencyAnalysis *analysis) {
+  return caught([&] { writeFitReportPdf(path, source, table, tableUnit, fit, analysis); });
+}
+
+QString writeCheckReport(const QString &path, const QString &source, const StormTable &table,
+                         TableUnit tableUnit, const QString &formula,
+                         const ErrorStatistics &statistics) {
+  return caught([&] { writeCheckReportPdf(path, source, table, tableUnit, formula, statistics); });
+}
+
 const DrawingFunctions functions = [] {
   DrawingFunctions f;
   f.makeApplication = makeApplication;
   f.saveFormulaPicture = saveFormulaPicture;
   f.writeCalcSheetPdf = writeCalcSheetPdf;
   f.writeChainSheetPdf = writeChainSheetPdf;
+  f.writeFitReportPdf = writeFitReport;
+  f.writeCheckReportPdf = writeCheckReport;
   return f;
 }();
 

@@ -17,6 +17,7 @@
 #include "extras/ui/form_update.h"
 #include "extras/ui/help_commands.h"
 #include "extras/ui/intensity_window.h"
+#include "fit/ui/fit_window.h"
 #include "presentation/render/font_measurer.h"
 #include "presentation/ui/form_area_define.h"
 #include "presentation/ui/formula_picture_dialog.h"
@@ -217,6 +218,12 @@ void TFormStormCalc::buildToolsMenu(QMenu *tools) {
           this, [this] { SmallToolClick(SmallTool::Ditch); });
   connect(addNamedItem(tools, "mni_IntensityTable", QStringLiteral("暴雨强度查算表与曲线")),
           &QAction::triggered, this, &TFormStormCalc::openIntensityWindow);
+  // A formula compiled from a table or from rainfall records; a saved one is listed at once.
+  connect(addNamedItem(tools, "mni_FitFormula", QStringLiteral("暴雨强度公式编制")),
+          &QAction::triggered, this, [this] {
+            ShowFitWindow(this, session(),
+                          [this](const QString &, const QString &) { OpenFormulaDatabase(); });
+          });
 }
 
 void TFormStormCalc::buildHelpMenu(QMenu *help) {

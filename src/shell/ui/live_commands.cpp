@@ -41,6 +41,8 @@ constexpr const char *LiveCommandNames[] = {
     // The intensity table, the IDF curves and the design storm.
     "mni_IntensityTable",
     "mni_IntensityTable1",
+    // Compiling a formula from a table or from rainfall records.
+    "mni_FitFormula",
     // The user's own formulas: add, modify, delete, share.
     "buttonAdd",
     "ButtonModify",

@@ -111,6 +111,9 @@ def fixtures():
         "chain100.txt": file110(False),
         "broken.txt": "室外详细计算文件，版本号1.30，\n省=北京\n",
         "future.txt": "室外详细计算文件，版本号1.90，\n",
+        # What `table 江苏 南京 --unit mmmin --csv` printed, for the formula compilation.
+        "nanjing.csv": "t,2,3,5,10,20,50,100\n5,1.987,2.246,2.572,3.016,3.459,4.045,4.488\n10,1.722,1.946,2.230,2.614,2.998,3.506,3.890\n15,1.527,1.726,1.977,2.318,2.658,3.109,3.449\n20,1.377,1.556,1.783,2.090,2.397,2.803,3.110\n30,1.159,1.310,1.501,1.759,2.018,2.360,2.618\n45,0.948,1.071,1.227,1.439,1.650,1.930,2.141\n60,0.809,0.914,1.047,1.228,1.408,1.647,1.827\n90,0.635,0.718,0.822,0.964,1.105,1.293,1.434\n120,0.529,0.598,0.685,0.803,0.921,1.077,1.195\n150,0.457,0.516,0.591,0.693,0.795,0.929,1.031\n180,0.404,0.456,0.523,0.613,0.703,0.822,0.912\n",
+        "short.csv": "t,2,3\n5,1.9,2.2\n10,1.7,1.9\n",
     }
 
 
@@ -220,7 +223,7 @@ def cases():
                                     "0.02", "--gradient", "0.001", "--flow", "0.9", "--flow-unit",
                                     "m3/s"])
 
-    for name in sorted(fixtures()):
+    for name in sorted(n for n in fixtures() if n.endswith(".txt")):
         place = [] if name not in ("chain110.txt", "chain100.txt") else \
             ["--province", "重庆", "--city", "江北区"]
         add(f"network {name}", ["network", name] + place)
@@ -238,6 +241,15 @@ def cases():
     add("network 110 no place", ["network", "chain110.txt"])
     add("network other city", ["network", "chain130.txt", "--province", "广东", "--city",
                                "深圳东部流域", "--initial"])
+    add("fit style 1", ["fit", "nanjing.csv", "--unit", "mmmin"])
+    add("fit style 2", ["fit", "nanjing.csv", "--unit", "mmmin", "--style", "2"])
+    add("fit pm", ["fit", "nanjing.csv", "--unit", "mmmin", "--pm"])
+    add("fit check", ["fit", "nanjing.csv", "--unit", "mmmin", "--check", "江苏", "南京"])
+    add("fit check q", ["fit", "nanjing.csv", "--check", "北京", "北京"])
+    add("fit report", ["fit", "nanjing.csv", "--unit", "mmmin", "--report", "fit.pdf"],
+        ["fit.pdf"])
+    add("fit too small", ["fit", "short.csv", "--unit", "mmmin"])
+    add("fit help", ["fit", "--help"])
     return out
 
 

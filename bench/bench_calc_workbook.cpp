@@ -2,7 +2,7 @@
 // open ditches mixed, on the shipped catalogue): unpacking the template, filling the strings and
 // rows, packing with deflate and putting the file in place.
 #include "bench_chain.h"
-#include "detail/calc_workbook.h"
+#include "chain/calc_workbook.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // catalogue (no custom files) at 北京, the window's inputs for the chain, and chains of n
 // segments — every third an open rectangular ditch, the others the catalogue's first pipe, with
 // areas small enough that the flow at the end of 1000 segments still fits the catalogue.
-#include "detail/detail_network.h"
+#include "chain/chain_network.h"
 #include "engine/calc_fields.h"
 #include "session/calc_session.h"
 

@@ -1,6 +1,6 @@
 // The intensity window's two computations on the packaged catalogue: the default 9 × 11 table
 // (one engine run per cell, queries included) and a 24-hour Chicago storm at one-minute steps.
-#include "extras/design_storm.h"
+#include "storm/design_storm.h"
 #include "session/calc_session.h"
 
 #include <QTemporaryDir>

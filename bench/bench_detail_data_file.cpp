@@ -2,8 +2,8 @@
 // named lines, 28 fields a record), 复算 of what was read, both as 载入数据 runs them, writing
 // it, and the whole way from the file to the calculation workbook.
 #include "bench_chain.h"
-#include "detail/calc_workbook.h"
-#include "detail/detail_data_file.h"
+#include "chain/calc_workbook.h"
+#include "chain/chain_data_file.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>

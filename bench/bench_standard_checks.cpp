@@ -3,7 +3,7 @@
 // an open ditch and a roof; what the checks add measured alone; and the check column of a
 // 1000-segment chain as the grid refreshes it.
 #include "bench_session.h"
-#include "detail/detail_checks.h"
+#include "chain/chain_checks.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

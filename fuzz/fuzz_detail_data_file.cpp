@@ -3,7 +3,7 @@
 // hang — and whatever was read must write back and read again the same.
 #include "common/app_error.h"
 #include "common/text_file.h"
-#include "detail/detail_data_file.h"
+#include "chain/chain_data_file.h"
 
 #include <cstdint>
 #include <cstdlib>

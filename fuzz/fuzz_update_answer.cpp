@@ -2,8 +2,8 @@
 // or be refused with an AppError, without a crash, a sanitizer report or a hang; every path that
 // passes the check stays relative and free of "..".
 #include "common/app_error.h"
-#include "extras/update_answer.h"
-#include "extras/update_package.h"
+#include "update/update_answer.h"
+#include "update/update_package.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // The input is the archive; its manifest is read without its signature, as if it had verified.
 // The input is also read as a manifest on its own.
 #include "common/app_error.h"
-#include "extras/update_package.h"
+#include "update/update_package.h"
 
 #include <QDir>
 #include <QFile>

@@ -51,7 +51,7 @@ ALLOWED_FUNCTIONS = {
 # files ("path:function").
 PENDING_TAG_PARAMETERS = {
     # 初算 (1) and 复算 (2) of the outdoor chain's panel.
-    "src/detail/ui/detail_calc_panel.h:btn_XiangSuan1Click",
+    "src/chain/ui/chain_calc_panel.h:btn_XiangSuan1Click",
     # Add, modify and delete rows of the pipe parameter editor.
     "src/tools/ui/form_pipe_info.h:Button1Click",
 }

@@ -5,7 +5,7 @@
   scripts/rename_functions.py --dry-run LIST  print, per name, the files it would change
   scripts/rename_functions.py --skip GLOB ... LIST
                                               leave the names that occur in a file matching a
-                                              glob (e.g. 'src/detail/*') for later: listed, not
+                                              glob (e.g. 'src/chain/*') for later: listed, not
                                               renamed
   scripts/rename_functions.py --skip-from FILE LIST
                                               the same with the globs read from FILE, one a line

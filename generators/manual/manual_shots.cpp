@@ -6,7 +6,7 @@
 // menu commands by their action names, as a user finds them by their captions. A picture that
 // cannot be made ends the run with an error naming it, so the build stops instead of shipping a
 // manual with a stale or missing picture.
-#include "detail/ui/detail_calc_panel.h"
+#include "chain/ui/chain_calc_panel.h"
 #include "shell/qt_translation.h"
 #include "shell/ui/form_storm_calc.h"
 

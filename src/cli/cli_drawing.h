@@ -2,7 +2,7 @@
 // linsuan-cli's side of the drawing module (cli/drawing_functions.h): whether a command line
 // draws, the module loaded from the program's own library folder, and the drawing calls, each
 // ending the command with InputError when it fails.
-#include "detail/detail_calc_data.h"
+#include "chain/chain_calc_data.h"
 #include "engine/formula_expression.h"
 #include "fit/formula_fit.h"
 #include "fit/frequency_analysis.h"

@@ -3,7 +3,7 @@
 #include "common/app_error.h"
 #include "common/number_format.h"
 #include "engine/calc_messages.h"
-#include "extras/design_storm.h"
+#include "storm/design_storm.h"
 
 #include <optional>
 

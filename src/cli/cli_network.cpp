@@ -4,11 +4,11 @@
 #include "cli/cli_command.h"
 #include "cli/cli_drawing.h"
 #include "common/app_error.h"
-#include "detail/calc_workbook.h"
-#include "detail/detail_checks.h"
-#include "detail/detail_data_file.h"
-#include "detail/detail_grid.h"
-#include "detail/detail_network.h"
+#include "chain/calc_workbook.h"
+#include "chain/chain_checks.h"
+#include "chain/chain_data_file.h"
+#include "chain/chain_grid.h"
+#include "chain/chain_network.h"
 
 namespace {
 

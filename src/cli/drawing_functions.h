@@ -4,7 +4,7 @@
 // only compute never load QtGui with its fonts, X11, EGL and D-Bus libraries. This is the table
 // of functions the module hands the program: plain functions on the core's own types. They
 // return the text of an error rather than throw it across the module's edge; empty is success.
-#include "detail/detail_calc_data.h"
+#include "chain/chain_calc_data.h"
 #include "engine/formula_expression.h"
 #include "fit/formula_fit.h"
 #include "fit/frequency_analysis.h"

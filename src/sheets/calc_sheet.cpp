@@ -2,8 +2,8 @@
 
 #include "common/app_error.h"
 #include "common/text_file.h"
-#include "detail/chain_summary.h"
-#include "detail/detail_grid.h"
+#include "chain/chain_summary.h"
+#include "chain/chain_grid.h"
 
 #include <QDate>
 

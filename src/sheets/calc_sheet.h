@@ -9,8 +9,8 @@
 //  - CalcSheet: everything one sheet shows, built by TextCalcSheet or ChainCalcSheet;
 //    sheets/render/calc_sheet_pdf.h lays it out on A4 pages (PDF file or printer).
 //  - SheetFormulaLines: the formula block of one calculation from the session's state; a chain's
-//    block comes from its own segments (detail/chain_summary.h).
-#include "detail/detail_calc_data.h"
+//    block comes from its own segments (chain/chain_summary.h).
+#include "chain/chain_calc_data.h"
 #include "engine/storm_calc_state.h"
 #include "sheets/title_block.h"
 
@@ -57,10 +57,10 @@ CalcSheet TextCalcSheet(const TitleBlock &title, const QString &heading,
                         bool monospaceText);
 
 // A sheet of the outdoor chain from its own results: the formula block of the formulas its
-// segments used (detail/chain_summary.h), the grid's columns as the window shows them (the
+// segments used (chain/chain_summary.h), the grid's columns as the window shows them (the
 // branch columns only when some segment has a branch; the branch duration never), its texts,
 // and the totals. calcByInner is the window's 按内径计算. checkBlock, when not empty, is the
-// chain's "[规范校核]" block (detail/detail_checks.h), set after the table. Throws AppError for
+// chain's "[规范校核]" block (chain/chain_checks.h), set after the table. Throws AppError for
 // an empty chain and for one changed since its last calculation.
 CalcSheet ChainCalcSheet(const TitleBlock &title, const DetailCalcState &chain, bool calcByInner,
                          const QString &checkBlock = QString());

@@ -1,6 +1,6 @@
 // The intensity window's table equals `linsuan-cli table` cell by cell, and `linsuan-cli storm`
 // prints the storm the core builds, with its errors and exit codes.
-#include "extras/design_storm.h"
+#include "storm/design_storm.h"
 #include "program_run.h"
 #include "session/calc_session.h"
 #include "test_registry.h"

@@ -1,8 +1,8 @@
 // What a calculation sheet holds before it is painted: the chain's columns as the grid shows
 // them, the formula block, the text's lines, and the refusals of an empty sheet.
-#include "../detail/detail_fixture.h"
+#include "../chain/chain_fixture.h"
 #include "common/app_error.h"
-#include "detail/detail_grid.h"
+#include "chain/chain_grid.h"
 #include "sheets/calc_sheet.h"
 #include "test_registry.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/app_error.h"
 #include "common/ui/file_dialogs.h"
-#include "detail/detail_checks.h"
+#include "chain/chain_checks.h"
 #include "session/calc_session.h"
 #include "sheets/render/calc_sheet_pdf.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/common_texts.h"
 #include "common/ui/wide_popup_combo.h"
-#include "detail/ui/detail_calc_panel.h"
+#include "chain/ui/chain_calc_panel.h"
 #include "engine/calc_fields.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "shell/ui/balloon_hint.h"

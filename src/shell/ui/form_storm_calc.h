@@ -19,7 +19,7 @@
 //  - CalculationBox (GroupBox2, src/shell/ui) holds the calculation types, the input fields
 //    built from the field table (src/engine/calc_fields.h), the material list, and shows the
 //    result: the memo, the error balloon, or the detailed calculation's panel
-//    (TDetailCalcPanel, src/detail/ui);
+//    (TDetailCalcPanel, src/chain/ui);
 //  - MyCalcFuncMain here is the one place every trigger calls: it reads both boxes into
 //    CalcInputs, runs the session and shows the CalcOutcome it returns.
 //

@@ -1,6 +1,6 @@
 #include "shell/ui/installed_commands.h"
 
-#include "extras/about_links.h"
+#include "help/about_links.h"
 #include "presentation/area_picture.h"
 #include "shell/ui/live_commands.h"
 

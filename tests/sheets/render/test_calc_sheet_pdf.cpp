@@ -1,8 +1,8 @@
 // The calculation sheet written as PDF and read back with poppler's pdftotext: the title block,
 // every line of the text, the page numbers, the chain's header row on every page, and fonts that
 // travel inside the file.
-#include "../../detail/detail_fixture.h"
-#include "detail/detail_network.h"
+#include "../../chain/chain_fixture.h"
+#include "chain/chain_network.h"
 #include "sheets/render/calc_sheet_pdf.h"
 #include "test_registry.h"
 

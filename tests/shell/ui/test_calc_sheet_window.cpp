@@ -1,7 +1,7 @@
 // 文件 → 输出计算书(PDF)… and 打印计算书…: the memo as it stands goes on the sheet under the title
 // block the user confirmed, which the next sheet offers again; a chain without segments is said,
 // not printed; cancelling writes nothing.
-#include "detail/ui/detail_calc_panel.h"
+#include "chain/ui/chain_calc_panel.h"
 #include "sheets/render/calc_sheet_pdf.h"
 #include "sheets/ui/calc_sheet_commands.h"
 #include "test_registry.h"

@@ -2,7 +2,7 @@
 // material and 按内径计算 in the main window's fields, the grid after 复算, and the file saved
 // back from them.
 #include "common/number_format.h"
-#include "detail/ui/detail_calc_panel.h"
+#include "chain/ui/chain_calc_panel.h"
 #include "test_registry.h"
 #include "window_fixture.h"
 

@@ -1,7 +1,7 @@
 // The main window's picture and Help commands: the area picture follows menu_ShowAreaDefine, a
 // caption button opens its hint picture under its own caption, the about box shows its texts.
-#include "extras/ui/form_about.h"
-#include "extras/ui/form_my_hint.h"
+#include "help/ui/form_about.h"
+#include "help/ui/form_my_hint.h"
 #include "presentation/ui/form_area_define.h"
 #include "test_registry.h"
 #include "window_fixture.h"

@@ -1,7 +1,7 @@
 // The window between runs and at any size: it reopens where it was closed, cannot be shrunk
 // until the outdoor chain's panel is gone, keeps every control inside its edges at its smallest
 // and does not stretch the short fields across a wide screen.
-#include "detail/ui/detail_calc_panel.h"
+#include "chain/ui/chain_calc_panel.h"
 #include "shell/settings_file.h"
 #include "window_fixture.h"
 

@@ -1,0 +1,36 @@
+#pragma once
+// What the intensity window's exports say about themselves: the CSV of the table with the city,
+// its formulas, the unit and the return period of every column; the curves' title; and axis
+// steps that read as round numbers.
+#include "storm/design_storm.h"
+
+#include <QString>
+
+// "江苏 南京", with "（总公式优先）" when the main formula is preferred.
+QString IntensityPlaceText(const FormulaSource &source);
+
+// The unit as a column header shows it, without blanks: "q(L/(s·ha))", "i(mm/h)", "降雨量(mm)".
+QString IntensityUnitHeader(IntensityUnit unit);
+
+// The header row: "t(min)" and one "P=2年 q(L/(s·ha))" per return period, joined by `separator`.
+QString IntensityTableHeader(const IntensityTable &table, QChar separator);
+
+// The table as CSV: the place, each formula used with the return periods it serves, the unit, an
+// empty line, then the header row and one row per duration (empty cells stay empty). Fields are
+// quoted where they hold a comma or a quote. Lines end with CR LF.
+QString IntensityTableCsv(const IntensityTable &table, const FormulaSource &source, int digits);
+
+// The table as tab-separated text for the clipboard: the header row and the rows.
+QString IntensityTableClipboardText(const IntensityTable &table, int digits);
+
+// The title of the curves: the place, what they show and the unit.
+QString IntensityChartTitle(const FormulaSource &source, IntensityUnit unit);
+
+// A linear axis from 0 that reaches at least `maximum` in round steps (1, 2, 2.5 or 5 times a
+// power of ten), with at most `maxSteps` steps.
+struct RoundAxis {
+  double top = 1;
+  double step = 1;
+  int ticks = 2; // labels, both ends included
+};
+RoundAxis RoundAxisFromZero(double maximum, int maxSteps = 8);

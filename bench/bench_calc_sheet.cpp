@@ -30,8 +30,8 @@ void BM_ChainSheetPdf(benchmark::State &state) {
                          QStringLiteral("2026/12/17")};
   int pages = 0;
   for (auto _ : state) {
-    const CalcSheet sheet = ChainCalcSheet(title, chain, true);
-    const QByteArray pdf = CalcSheetPdf(sheet, &pages);
+    const CalcSheet sheet = chainCalcSheet(title, chain, true);
+    const QByteArray pdf = calcSheetPdf(sheet, &pages);
     benchmark::DoNotOptimize(pdf.size());
   }
   state.counters["pages"] = pages;

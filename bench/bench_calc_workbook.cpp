@@ -24,14 +24,14 @@ void BM_ExportWorkbook(benchmark::State &state) {
     state.SkipWithError("the calculation did not finish");
     return;
   }
-  CalcWorkbookData data = CalcWorkbookDataOf(chain, false, SessionPipeTypes(*f.session));
+  CalcWorkbookData data = calcWorkbookDataOf(chain, false, sessionPipeTypes(*f.session));
   data.defaultMaterial = in.pipeMaterial;
   QTemporaryDir out;
   // A new name each time: replacing a file would send the old one to the user's trash.
   int run = 0;
   for (auto _ : state) {
     const QString target = out.filePath(QStringLiteral("book%1.xlsx").arg(run++));
-    const QString error = ExportCalcWorkbook(data, target);
+    const QString error = exportCalcWorkbook(data, target);
     if (!error.isEmpty()) {
       state.SkipWithError(qPrintable(error));
       break;

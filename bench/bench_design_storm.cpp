@@ -1,7 +1,7 @@
 // The intensity window's two computations on the packaged catalogue: the default 9 × 11 table
 // (one engine run per cell, queries included) and a 24-hour Chicago storm at one-minute steps.
-#include "storm/design_storm.h"
 #include "session/calc_session.h"
+#include "storm/design_storm.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -31,7 +31,7 @@ void BM_IntensityTable(benchmark::State &state, const char *province, const char
   const QStringList periods = defaultTablePeriods(), durations = defaultTableDurations();
   for (auto _ : state) {
     IntensityTable table =
-        BuildIntensityTable(*session, source, periods, durations, IntensityUnit::LSha);
+        buildIntensityTable(*session, source, periods, durations, IntensityUnit::LSha);
     benchmark::DoNotOptimize(table);
   }
 }
@@ -45,7 +45,7 @@ void BM_ChicagoStorm1440(benchmark::State &state) {
   const FormulaSource source{QStringLiteral("北京"), QStringLiteral("北京"), false};
   auto session = openSession(dir, source.province, source.city);
   for (auto _ : state) {
-    DesignStorm storm = BuildDesignStorm(*session, source, QStringLiteral("5"), 1440, 1, 0.4);
+    DesignStorm storm = buildDesignStorm(*session, source, QStringLiteral("5"), 1440, 1, 0.4);
     benchmark::DoNotOptimize(storm);
   }
 }
@@ -55,9 +55,9 @@ void BM_ChicagoStorm1440SwmmText(benchmark::State &state) {
   QTemporaryDir dir;
   const FormulaSource source{QStringLiteral("北京"), QStringLiteral("北京"), false};
   auto session = openSession(dir, source.province, source.city);
-  const DesignStorm storm = BuildDesignStorm(*session, source, QStringLiteral("5"), 1440, 1, 0.4);
+  const DesignStorm storm = buildDesignStorm(*session, source, QStringLiteral("5"), 1440, 1, 0.4);
   for (auto _ : state) {
-    QString text = DesignStormSwmm(storm, QStringLiteral("Chicago"));
+    QString text = designStormSwmm(storm, QStringLiteral("Chicago"));
     benchmark::DoNotOptimize(text);
   }
 }

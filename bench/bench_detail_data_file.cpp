@@ -31,7 +31,7 @@ struct Fixture : BenchChain {
     s.calcByInner = true;
     s.defaultSlope = in.EditHengGuanPoDu;
     path = dir.filePath(QStringLiteral("chain.txt"));
-    WriteDetailDataFile(path, s, sized.DetailCalcList);
+    writeDetailDataFile(path, s, sized.DetailCalcList);
     ready = true;
   }
 };
@@ -42,7 +42,7 @@ Fixture &fixture() {
 }
 
 DetailFileLoad load(benchmark::State &state) {
-  DetailFileLoad l = ReadDetailDataFile(fixture().path);
+  DetailFileLoad l = readDetailDataFile(fixture().path);
   if (l.status != DetailFileLoad::Status::Loaded || l.segments.size() != size_t(Segments))
     state.SkipWithError("the file did not load");
   return l;
@@ -85,7 +85,7 @@ void BM_SaveDataFile(benchmark::State &state) {
   DetailFileSettings s;
   const QString out = f.dir.filePath(QStringLiteral("saved.txt"));
   for (auto _ : state)
-    WriteDetailDataFile(out, s, l.segments);
+    writeDetailDataFile(out, s, l.segments);
 }
 
 // The whole way from a data file to its workbook: 载入数据 (read + 复算), then 输出结果 from the
@@ -105,11 +105,11 @@ void BM_LoadRecalculateAndExport(benchmark::State &state) {
     if (out.status != DetailNetworkOutcome::Status::Finished)
       state.SkipWithError(qPrintable(out.messageText));
     CalcWorkbookData data =
-        CalcWorkbookDataOf(chain, f.in.calcByInner, SessionPipeTypes(*f.session));
+        calcWorkbookDataOf(chain, f.in.calcByInner, sessionPipeTypes(*f.session));
     data.defaultMaterial = f.in.pipeMaterial;
     // A new file each time: replacing one would fill the user's recycle bin.
     QFile::remove(target);
-    const QString error = ExportCalcWorkbook(data, target);
+    const QString error = exportCalcWorkbook(data, target);
     if (!error.isEmpty())
       state.SkipWithError(qPrintable(error));
   }

@@ -80,7 +80,7 @@ struct Setup {
     // Average width of a character of the window's font.
     engine = std::make_unique<StormEngine>(state, db,
                                            [](const QString &s) { return int(s.size()) * 8; });
-    BuildCityFormulaList(state.FormulaList, db, QStringList(), Province, city, false);
+    buildCityFormulaList(state.FormulaList, db, QStringList(), Province, city, false);
     // The window's design texts, with the return period and the duration of the case.
     inputs = designInputs();
     inputs.EditRepeatYear = p;

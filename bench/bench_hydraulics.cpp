@@ -12,7 +12,7 @@ void BM_DitchDepthBeyondLimit(benchmark::State &state) {
   for (auto _ : state) {
     DitchDepthResult r;
     // 1e9 L/s is far beyond what a 0.4 m ditch carries at 1000 m depth.
-    const bool ok = CalcDitchDepth(1e9, open, 0, 0.005, 0.013, 0.4, r);
+    const bool ok = calcDitchDepth(1e9, open, 0, 0.005, 0.013, 0.4, r);
     benchmark::DoNotOptimize(ok);
     benchmark::DoNotOptimize(r);
   }
@@ -22,7 +22,7 @@ BENCHMARK(BM_DitchDepthBeyondLimit)->Arg(1)->Arg(0)->ArgName("open");
 void BM_DitchDepthTypical(benchmark::State &state) {
   for (auto _ : state) {
     DitchDepthResult r;
-    benchmark::DoNotOptimize(CalcDitchDepth(90, true, 2, 0.005, 0.013, 0.4, r));
+    benchmark::DoNotOptimize(calcDitchDepth(90, true, 2, 0.005, 0.013, 0.4, r));
     benchmark::DoNotOptimize(r);
   }
 }
@@ -32,7 +32,7 @@ BENCHMARK(BM_DitchDepthTypical);
 void BM_DitchDepthStepByStep(benchmark::State &state) {
   for (auto _ : state) {
     DitchDepthResult r;
-    benchmark::DoNotOptimize(CalcDitchDepth(1e9, true, -0.1, 0.005, 0.013, 1.0, r));
+    benchmark::DoNotOptimize(calcDitchDepth(1e9, true, -0.1, 0.005, 0.013, 1.0, r));
     benchmark::DoNotOptimize(r);
   }
 }
@@ -56,7 +56,7 @@ void BM_PipeSlopeToVelocityLimit(benchmark::State &state) {
   // More than the full pipe carries at 10 m/s.
   const double target = 3.1416 * diameter * diameter / 4e6 * 10.5;
   for (auto _ : state) {
-    const bool ok = FindPipeSlope(record, false, diameter, 1, target, out);
+    const bool ok = findPipeSlope(record, false, diameter, 1, target, out);
     benchmark::DoNotOptimize(ok);
     benchmark::DoNotOptimize(out);
   }

@@ -67,7 +67,7 @@ void BM_ChainCheckColumn1000(benchmark::State &state) {
   std::vector<TDetailCalcData> chain(1000);
   for (int i = 0; i < 1000; ++i) {
     TDetailCalcData &d = chain[i];
-    InitDetailCalcData(d);
+    initDetailCalcData(d);
     d.D_坡度千分之 = 1 + i % 5;
     d.D_流速_ms = 0.5 + (i % 7) * 0.3;
     if (i % 2) {
@@ -85,7 +85,7 @@ void BM_ChainCheckColumn1000(benchmark::State &state) {
   concrete.diameters = {300, 400, 500, 600, 700, 800, 900, 1000};
   for (auto _ : state)
     for (int i = 0; i < 1000; ++i)
-      benchmark::DoNotOptimize(DetailGridCheckText(chain, i, concrete).text.size());
+      benchmark::DoNotOptimize(detailGridCheckText(chain, i, concrete).text.size());
 }
 
 } // namespace

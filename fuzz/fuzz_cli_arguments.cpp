@@ -46,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   } catch (const UsageError &) {
   }
   for (const QString &typed : args) {
-    const NameResolution r = ResolveName(Names, typed);
+    const NameResolution r = resolveName(Names, typed);
     if (r.found() && !Names.contains(r.name))
       std::abort();
     for (const QString &candidate : r.candidates)
       if (!Names.contains(candidate))
         std::abort();
-    (void)UnresolvedProvinceText(typed, r.candidates);
-    (void)UnresolvedCityText(Names.first(), typed, r.candidates);
+    (void)unresolvedProvinceText(typed, r.candidates);
+    (void)unresolvedCityText(Names.first(), typed, r.candidates);
   }
   return 0;
 }

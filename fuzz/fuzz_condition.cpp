@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       QString::fromUtf8(reinterpret_cast<const char *>(data) + 2 * sizeof(double),
                         qsizetype(size - 2 * sizeof(double)));
   try {
-    (void)ConditionHolds(condition, p, t);
+    (void)conditionHolds(condition, p, t);
   } catch (const AppError &) {
   }
   return 0;

@@ -27,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
   (void)hiddenFormulaIds(lines);
   for (const CustomPipeSection &section : parseCustomPipeFile(bytes).sections)
-    (void)CheckCustomPipeData(section);
+    (void)checkCustomPipeData(section);
   return 0;
 }

@@ -42,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       continue;
     }
     try {
-      (void)BuildFormulaText(f);
+      (void)buildFormulaText(f);
       for (const auto &[t, p] : {std::pair{5.0, 2.0}, std::pair{120.0, 0.5}}) {
         TFormula evaluator;
-        const double value = evaluator.Calc(SubstituteDurationAndPeriod(f.A_计算公式, t, p));
+        const double value = evaluator.Calc(substituteDurationAndPeriod(f.A_计算公式, t, p));
         if (!std::isfinite(value))
           std::abort();
       }

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   section.pipeType = QStringLiteral("钢管");
   // Lists the program would use (numbers above 0, as many inner as outer diameters) must come
   // back from the file as written; others are refused before they are saved.
-  if (!CheckCustomPipeData(section).isEmpty() || !checkCustomPipeSectionText(section).isEmpty())
+  if (!checkCustomPipeData(section).isEmpty() || !checkCustomPipeSectionText(section).isEmpty())
     return 0;
   QStringList lines;
   try {

@@ -296,7 +296,7 @@ int main(int argc, char *argv[]) {
     // 3. The outdoor chain: the worked example loaded (载入数据 runs 复算 on it), then 初算.
     if (auto *radio = child<QRadioButton>(&window, "RadioButton4"))
       window.RadioButton1Click(radio);
-    if (auto *panel = window.findChild<TDetailCalcPanel *>()) {
+    if (auto *panel = window.findChild<DetailCalcPanel *>()) {
       panel->askOpenFileName = [chain](const QString &) { return chain; };
       click(&window, "btn_XiangSuan3");
       settle(300);
@@ -315,7 +315,7 @@ int main(int argc, char *argv[]) {
     // The segment dialog, as 修改 ... of the grid's pop-up menu opens it for segment 2.
     shooter.shootWindow(QStringLiteral("FormAddDetailData"), QStringLiteral("segment_dialog.png"),
                         [&] {
-                          if (auto *panel = window.findChild<TDetailCalcPanel *>()) {
+                          if (auto *panel = window.findChild<DetailCalcPanel *>()) {
                             panel->selectRow(2);
                             trigger(&window, "mni_Modify");
                           }

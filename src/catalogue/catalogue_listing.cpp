@@ -41,14 +41,14 @@ QString tableField(QString field) {
 
 } // namespace
 
-QList<CatalogueListingRow> BuildCatalogueListing(FormulaDatabase &db,
+QList<CatalogueListingRow> buildCatalogueListing(FormulaDatabase &db,
                                                  const QStringList &customFormulaList,
                                                  const FormulaTextOf &formulaText) {
   QList<CatalogueListingRow> rows;
   CityFormulaList list;
-  for (const QString &province : BuildProvinceList(db, customFormulaList)) {
-    for (const QString &city : BuildCityList(db, customFormulaList, province)) {
-      BuildCityFormulaList(list, db, customFormulaList, province, city, false);
+  for (const QString &province : buildProvinceList(db, customFormulaList)) {
+    for (const QString &city : buildCityList(db, customFormulaList, province)) {
+      buildCityFormulaList(list, db, customFormulaList, province, city, false);
       for (const FormulaListEntry &entry : list.entries) {
         if (!entry.formula) // the placeholder of an automatic-choice city
           continue;
@@ -74,7 +74,7 @@ QString confidenceOfSource(const QString &source) {
   return match.hasMatch() ? match.captured(1) : QString();
 }
 
-QString CatalogueListingCsv(const QList<CatalogueListingRow> &rows) {
+QString catalogueListingCsv(const QList<CatalogueListingRow> &rows) {
   const auto line = [](const QStringList &fields) {
     QStringList quoted;
     quoted.reserve(fields.size());
@@ -88,7 +88,7 @@ QString CatalogueListingCsv(const QList<CatalogueListingRow> &rows) {
   return text;
 }
 
-QString CatalogueListingTable(const QList<CatalogueListingRow> &rows) {
+QString catalogueListingTable(const QList<CatalogueListingRow> &rows) {
   const auto line = [](const QStringList &fields) {
     QStringList cleaned;
     cleaned.reserve(fields.size());

@@ -24,12 +24,12 @@ struct CatalogueListingRow {
 };
 
 // The display text of a formula. The catalogue does not build formula texts itself; callers pass
-// the formula text builder (BuildFormulaText, then A_显示公式).
+// the formula text builder (buildFormulaText, then A_显示公式).
 using FormulaTextOf = std::function<QString(TFormulaObject &)>;
 
 // Throws AppError when a query fails or a custom formula line of a listed city is malformed, as
 // the city change does.
-QList<CatalogueListingRow> BuildCatalogueListing(FormulaDatabase &db,
+QList<CatalogueListingRow> buildCatalogueListing(FormulaDatabase &db,
                                                  const QStringList &customFormulaList,
                                                  const FormulaTextOf &formulaText);
 
@@ -40,8 +40,8 @@ QString confidenceOfSource(const QString &source);
 // comma, a double quote or a line break is quoted, its quotes doubled; a field that a spreadsheet
 // would run as a formula (beginning with =, +, -, @, a tab or a carriage return) is written with a
 // leading apostrophe, so that a name or coefficient from a custom formula file stays text.
-QString CatalogueListingCsv(const QList<CatalogueListingRow> &rows);
+QString catalogueListingCsv(const QList<CatalogueListingRow> &rows);
 
 // The rows as tab-separated lines for the terminal, header first, lines ended by LF; tabs and line
 // breaks inside a field become blanks.
-QString CatalogueListingTable(const QList<CatalogueListingRow> &rows);
+QString catalogueListingTable(const QList<CatalogueListingRow> &rows);

@@ -36,7 +36,7 @@ void SortedNameList::add(const QString &name) {
   m_names.insert(it, name);
 }
 
-QStringList BuildProvinceList(FormulaDatabase &db, const QStringList &customFormulaList) {
+QStringList buildProvinceList(FormulaDatabase &db, const QStringList &customFormulaList) {
   SortedNameList provinces;
   for (const QString &province : db.visibleProvinces())
     provinces.add(province.trimmed());
@@ -48,7 +48,7 @@ QStringList BuildProvinceList(FormulaDatabase &db, const QStringList &customForm
   return provinces.names();
 }
 
-QStringList BuildCityList(FormulaDatabase &db, const QStringList &customFormulaList,
+QStringList buildCityList(FormulaDatabase &db, const QStringList &customFormulaList,
                           const QString &province) {
   const QStringList hidden = hiddenFormulaIds(customFormulaList);
   SortedNameList cities;
@@ -115,7 +115,7 @@ QString repeatYearOf(const TFormulaObject &f) {
 
 } // namespace
 
-CityListOutcome BuildCityFormulaList(CityFormulaList &list, FormulaDatabase &db,
+CityListOutcome buildCityFormulaList(CityFormulaList &list, FormulaDatabase &db,
                                      const QStringList &customFormulaList, const QString &province,
                                      const QString &city, bool showMainFormulaOnly) {
   // The entries point into the records, so both go together.
@@ -179,7 +179,7 @@ CityListOutcome BuildCityFormulaList(CityFormulaList &list, FormulaDatabase &db,
         // These kinds have no main formula: the option is cancelled and the list is the
         // ordinary automatic-choice list.
         CityListOutcome outcome =
-            BuildCityFormulaList(list, db, customFormulaList, province, city, false);
+            buildCityFormulaList(list, db, customFormulaList, province, city, false);
         outcome.result = CityListResult::MainFormulaOptionCancelled;
         outcome.message = province + QLatin1Char('-') + city +
                           QStringLiteral(" 不包含总公式!\n总公式优先选项已取消！");

@@ -2,7 +2,7 @@
 // The formulas of the current city and the entries of the formula drop-down, without widgets.
 // The window mirrors `entries`, `selected` and the flags into ComboBoxFormulaInCity and its
 // neighbours; the engine renames the placeholder entry "临时" and selects entries here.
-// BuildCityFormulaList fills it when a city is chosen; BuildProvinceList and BuildCityList give
+// buildCityFormulaList fills it when a city is chosen; buildProvinceList and buildCityList give
 // the names of the two pickers. All three merge the database with the custom formula lines.
 #include "catalogue/formula_database.h"
 #include "catalogue/formula_object.h"
@@ -45,7 +45,7 @@ struct CityFormulaList {
 // 99); other numbers are written in digits.
 QString chineseOrdinal(int k);
 
-// What the window does after BuildCityFormulaList has filled the list.
+// What the window does after buildCityFormulaList has filled the list.
 enum class CityListResult {
   // No province or city: empty Memo_Result and hide PanelFormula (the list is empty).
   Cleared,
@@ -86,18 +86,18 @@ std::unique_ptr<TFormulaObject> recordFromRow(const StormRow &row);
 // Malformed custom lines are skipped (loading the file reported them). Throws AppError for a
 // kind-4 condition that is not "P=" and a number, or a failed query; the list is then left
 // partly built, as the window's guard reports the error and the next change rebuilds it.
-CityListOutcome BuildCityFormulaList(CityFormulaList &list, FormulaDatabase &db,
+CityListOutcome buildCityFormulaList(CityFormulaList &list, FormulaDatabase &db,
                                      const QStringList &customFormulaList, const QString &province,
                                      const QString &city, bool showMainFormulaOnly);
 
 // The province names of the picker: the visible database provinces and the provinces of the
 // custom formula lines, trimmed, in the Chinese locale's case-insensitive order, each once.
-QStringList BuildProvinceList(FormulaDatabase &db, const QStringList &customFormulaList);
+QStringList buildProvinceList(FormulaDatabase &db, const QStringList &customFormulaList);
 
 // The city names of `province` for the picker: the cities of its visible database rows whose
 // ids are not hidden, and the cities of its custom formula lines, trimmed, in the same order as
 // the provinces, each once.
-QStringList BuildCityList(FormulaDatabase &db, const QStringList &customFormulaList,
+QStringList buildCityList(FormulaDatabase &db, const QStringList &customFormulaList,
                           const QString &province);
 
 // Sorts and deduplicates names as the pickers list them (Chinese locale, case-insensitive).

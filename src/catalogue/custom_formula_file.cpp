@@ -24,7 +24,7 @@ QList<SkippedFormulaLine> malformedLines(const QStringList &lines) {
 }
 } // namespace
 
-bool LoadCustomFormulaList(const QString &path, CustomFormulaList &list) {
+bool loadCustomFormulaList(const QString &path, CustomFormulaList &list) {
   if (!QFileInfo(path).isFile())
     return false;
   TextFileContent content;
@@ -48,7 +48,7 @@ void saveCustomFormulaList(const QString &path, const CustomFormulaList &list) {
   writeTextFile(path, list.lines, list.encoding, list.byteOrderMark);
 }
 
-QString SkippedLinesMessage(const CustomFormulaList &list) {
+QString skippedLinesMessage(const CustomFormulaList &list) {
   if (list.skipped.isEmpty())
     return {};
   constexpr int Listed = 20;
@@ -67,7 +67,7 @@ CustomFormulaLine::CustomFormulaLine(const QString &line, int lineNumber)
   const QString trimmed = line.trimmed();
   if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("//")))
     return;
-  m_fields = SplitQuotedFields(trimmed, u'|', AfterClosingQuote::SameField);
+  m_fields = splitQuotedFields(trimmed, u'|', AfterClosingQuote::SameField);
   for (QString &f : m_fields)
     f = f.trimmed();
   m_text = quotedExcerpt(trimmed);
@@ -174,7 +174,7 @@ void changeOnDisk(const QString &path, CustomFormulaList &list,
                   const std::function<QStringList(const QStringList &)> &change) {
   const FileChangeLock lock(path);
   CustomFormulaList disk;
-  LoadCustomFormulaList(path, disk); // a missing file is a new, empty one
+  loadCustomFormulaList(path, disk); // a missing file is a new, empty one
   disk.lines = change(disk.lines);
   saveCustomFormulaList(path, disk);
   disk.skipped = malformedLines(disk.lines);
@@ -202,7 +202,7 @@ bool customFieldStorable(const QString &trimmedText) {
          !trimmedText.contains(u'\n') && !trimmedText.contains(u'\r');
 }
 
-QString SaveCustomFormula(const QString &path, CustomFormulaList &list,
+QString saveCustomFormula(const QString &path, CustomFormulaList &list,
                           const CustomFormulaInput &input, const QString &modifyId) {
   const QString province = input.province.trimmed();
   const QString city = input.city.trimmed();
@@ -250,7 +250,7 @@ QString SaveCustomFormula(const QString &path, CustomFormulaList &list,
   return id;
 }
 
-void DeleteCustomFormula(const QString &path, CustomFormulaList &list, const QString &id) {
+void deleteCustomFormula(const QString &path, CustomFormulaList &list, const QString &id) {
   const int number = requireIntegerId(id);
   const QString idText = QString::number(number);
   changeOnDisk(path, list, [&](QStringList lines) {

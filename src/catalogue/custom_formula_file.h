@@ -49,7 +49,7 @@ struct CustomFormulaList {
 // recorded for writing back. A missing file returns false and leaves `list` as it was. A file
 // that exists but cannot be read, or is UTF-16 without a mark, marks `list` unreadable and throws
 // AppError with a message naming the file.
-bool LoadCustomFormulaList(const QString &path, CustomFormulaList &list);
+bool loadCustomFormulaList(const QString &path, CustomFormulaList &list);
 // Writes the lines whole, CR LF after each, in the encoding they were read in. Throws AppError,
 // writing nothing, for a list loaded from a file it could not read.
 void saveCustomFormulaList(const QString &path, const CustomFormulaList &list);
@@ -57,7 +57,7 @@ void saveCustomFormulaList(const QString &path, const CustomFormulaList &list);
 // The one report of the skipped lines, as the window shows it at start and the command line
 // prints it on standard error; empty when no line was skipped. It lists the line numbers (the
 // first twenty) and quotes what is wrong with the first of them.
-QString SkippedLinesMessage(const CustomFormulaList &list);
+QString skippedLinesMessage(const CustomFormulaList &list);
 
 // One line of the file as the catalogue reads it.
 class CustomFormulaLine {
@@ -148,13 +148,13 @@ bool customFieldStorable(const QString &trimmedText);
 // and writes the file at `path`; returns the formula's id. Throws AppError for a field that
 // cannot go into a line, an id to modify that is not an integer, a file that cannot be read or
 // locked, or a failed write.
-QString SaveCustomFormula(const QString &path, CustomFormulaList &list,
+QString saveCustomFormula(const QString &path, CustomFormulaList &list,
                           const CustomFormulaInput &input, const QString &modifyId = QString());
 
 // Removes the first formula line with `id` and, for a database formula (id below 50000), adds
 // the id to the hidden-id line (made when there is none); writes the file once. Throws AppError
-// as SaveCustomFormula does.
-void DeleteCustomFormula(const QString &path, CustomFormulaList &list, const QString &id);
+// as saveCustomFormula does.
+void deleteCustomFormula(const QString &path, CustomFormulaList &list, const QString &id);
 
 // Brings back every database formula the user deleted: removes every hidden-id line (a later one
 // would count once the first is gone) and writes the file once; comments and formula lines stay.

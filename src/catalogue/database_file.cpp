@@ -23,7 +23,7 @@ QByteArray packagedDatabaseKey() {
   return resource.readAll();
 }
 
-OpenResult OpenFormulaDatabase(FormulaDatabase &db, const QString &databaseTempFileName,
+OpenResult openFormulaDatabase(FormulaDatabase &db, const QString &databaseTempFileName,
                                const QByteArray &key, const QString &expectedVersion) {
   OpenResult result;
   if (databaseTempFileName.isEmpty() || !QFileInfo::exists(databaseTempFileName) ||

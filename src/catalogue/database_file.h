@@ -33,7 +33,7 @@ struct OpenResult {
 };
 
 // Connects, checks the version and reads the counts (the first steps of opening the catalogue).
-OpenResult OpenFormulaDatabase(FormulaDatabase &db, const QString &databaseTempFileName,
+OpenResult openFormulaDatabase(FormulaDatabase &db, const QString &databaseTempFileName,
                                const QByteArray &key, const QString &expectedVersion);
 
 } // namespace DatabaseFile

@@ -244,7 +244,7 @@ std::optional<StandpipeRow> FormulaDatabase::standpipe(const QString &pipeType, 
   Statement &q = statement(9, "SELECT pipename, flow, diameter, pre FROM Table_G WHERE "
                               "pipename = ?1 AND flow >= ?2 ORDER BY flow");
   // Rounded on the decimal digits: 12.345 L/s looks for at least 12.35.
-  q.bind(pipeType).bind(RoundSignificant(2, 0, flow));
+  q.bind(pipeType).bind(roundSignificant(2, 0, flow));
   if (!q.next())
     return std::nullopt;
   return StandpipeRow{q.text(0), q.real(1), q.text(2), q.text(3)};

@@ -61,7 +61,7 @@ QString withCandidates(QString text, const QStringList &candidates) {
 
 } // namespace
 
-NameResolution ResolveName(const QStringList &names, const QString &typed) {
+NameResolution resolveName(const QStringList &names, const QString &typed) {
   const QString text = typed.trimmed();
   NameResolution result;
   if (text.isEmpty()) {
@@ -76,7 +76,7 @@ NameResolution ResolveName(const QStringList &names, const QString &typed) {
   QStringList initials;
   initials.reserve(names.size());
   for (const QString &name : names)
-    initials.append(GetPinyinInitials(name));
+    initials.append(getPinyinInitials(name));
 
   if (const QStringList fit = namesByText(names, text); !fit.isEmpty())
     return decide(fit, NameMatch::Prefix);
@@ -102,11 +102,11 @@ NameResolution ResolveName(const QStringList &names, const QString &typed) {
   return result;
 }
 
-QString UnresolvedProvinceText(const QString &typed, const QStringList &candidates) {
+QString unresolvedProvinceText(const QString &typed, const QStringList &candidates) {
   return withCandidates(QStringLiteral("没有这个省份：") + typed.trimmed(), candidates);
 }
 
-QString UnresolvedCityText(const QString &province, const QString &typed,
+QString unresolvedCityText(const QString &province, const QString &typed,
                            const QStringList &candidates) {
   return withCandidates(QStringLiteral("没有这个城市：") + province + u'-' + typed.trimmed(),
                         candidates);
@@ -115,15 +115,15 @@ QString UnresolvedCityText(const QString &province, const QString &typed,
 ResolvedCity resolveProvinceAndCity(FormulaDatabase &db, const QStringList &customFormulaList,
                                     const QString &province, const QString &city) {
   ResolvedCity resolved;
-  const NameResolution p = ResolveName(BuildProvinceList(db, customFormulaList), province);
+  const NameResolution p = resolveName(buildProvinceList(db, customFormulaList), province);
   if (!p.found()) {
-    resolved.error = UnresolvedProvinceText(province, p.candidates);
+    resolved.error = unresolvedProvinceText(province, p.candidates);
     return resolved;
   }
   resolved.province = p.name;
-  const NameResolution c = ResolveName(BuildCityList(db, customFormulaList, p.name), city);
+  const NameResolution c = resolveName(buildCityList(db, customFormulaList, p.name), city);
   if (!c.found()) {
-    resolved.error = UnresolvedCityText(p.name, city, c.candidates);
+    resolved.error = unresolvedCityText(p.name, city, c.candidates);
     return resolved;
   }
   resolved.city = c.name;

@@ -30,13 +30,13 @@ struct NameResolution {
 // Resolves `typed` (trimmed) against `names`, which keep their order in the candidates. For a text
 // that fits nothing, the candidates are the names that begin like its longest leading part that
 // fits any name, or all names when not even its first character does.
-NameResolution ResolveName(const QStringList &names, const QString &typed);
+NameResolution resolveName(const QStringList &names, const QString &typed);
 
 // The messages for a name that could not be resolved, without the error prefix:
 // "没有这个省份：湖；可选：湖北、湖南" and "没有这个城市：广东-广州；可选：广州从化区、…".
 // Without candidates the text ends after the name.
-QString UnresolvedProvinceText(const QString &typed, const QStringList &candidates);
-QString UnresolvedCityText(const QString &province, const QString &typed,
+QString unresolvedProvinceText(const QString &typed, const QStringList &candidates);
+QString unresolvedCityText(const QString &province, const QString &typed,
                            const QStringList &candidates);
 
 struct ResolvedCity {

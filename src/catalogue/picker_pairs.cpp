@@ -6,7 +6,7 @@ void PickerPairs::assign(const QStringList &names) {
   m_pairs.clear();
   m_pairs.reserve(names.size());
   for (const QString &name : names)
-    m_pairs.append({GetPinyinInitials(name), name});
+    m_pairs.append({getPinyinInitials(name), name});
 }
 
 QStringList PickerPairs::names() const {
@@ -39,5 +39,5 @@ QString PickerPairs::searchKey(const QString &typedText) {
   for (QChar &c : text)
     if (c >= u'a' && c <= u'z')
       c = QChar(c.unicode() - u'a' + u'A');
-  return GetPinyinInitials(text);
+  return getPinyinInitials(text);
 }

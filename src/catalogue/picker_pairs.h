@@ -9,7 +9,7 @@
 class PickerPairs {
 public:
   struct Pair {
-    QString initials; // GetPinyinInitials of the name
+    QString initials; // getPinyinInitials of the name
     QString name;
   };
 

@@ -90,7 +90,7 @@ constexpr auto WholeRowLetters = wholeRowLetters();
 
 } // namespace
 
-char GetGB2312CharInitial(unsigned char lead, unsigned char trail) {
+char getGB2312CharInitial(unsigned char lead, unsigned char trail) {
   if (lead < FirstLevelLead || lead > SecondLevelLastLead)
     return 0;
   const bool trailInRow = trail >= FirstTrail && trail <= LastTrail;
@@ -101,7 +101,7 @@ char GetGB2312CharInitial(unsigned char lead, unsigned char trail) {
   return WholeRowLetters[lead - FirstLevelLead];
 }
 
-QString GetPinyinInitials(const QString &text) {
+QString getPinyinInitials(const QString &text) {
   if (text == u"重庆")
     return QStringLiteral("CQ"); // 重 is zhòng in the range table; the city is Chóngqìng
 
@@ -131,7 +131,7 @@ QString GetPinyinInitials(const QString &text) {
       i += 4;
       continue;
     }
-    if (const char letter = GetGB2312CharInitial(lead, trail))
+    if (const char letter = getGB2312CharInitial(lead, trail))
       initials += QLatin1Char(letter);
     i += 2;
   }

@@ -20,7 +20,7 @@ extern const std::array<std::string_view, SecondLevelRows> SecondLevelInitials;
 
 // The initial of the two-byte GBK character lead·256+trail: 'A'..'Z', ' ' (a second-level radical
 // without a reading) or 0 when it has none.
-char GetGB2312CharInitial(unsigned char lead, unsigned char trail);
+char getGB2312CharInitial(unsigned char lead, unsigned char trail);
 
 // The initials of a name, e.g. "广东" → "GD", "A区" → "AQ", "" → "".
-QString GetPinyinInitials(const QString &text);
+QString getPinyinInitials(const QString &text);

@@ -1,10 +1,10 @@
 #include "chain/calc_workbook.h"
 
+#include "chain/chain_grid.h"
+#include "chain/chain_summary.h"
 #include "common/app_error.h"
 #include "common/file_saving.h"
 #include "common/number_format.h"
-#include "chain/chain_summary.h"
-#include "chain/chain_grid.h"
 #include "hydraulics/ditch_hydraulics.h"
 
 #include <QDir>
@@ -56,7 +56,7 @@ constexpr int HeadingRows = 13;
 // Strings before the segments' triples.
 constexpr int FixedStrings = 31;
 
-// Cells of the first sheet's rows (entries of CalcWorkbookExportRow).
+// Cells of the first sheet's rows (entries of calcWorkbookExportRow).
 constexpr int ExportCells = 20;
 
 QString zipErrorText(zip_error_t *error) {
@@ -220,7 +220,7 @@ std::vector<Piece> compileFragment(const QByteArray &fragment) {
   static const QByteArray StringIndexMark = QByteArrayLiteral("字符串编号30+");
   // The columns' cells, by the names the column schema gives them.
   QHash<QByteArray, int> columnCells;
-  for (const DetailColumnSpec &spec : DetailColumnSchema())
+  for (const DetailColumnSpec &spec : detailColumnSchema())
     if (spec.inWorkbook())
       columnCells.insert(spec.placeholder, spec.id);
 
@@ -285,7 +285,7 @@ void appendNumberCell(QByteArray &out, const QString &text) {
     out += "</v></c>";
   } else {
     out += " t=\"inlineStr\"><is><t>";
-    out += XmlEscaped(text);
+    out += xmlEscaped(text);
     out += "</t></is></c>";
   }
 }
@@ -349,7 +349,7 @@ void fillCheckSheet(QByteArray &sheet, const QList<QStringList> &rows) {
         out += "/>";
       else
         out +=
-            " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + XmlEscaped(text) + "</t></is></c>";
+            " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + xmlEscaped(text) + "</t></is></c>";
     }
     out += "</row>";
   }
@@ -371,19 +371,19 @@ qsizetype markPosition(const QByteArray &part, const QByteArray &mark, const QSt
 
 void fillParts(Parts &parts, const CalcWorkbookData &data) {
   const int segments = int(data.gridRows.size());
-  const auto &schema = DetailColumnSchema();
+  const auto &schema = detailColumnSchema();
 
   // The string table: the fixed strings, then material, diameter and number of each segment.
   QByteArray &strings = partOf(parts, SharedStringsPart);
   const std::vector<Piece> stringPieces = compileFragment(partOf(parts, RowStringsPart));
   replaceMark(strings, StringCountMark, QByteArray::number(FixedStrings + 3 * segments),
               SharedStringsPart);
-  replaceMark(strings, ReturnPeriodMark, XmlEscaped(data.returnPeriodText), SharedStringsPart);
-  replaceMark(strings, FormulaMark, XmlEscaped(data.formulaText), SharedStringsPart);
+  replaceMark(strings, ReturnPeriodMark, xmlEscaped(data.returnPeriodText), SharedStringsPart);
+  replaceMark(strings, FormulaMark, xmlEscaped(data.formulaText), SharedStringsPart);
   replaceMark(strings, RegionMark,
-              XmlEscaped(QStringLiteral("%1-%2   ").arg(data.province, data.city)),
+              xmlEscaped(QStringLiteral("%1-%2   ").arg(data.province, data.city)),
               SharedStringsPart);
-  replaceMark(strings, MaterialMark, XmlEscaped(data.defaultMaterial), SharedStringsPart);
+  replaceMark(strings, MaterialMark, xmlEscaped(data.defaultMaterial), SharedStringsPart);
 
   // The sheet: one row per segment under the headings.
   QByteArray &sheet = partOf(parts, SheetPart);
@@ -409,7 +409,7 @@ void fillParts(Parts &parts, const CalcWorkbookData &data) {
     texts.cells = data.gridRows.at(i);
     for (const DetailColumnSpec &spec : schema)
       if (spec.inWorkbook())
-        texts.escaped[size_t(spec.id)] = XmlEscaped(texts.cells.value(spec.id));
+        texts.escaped[size_t(spec.id)] = xmlEscaped(texts.cells.value(spec.id));
     appendRow(stringsOut, stringPieces, texts, i + 1);
     appendRow(sheetOut, sheetPieces, texts, i + 1);
   }
@@ -443,7 +443,7 @@ QString freeArchiveName(const QString &target) {
 
 } // namespace
 
-QByteArray XmlEscaped(const QString &text) {
+QByteArray xmlEscaped(const QString &text) {
   QString out;
   out.reserve(text.size());
   for (const QChar c : text) {
@@ -476,30 +476,30 @@ QByteArray XmlEscaped(const QString &text) {
   return out.toUtf8();
 }
 
-QList<QStringList> CalcWorkbookGridRows(const DetailCalcState &state, bool calcByInner) {
+QList<QStringList> calcWorkbookGridRows(const DetailCalcState &state, bool calcByInner) {
   QList<QStringList> rows;
   rows.reserve(qsizetype(state.DetailCalcList.size()));
   for (size_t i = 0; i < state.DetailCalcList.size(); ++i) {
-    QStringList row{SegmentName(int(i))};
-    row += DetailGridRowTexts(state.DetailCalcList[i], calcByInner);
+    QStringList row{segmentName(int(i))};
+    row += detailGridRowTexts(state.DetailCalcList[i], calcByInner);
     rows << row;
   }
   return rows;
 }
 
-QStringList CalcWorkbookCheckHeaders() {
+QStringList calcWorkbookCheckHeaders() {
   return {QStringLiteral("管段编号"),        QStringLiteral("支管汇水面积（ha）"),
           QStringLiteral("支管径流系数Ψ"),   QStringLiteral("支管流量（L/s）"),
           QStringLiteral("附加流量（L/s）"), QStringLiteral("设计流量Q（L/s）"),
           QStringLiteral("规范校核"),        QStringLiteral("不符合项与说明")};
 }
 
-CalcWorkbookData CalcWorkbookDataOf(const DetailCalcState &chain, bool calcByInner,
+CalcWorkbookData calcWorkbookDataOf(const DetailCalcState &chain, bool calcByInner,
                                     const PipeTypeLookup &pipeTypeOf) {
   CalcWorkbookData data;
-  data.gridRows = CalcWorkbookGridRows(chain, calcByInner);
-  data.returnPeriodText = ChainReturnPeriodText(chain);
-  data.formulaText = ChainFormulaSummary(chain);
+  data.gridRows = calcWorkbookGridRows(chain, calcByInner);
+  data.returnPeriodText = chainReturnPeriodText(chain);
+  data.formulaText = chainFormulaSummary(chain);
   data.province = chain.province;
   data.city = chain.city;
   const auto &list = chain.DetailCalcList;
@@ -509,9 +509,9 @@ CalcWorkbookData CalcWorkbookDataOf(const DetailCalcState &chain, bool calcByInn
     const QString material = s.D_管道材质.trimmed();
     const StandardChecks::PipeKind pipe =
         IsDitch(material) || !pipeTypeOf ? StandardChecks::PipeKind() : pipeTypeOf(material);
-    const DetailCheckCell check = DetailGridCheckText(list, i, pipe);
+    const DetailCheckCell check = detailGridCheckText(list, i, pipe);
     // A segment without a branch shows 0 for it, so that its flow adds up on the sheet as well.
-    const bool branch = !IsDetailZero(s.D_支管汇水面积_ha);
+    const bool branch = !isDetailZero(s.D_支管汇水面积_ha);
     data.checkRows << QStringList{
         grid.value(DetailColumn::Number),
         branch ? grid.value(DetailColumn::BranchArea) : QStringLiteral("0"),
@@ -525,7 +525,7 @@ CalcWorkbookData CalcWorkbookDataOf(const DetailCalcState &chain, bool calcByInn
   return data;
 }
 
-QString CheckCalcWorkbookChain(const DetailCalcState &chain) {
+QString checkCalcWorkbookChain(const DetailCalcState &chain) {
   if (chain.DetailCalcList.empty())
     return CalcWorkbookMessages::NoResults;
   if (!chain.computed)
@@ -533,26 +533,26 @@ QString CheckCalcWorkbookChain(const DetailCalcState &chain) {
   return {};
 }
 
-QStringList CalcWorkbookExportRow(const QStringList &gridRow) {
+QStringList calcWorkbookExportRow(const QStringList &gridRow) {
   QStringList cells;
   cells.reserve(ExportCells);
-  for (const DetailColumnSpec &spec : DetailColumnSchema())
+  for (const DetailColumnSpec &spec : detailColumnSchema())
     if (spec.inWorkbook())
       cells << gridRow.value(spec.id);
   return cells;
 }
 
-QString CalcWorkbookProposedName(const QString &province, const QString &city) {
+QString calcWorkbookProposedName(const QString &province, const QString &city) {
   return QStringLiteral("%1-%2 室外详算结果.xlsx").arg(province, city);
 }
 
-QString CalcWorkbookTargetName(const QString &chosen) {
+QString calcWorkbookTargetName(const QString &chosen) {
   if (QFileInfo(chosen).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
     return chosen;
   return chosen + QStringLiteral(".xlsx");
 }
 
-QString ExportCalcWorkbook(const CalcWorkbookData &data, const QString &target) {
+QString exportCalcWorkbook(const CalcWorkbookData &data, const QString &target) {
   QString archive;
   try {
     Parts parts = readTemplate();

@@ -13,7 +13,7 @@
 // the first leaves out (the branch, the additional flow and the check verdict with its reasons).
 // Both print their heading rows on every page.
 //
-// Everything here is read from the chain's own results through CalcWorkbookDataOf (nothing is
+// Everything here is read from the chain's own results through calcWorkbookDataOf (nothing is
 // recomputed, nothing is taken from the session), so the window, the command line and the tests
 // all export the same thing from the same model. Nothing here shows a message: the texts come
 // back to the caller.
@@ -40,7 +40,7 @@ struct CalcWorkbookData {
   QString province;
   QString city;
   QString defaultMaterial; // the main window's selected material
-  // The second sheet: one row of CalcWorkbookCheckHeaders() texts per segment.
+  // The second sheet: one row of calcWorkbookCheckHeaders() texts per segment.
   QList<QStringList> checkRows;
 };
 
@@ -48,38 +48,38 @@ struct CalcWorkbookData {
 // was computed for and its checks. calcByInner is the window's 按内径计算 (the inner diameter
 // column); pipeTypeOf gives the material's pipe type for the check rules. The default material
 // is the caller's.
-CalcWorkbookData CalcWorkbookDataOf(const DetailCalcState &chain, bool calcByInner,
+CalcWorkbookData calcWorkbookDataOf(const DetailCalcState &chain, bool calcByInner,
                                     const PipeTypeLookup &pipeTypeOf);
 
 // The grid rows of a chain, as the grid shows them: the segment number, then the texts of
-// DetailGridRowTexts.
-QList<QStringList> CalcWorkbookGridRows(const DetailCalcState &state, bool calcByInner);
+// detailGridRowTexts.
+QList<QStringList> calcWorkbookGridRows(const DetailCalcState &state, bool calcByInner);
 
 // The headings of the second sheet's columns (flows in L/s).
-QStringList CalcWorkbookCheckHeaders();
+QStringList calcWorkbookCheckHeaders();
 
 // The refusal before anything is asked: NoResults without a segment, NotCalculated when the
 // chain was changed after its last calculation (or never computed); empty when it can be
 // exported.
-QString CheckCalcWorkbookChain(const DetailCalcState &chain);
+QString checkCalcWorkbookChain(const DetailCalcState &chain);
 
 // The 20 exported texts of one grid row: the columns of the schema that have a workbook
 // placeholder, in column order (the branch columns are not part of the first sheet). Missing
 // columns give empty texts.
-QStringList CalcWorkbookExportRow(const QStringList &gridRow);
+QStringList calcWorkbookExportRow(const QStringList &gridRow);
 
 // The file name the save dialog proposes: "广东-广州 室外详算结果.xlsx".
-QString CalcWorkbookProposedName(const QString &province, const QString &city);
+QString calcWorkbookProposedName(const QString &province, const QString &city);
 
 // The chosen file name with the extension ".xlsx" (added when the name has another one or none).
-QString CalcWorkbookTargetName(const QString &chosen);
+QString calcWorkbookTargetName(const QString &chosen);
 
 // Text for an XML part: & < > and both quotes as entities; characters XML cannot carry at all
 // (control characters other than tab, line feed and carriage return) are left out.
-QByteArray XmlEscaped(const QString &text);
+QByteArray xmlEscaped(const QString &text);
 
 // Writes the workbook to `target`. The new package is written first, beside the target; only
 // when it is complete does an existing target go to the recycle bin (CannotReplace when that
 // fails) and the new file take its name, so a failure never leaves half a workbook nor loses the
 // old one. Returns an empty text on success, else the text to show.
-QString ExportCalcWorkbook(const CalcWorkbookData &data, const QString &target);
+QString exportCalcWorkbook(const CalcWorkbookData &data, const QString &target);

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <utility>
 
-void InitDetailCalcData(TDetailCalcData &data) {
+void initDetailCalcData(TDetailCalcData &data) {
   data = TDetailCalcData{};
 }
 
-bool IsDetailZero(double value) {
+bool isDetailZero(double value) {
   return std::fabs(value) <= 1e-12;
 }
 
-QString SegmentName(int index) {
+QString segmentName(int index) {
   return QStringLiteral("%1-%2").arg(index + 1).arg(index + 2);
 }
 

@@ -69,13 +69,13 @@ struct TDetailCalcData {
 };
 
 // Zeroes every number and empties both texts.
-void InitDetailCalcData(TDetailCalcData &data);
+void initDetailCalcData(TDetailCalcData &data);
 
 // A value counts as zero in the chain's rules when its magnitude is at most 1e-12.
-bool IsDetailZero(double value);
+bool isDetailZero(double value);
 
-// "k-(k+1)" for the 0-based index k−1: SegmentName(0) is "1-2".
-QString SegmentName(int index);
+// "k-(k+1)" for the 0-based index k−1: segmentName(0) is "1-2".
+QString segmentName(int index);
 
 class DetailCalcState {
 public:

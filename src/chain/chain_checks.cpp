@@ -6,28 +6,28 @@
 
 using namespace StandardChecks;
 
-QString DetailGridCheckHeader() {
+QString detailGridCheckHeader() {
   return QStringLiteral("规范校核");
 }
 
-bool IsDetailSegmentCalculated(const TDetailCalcData &d) {
-  if (IsDetailZero(d.D_流速_ms))
+bool isDetailSegmentCalculated(const TDetailCalcData &d) {
+  if (isDetailZero(d.D_流速_ms))
     return false;
-  return IsDitch(d.D_管道材质.trimmed()) ? !IsDetailZero(d.D_沟深度_m) : !IsDetailZero(d.D_管径mm);
+  return IsDitch(d.D_管道材质.trimmed()) ? !isDetailZero(d.D_沟深度_m) : !isDetailZero(d.D_管径mm);
 }
 
 namespace {
 
 // A calculated pipe segment (not a ditch).
 bool isCalculatedPipe(const TDetailCalcData &d) {
-  return !IsDitch(d.D_管道材质.trimmed()) && IsDetailSegmentCalculated(d);
+  return !IsDitch(d.D_管道材质.trimmed()) && isDetailSegmentCalculated(d);
 }
 
 // The water depth the design flow needs in the segment's ditch section; negative when no depth
 // up to the search's limit carries it.
 double neededDitchDepth(const TDetailCalcData &d) {
   DitchDepthResult r;
-  if (!CalcDitchDepth(d.D_设计流量_ls, IsOpenDitch(d.D_管道材质.trimmed()), d.D_沟边坡系数,
+  if (!calcDitchDepth(d.D_设计流量_ls, isOpenDitch(d.D_管道材质.trimmed()), d.D_沟边坡系数,
                       d.D_坡度千分之 / 1000, d.D_粗糙系数, d.D_沟底宽_m, r))
     return -1;
   return r.depth;
@@ -35,14 +35,14 @@ double neededDitchDepth(const TDetailCalcData &d) {
 
 } // namespace
 
-ItemCheck CheckDetailSegment(const std::vector<TDetailCalcData> &chain, int index,
+ItemCheck checkDetailSegment(const std::vector<TDetailCalcData> &chain, int index,
                              const PipeKind &pipe) {
   const TDetailCalcData &d = chain[static_cast<std::size_t>(index)];
   const QString material = d.D_管道材质.trimmed();
-  const QString segment = QStringLiteral("管段") + SegmentName(index) + u' ';
+  const QString segment = QStringLiteral("管段") + segmentName(index) + u' ';
   if (IsDitch(material)) {
     const QString subject = segment + ditchSubject(material);
-    if (!IsDetailSegmentCalculated(d))
+    if (!isDetailSegmentCalculated(d))
       return notSized(subject);
     Ditch ditch;
     ditch.kind = material;
@@ -55,7 +55,7 @@ ItemCheck CheckDetailSegment(const std::vector<TDetailCalcData> &chain, int inde
       ditch.neededDepth = neededDitchDepth(d);
     return checkDitch(subject, ditch);
   }
-  if (!IsDetailSegmentCalculated(d))
+  if (!isDetailSegmentCalculated(d))
     return notSized(segment + QStringLiteral("管道"));
   RainPipe rain;
   rain.prefix = d.D_管径前缀;
@@ -88,20 +88,20 @@ ItemCheck CheckDetailSegment(const std::vector<TDetailCalcData> &chain, int inde
   return item;
 }
 
-QString DetailSegmentCheckText(const std::vector<TDetailCalcData> &chain, int index,
+QString detailSegmentCheckText(const std::vector<TDetailCalcData> &chain, int index,
                                const PipeKind &pipe) {
-  return itemText(CheckDetailSegment(chain, index, pipe));
+  return itemText(checkDetailSegment(chain, index, pipe));
 }
 
-QString DetailGridCheckWidestText() {
+QString detailGridCheckWidestText() {
   return QStringLiteral("能力不足等88项");
 }
 
-DetailCheckCell DetailGridCheckText(const std::vector<TDetailCalcData> &chain, int index,
+DetailCheckCell detailGridCheckText(const std::vector<TDetailCalcData> &chain, int index,
                                     const PipeKind &pipe) {
-  if (!IsDetailSegmentCalculated(chain[static_cast<std::size_t>(index)]))
+  if (!isDetailSegmentCalculated(chain[static_cast<std::size_t>(index)]))
     return {};
-  const ItemCheck item = CheckDetailSegment(chain, index, pipe);
+  const ItemCheck item = checkDetailSegment(chain, index, pipe);
   DetailCheckCell cell;
   const bool overloaded = std::any_of(item.broken.begin(), item.broken.end(),
                                       [](const Finding &f) { return f.rule == Rule::Capacity; });
@@ -125,19 +125,19 @@ DetailCheckCell DetailGridCheckText(const std::vector<TDetailCalcData> &chain, i
   return cell;
 }
 
-QString DetailCheckBlock(const DetailCalcState &detail, const PipeTypeLookup &pipeTypeOf) {
+QString detailCheckBlock(const DetailCalcState &detail, const PipeTypeLookup &pipeTypeOf) {
   QString text =
       Heading + CommonTexts::CRLF + QStringLiteral("  依据 ") + Standard + CommonTexts::CRLF;
   const auto &list = detail.DetailCalcList;
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
     const QString material = list[i].D_管道材质.trimmed();
     const PipeKind pipe = IsDitch(material) || !pipeTypeOf ? PipeKind() : pipeTypeOf(material);
-    text += DetailSegmentCheckText(list, i, pipe);
+    text += detailSegmentCheckText(list, i, pipe);
   }
   return text + CommonTexts::CRLF;
 }
 
-PipeTypeLookup SessionPipeTypes(CalcSession &session) {
+PipeTypeLookup sessionPipeTypes(CalcSession &session) {
   return [&session](const QString &material) {
     try {
       return pipeKindOf(session.pipes().GetPipeRecord(material));

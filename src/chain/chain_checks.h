@@ -6,9 +6,9 @@
 // Besides the rules of one pipe or ditch, a segment is checked against its design flow (its
 // capacity must carry it) and against the segment above it (a pipe may get smaller downstream
 // only where the slope steepens, by at most two sizes).
-#include "checks/standard_checks.h"
 #include "chain/chain_calc_data.h"
 #include "chain/chain_grid.h"
+#include "checks/standard_checks.h"
 
 #include <QString>
 #include <functional>
@@ -17,28 +17,28 @@
 class CalcSession;
 
 // The check column comes after the columns the data file, the workbook and the other commands
-// number; it is no part of DetailGridRowTexts.
+// number; it is no part of detailGridRowTexts.
 inline constexpr int DetailGridCheckColumn = DetailGridColumns;
-QString DetailGridCheckHeader();
+QString detailGridCheckHeader();
 
 // The pipe type (塑料管, 钢管 …) and the nominal diameters of a material's record, for the rules
 // that depend on them.
 using PipeTypeLookup = std::function<StandardChecks::PipeKind(const QString &material)>;
 // The pipe kinds of the session's pipe catalogue (custom pipes included); a catalogue that cannot
 // be read leaves the kind unknown, which the checks then say.
-PipeTypeLookup SessionPipeTypes(CalcSession &session);
+PipeTypeLookup sessionPipeTypes(CalcSession &session);
 
 // The segment has a result to check: a velocity and a diameter or a water depth.
-bool IsDetailSegmentCalculated(const TDetailCalcData &data);
+bool isDetailSegmentCalculated(const TDetailCalcData &data);
 
 // The checks of segment `index` of `chain` ("管段1-2 管道 DN300"); `pipe` is the kind of its
 // material (a reduction from the segment above counts the sizes of its series).
-StandardChecks::ItemCheck CheckDetailSegment(const std::vector<TDetailCalcData> &chain, int index,
+StandardChecks::ItemCheck checkDetailSegment(const std::vector<TDetailCalcData> &chain, int index,
                                              const StandardChecks::PipeKind &pipe);
 
 // The lines of segment `index` in the block ("  管段1-2 管道 DN300：符合" …), for a sheet that
 // lists the chain segment by segment.
-QString DetailSegmentCheckText(const std::vector<TDetailCalcData> &chain, int index,
+QString detailSegmentCheckText(const std::vector<TDetailCalcData> &chain, int index,
                                const StandardChecks::PipeKind &pipe);
 
 // The check column of one segment: "符合", "2项不符", "能力不足" (its capacity does not carry its
@@ -55,10 +55,10 @@ struct DetailCheckCell {
   QString tip;
   Mark mark = Mark::None;
 };
-DetailCheckCell DetailGridCheckText(const std::vector<TDetailCalcData> &chain, int index,
+DetailCheckCell detailGridCheckText(const std::vector<TDetailCalcData> &chain, int index,
                                     const StandardChecks::PipeKind &pipe);
 // The widest text the column shows, for its width.
-QString DetailGridCheckWidestText();
+QString detailGridCheckWidestText();
 
 // The block of the whole chain, one item per segment in flow order. Lines end with CR LF.
-QString DetailCheckBlock(const DetailCalcState &detail, const PipeTypeLookup &pipeTypeOf);
+QString detailCheckBlock(const DetailCalcState &detail, const PipeTypeLookup &pipeTypeOf);

@@ -1,12 +1,12 @@
 #include "chain/chain_data_file.h"
 
 #include "build_settings.h"
+#include "chain/chain_grid.h"
+#include "chain/chain_segment_limits.h"
 #include "common/app_error.h"
 #include "common/number_format.h"
 #include "common/quoted_fields.h"
 #include "common/text_file.h"
-#include "chain/chain_grid.h"
-#include "chain/chain_segment_limits.h"
 #include "hydraulics/ditch_hydraulics.h"
 
 #include <QDir>
@@ -56,7 +56,7 @@ const std::array<QString, DetailRecordFields> &recordLabels() {
   static const std::array<QString, DetailRecordFields> labels = [] {
     std::array<QString, DetailRecordFields> names;
     for (int i = 0; i < DetailRecordFields; ++i)
-      names[size_t(i)] = DetailFieldLabel(RecordFields[i]);
+      names[size_t(i)] = detailFieldLabel(RecordFields[i]);
     return names;
   }();
   return labels;
@@ -208,7 +208,7 @@ void upgradeFrom100(QStringList &lines) {
   if (lines.size() < 20)
     throw AppError(QStringLiteral("数据文件只有%1行，版本号1.00的文件应有20行").arg(lines.size()));
   checkColumnEntries(lines[2], 3);
-  const qsizetype entries = SplitQuotedFields(lines[2], u',').size();
+  const qsizetype entries = splitQuotedFields(lines[2], u',').size();
   QStringList column{QStringLiteral("附加流量L/s")};
   for (qsizetype k = 1; k < entries; ++k)
     column << QStringLiteral("0");
@@ -236,7 +236,7 @@ void upgradeFrom110(QStringList &lines, bool from100) {
   };
   for (int line = 2; line < 21; ++line) {
     checkColumnEntries(lines[line], fileLine(line - 2));
-    columns.push_back(SplitQuotedFields(lines[line], u','));
+    columns.push_back(splitQuotedFields(lines[line], u','));
     checkFieldSizes(columns.back(), QStringLiteral("数据文件第%1行").arg(fileLine(line - 2)));
   }
   const qsizetype n = columns[0].size() - 1;
@@ -278,7 +278,7 @@ void upgradeFrom110(QStringList &lines, bool from100) {
         const qsizetype times = inner.indexOf(QChar(0x00D7));
         f << (times < 0 ? inner : inner.mid(times + 1));
       }
-      f << (IsTrapezoidDitch(material)
+      f << (isTrapezoidDitch(material)
                 ? ExtractBetween(material, QStringLiteral("m="), QStringLiteral(" "))
                 : QStringLiteral("0"));
       f << QString() << QStringLiteral("0") << QStringLiteral("0");
@@ -312,13 +312,13 @@ QString DetailDataToText(const TDetailCalcData &data) {
   return fields.join(u'|');
 }
 
-QStringList DetailRecordFieldLabels() {
+QStringList detailRecordFieldLabels() {
   const auto &labels = recordLabels();
   return QStringList(labels.begin(), labels.end());
 }
 
-void DetailDataFromText(TDetailCalcData &data, const QString &text) {
-  const QStringList fields = SplitQuotedFields(text, u'|');
+void detailDataFromText(TDetailCalcData &data, const QString &text) {
+  const QStringList fields = splitQuotedFields(text, u'|');
   checkFieldSizes(fields, QString());
   for (int i = 0; i < DetailRecordFields; ++i) {
     if (i >= fields.size())
@@ -332,7 +332,7 @@ void DetailDataFromText(TDetailCalcData &data, const QString &text) {
   }
 }
 
-QStringList DetailDataLines(const DetailFileSettings &s,
+QStringList detailDataLines(const DetailFileSettings &s,
                             const std::vector<TDetailCalcData> &segments) {
   QStringList lines;
   lines.reserve(static_cast<qsizetype>(segments.size()) + 9);
@@ -350,12 +350,12 @@ QStringList DetailDataLines(const DetailFileSettings &s,
   return lines;
 }
 
-void WriteDetailDataFile(const QString &path, const DetailFileSettings &settings,
+void writeDetailDataFile(const QString &path, const DetailFileSettings &settings,
                          const std::vector<TDetailCalcData> &segments) {
-  writeTextFile(path, DetailDataLines(settings, segments), TextEncoding::Gb18030, false);
+  writeTextFile(path, detailDataLines(settings, segments), TextEncoding::Gb18030, false);
 }
 
-DetailFileLoad ReadDetailDataLines(QStringList lines) {
+DetailFileLoad readDetailDataLines(QStringList lines) {
   DetailFileLoad load;
   if (lines.isEmpty() || !lines[0].contains(Marker))
     return load;
@@ -393,7 +393,7 @@ DetailFileLoad ReadDetailDataLines(QStringList lines) {
         const int i = named.find(QString::number(k));
         if (i < 0)
           break; // reported where the records are read
-        const qsizetype fields = SplitQuotedFields(valueOf(lines[i]), u'|').size();
+        const qsizetype fields = splitQuotedFields(valueOf(lines[i]), u'|').size();
         if (fields < 24)
           r.fail(i, QStringLiteral("管段%1的数据只有%2个，应有24个").arg(k).arg(fields));
         lines[i] += QStringLiteral("|0|0|0|0");
@@ -426,13 +426,13 @@ DetailFileLoad ReadDetailDataLines(QStringList lines) {
       if (i < 0)
         throw AppError(QStringLiteral("数据文件中没有管段%1的数据（“%1=”一行）").arg(k));
       TDetailCalcData data;
-      InitDetailCalcData(data);
+      initDetailCalcData(data);
       try {
-        DetailDataFromText(data, valueOf(lines[i]));
+        detailDataFromText(data, valueOf(lines[i]));
       } catch (const AppError &e) {
         r.fail(i, QStringLiteral("管段%1的").arg(k) + e.message());
       }
-      if (const std::optional<QString> problem = SegmentProblem(data))
+      if (const std::optional<QString> problem = segmentProblem(data))
         r.fail(i, QStringLiteral("管段%1的").arg(k) + *problem);
       load.segments.push_back(std::move(data));
     }
@@ -443,7 +443,7 @@ DetailFileLoad ReadDetailDataLines(QStringList lines) {
   return load;
 }
 
-DetailFileLoad ReadDetailDataFile(const QString &path) {
+DetailFileLoad readDetailDataFile(const QString &path) {
   // The size is known before a byte is read: a file far beyond any real project is refused
   // rather than read whole.
   const qint64 size = QFileInfo(path).size();
@@ -452,21 +452,21 @@ DetailFileLoad ReadDetailDataFile(const QString &path) {
                        .arg(QDir::toNativeSeparators(path))
                        .arg(double(size) / (1024 * 1024), 0, 'f', 1)
                        .arg(DetailFileLimits::MaxFileBytes / (1024 * 1024)));
-  return ReadDetailDataLines(splitLines(readTextFile(path).text));
+  return readDetailDataLines(splitLines(readTextFile(path).text));
 }
 
-QString DefaultDetailDataFileName(const QDate &date) {
+QString defaultDetailDataFileName(const QDate &date) {
   return QStringLiteral("室外详算数据") + date.toString(QStringLiteral("yyyyMMdd")) +
          QStringLiteral(".txt");
 }
 
-QString WithTxtExtension(const QString &path) {
+QString withTxtExtension(const QString &path) {
   const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
   const qsizetype dot = path.lastIndexOf(u'.');
   return (dot > slash ? path.left(dot) : path) + QStringLiteral(".txt");
 }
 
-void ApplyDetailFileInputs(const DetailFileLoad &load, const QStringList &materials,
+void applyDetailFileInputs(const DetailFileLoad &load, const QStringList &materials,
                            CalcInputs &inputs) {
   if (load.repeatYear)
     inputs.EditRepeatYear = *load.repeatYear;
@@ -480,7 +480,7 @@ void ApplyDetailFileInputs(const DetailFileLoad &load, const QStringList &materi
     inputs.EditHengGuanPoDu = *load.defaultSlope;
 }
 
-DetailFilePlace ChooseDetailFilePlace(const DetailFileLoad &load, DetailFilePlace current,
+DetailFilePlace chooseDetailFilePlace(const DetailFileLoad &load, DetailFilePlace current,
                                       const QStringList &provinces,
                                       const std::function<QStringList(const QString &)> &cities) {
   if (load.province && provinces.contains(*load.province)) {

@@ -11,7 +11,7 @@
 // mark is read in that encoding.
 //
 // Reading never changes the program: it returns what the file holds, and a window or the
-// command line applies it (ApplyDetailFileInputs). A file that fails part-way gives the settings
+// command line applies it (applyDetailFileInputs). A file that fails part-way gives the settings
 // and segments read before the failure and the error's text.
 #include "chain/chain_calc_data.h"
 #include "engine/storm_calc_state.h"
@@ -43,10 +43,10 @@ inline constexpr int MaxLineChars = 16 + DetailRecordFields * (MaxFieldChars + 1
 QString DetailDataToText(const TDetailCalcData &data);
 // The names of the record's fields in the file's order, as its messages give them (the column
 // schema's, chain/chain_grid.h).
-QStringList DetailRecordFieldLabels();
+QStringList detailRecordFieldLabels();
 // Fills all 28 fields from a record text. Throws AppError naming the field when a number field is
 // no number or the record has fewer than 28 fields; `data` then holds the fields read before.
-void DetailDataFromText(TDetailCalcData &data, const QString &text);
+void detailDataFromText(TDetailCalcData &data, const QString &text);
 
 // The main-window settings a file stores, as the window shows them.
 struct DetailFileSettings {
@@ -82,31 +82,31 @@ struct DetailFileLoad {
 };
 
 // The lines of a version 1.30 file, without line ends.
-QStringList DetailDataLines(const DetailFileSettings &settings,
+QStringList detailDataLines(const DetailFileSettings &settings,
                             const std::vector<TDetailCalcData> &segments);
 // Writes them whole and atomically (a temporary file beside the target, then renamed) in
 // GB18030 with CR LF; throws AppError when the file cannot be written.
-void WriteDetailDataFile(const QString &path, const DetailFileSettings &settings,
+void writeDetailDataFile(const QString &path, const DetailFileSettings &settings,
                          const std::vector<TDetailCalcData> &segments);
 
 // Reads the lines of a file of any version. Besides unreadable numbers and short records, a read
 // stops at a segment count smaller than the records the file holds, at a segment value outside
 // its limits (detail_segment_limits.h) and at a file beyond DetailFileLimits.
-DetailFileLoad ReadDetailDataLines(QStringList lines);
+DetailFileLoad readDetailDataLines(QStringList lines);
 // Reads a file; a file that cannot be read or decoded, or is larger than
 // DetailFileLimits::MaxFileBytes, throws AppError naming it.
-DetailFileLoad ReadDetailDataFile(const QString &path);
+DetailFileLoad readDetailDataFile(const QString &path);
 
 // "室外详算数据YYYYMMDD.txt" for the date.
-QString DefaultDetailDataFileName(const QDate &date);
+QString defaultDetailDataFileName(const QDate &date);
 // The name with its extension replaced by ".txt" (added when it has none).
-QString WithTxtExtension(const QString &path);
+QString withTxtExtension(const QString &path);
 
 // The window-independent part of applying a loaded file: the three edits, the default material
 // (only one the list holds) and 按内径计算 go into `inputs`, each as far as the file was read.
 // The province and the city need the pickers and are left to the caller (see
-// ChooseDetailFilePlace).
-void ApplyDetailFileInputs(const DetailFileLoad &load, const QStringList &materials,
+// chooseDetailFilePlace).
+void applyDetailFileInputs(const DetailFileLoad &load, const QStringList &materials,
                            CalcInputs &inputs);
 
 // The place a loaded file leaves selected, starting from `province` and `city`: the file's
@@ -116,7 +116,7 @@ struct DetailFilePlace {
   QString province;
   QString city;
 };
-DetailFilePlace ChooseDetailFilePlace(const DetailFileLoad &load, DetailFilePlace current,
+DetailFilePlace chooseDetailFilePlace(const DetailFileLoad &load, DetailFilePlace current,
                                       const QStringList &provinces,
                                       const std::function<QStringList(const QString &)> &cities);
 

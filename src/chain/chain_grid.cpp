@@ -10,7 +10,7 @@ QString fixed(double value, int decimals) {
 }
 
 QString generalOrEmpty(double value) {
-  return IsDetailZero(value) ? QString() : formatGeneral(value);
+  return isDetailZero(value) ? QString() : formatGeneral(value);
 }
 
 double numberOf(const TDetailCalcData &d, const SegmentMember &member) {
@@ -20,7 +20,7 @@ double numberOf(const TDetailCalcData &d, const SegmentMember &member) {
 
 } // namespace
 
-const std::array<DetailColumnSpec, DetailGridColumns> &DetailColumnSchema() {
+const std::array<DetailColumnSpec, DetailGridColumns> &detailColumnSchema() {
   using D = TDetailCalcData;
   using F = CellFormat;
   using E = EmptyRule;
@@ -46,7 +46,7 @@ const std::array<DetailColumnSpec, DetailGridColumns> &DetailColumnSchema() {
   // id, header, with branches, branch column, never shown, format, decimals, empty rule,
   // workbook placeholder, computed, stored fields with their data-file names
   static const std::array<DetailColumnSpec, DetailGridColumns> schema = {
-      col(C::Number, u"管段编号", nullptr, false, false, F::SegmentName, 0, E::Never, "编号", false,
+      col(C::Number, u"管段编号", nullptr, false, false, F::segmentName, 0, E::Never, "编号", false,
           {}),
       col(C::Length, u"管段长度m", nullptr, false, false, F::Fixed, 2, E::Never, "2", false,
           {field(&D::D_管段长度_m, u"管段长度")}),
@@ -103,22 +103,22 @@ const std::array<DetailColumnSpec, DetailGridColumns> &DetailColumnSchema() {
   return schema;
 }
 
-const DetailColumnSpec &DetailColumnOf(DetailColumn::Id id) {
-  return DetailColumnSchema()[size_t(id)];
+const DetailColumnSpec &detailColumnOf(DetailColumn::Id id) {
+  return detailColumnSchema()[size_t(id)];
 }
 
-QString DetailFieldLabel(const SegmentMember &member) {
-  for (const DetailColumnSpec &spec : DetailColumnSchema())
+QString detailFieldLabel(const SegmentMember &member) {
+  for (const DetailColumnSpec &spec : detailColumnSchema())
     for (const StoredField &f : spec.fields)
       if (f.member == member)
         return f.label;
   return {};
 }
 
-QString DetailCellText(const TDetailCalcData &d, DetailColumn::Id column, bool calcByInner) {
-  const DetailColumnSpec &spec = DetailColumnOf(column);
+QString detailCellText(const TDetailCalcData &d, DetailColumn::Id column, bool calcByInner) {
+  const DetailColumnSpec &spec = detailColumnOf(column);
   switch (spec.format) {
-  case CellFormat::SegmentName:
+  case CellFormat::segmentName:
     return {};
   case CellFormat::Fixed: {
     const double value = numberOf(d, spec.fields.front().member);
@@ -126,15 +126,15 @@ QString DetailCellText(const TDetailCalcData &d, DetailColumn::Id column, bool c
     case EmptyRule::Never:
       break;
     case EmptyRule::WhenZero:
-      if (IsDetailZero(value))
+      if (isDetailZero(value))
         return {};
       break;
     case EmptyRule::WithoutBranch:
-      if (IsDetailZero(d.D_支管汇水面积_ha))
+      if (isDetailZero(d.D_支管汇水面积_ha))
         return {};
       break;
     case EmptyRule::UntilComputed:
-      if (IsDetailZero(value) && IsDetailZero(d.D_暴雨强度_lsha))
+      if (isDetailZero(value) && isDetailZero(d.D_暴雨强度_lsha))
         return {};
       break;
     }
@@ -146,17 +146,17 @@ QString DetailCellText(const TDetailCalcData &d, DetailColumn::Id column, bool c
       return material;
     QString kind =
         QStringLiteral("%1 n=%2").arg(material, QString::number(d.D_粗糙系数, 'f', spec.decimals));
-    if (IsTrapezoidDitch(material))
+    if (isTrapezoidDitch(material))
       kind += QStringLiteral(" m=") + QString::number(d.D_沟边坡系数, 'f', 2);
     return kind;
   }
   case CellFormat::Diameter:
     if (IsDitch(d.D_管道材质))
       return QString::number(d.D_沟底宽_m, 'f', spec.decimals);
-    return IsDetailZero(d.D_管径mm) ? QString() : d.D_管径前缀 + formatGeneral(d.D_管径mm);
+    return isDetailZero(d.D_管径mm) ? QString() : d.D_管径前缀 + formatGeneral(d.D_管径mm);
   case CellFormat::InnerDiameter:
     if (IsDitch(d.D_管道材质))
-      return IsDetailZero(d.D_沟深度_m)
+      return isDetailZero(d.D_沟深度_m)
                  ? QString()
                  : QString::number(d.D_沟底宽_m, 'f', spec.decimals) + QChar(0x00D7) +
                        QString::number(d.D_沟深度_m, 'f', spec.decimals);
@@ -165,34 +165,34 @@ QString DetailCellText(const TDetailCalcData &d, DetailColumn::Id column, bool c
   return {};
 }
 
-bool DetailColumnShown(int column, bool haveSubArea) {
+bool detailColumnShown(int column, bool haveSubArea) {
   if (column < 0 || column >= DetailGridColumns)
     return false;
-  const DetailColumnSpec &spec = DetailColumnSchema()[size_t(column)];
+  const DetailColumnSpec &spec = detailColumnSchema()[size_t(column)];
   return !spec.neverShown && (haveSubArea || !spec.branchOnly);
 }
 
-QStringList DetailGridHeaders(bool haveSubArea) {
+QStringList detailGridHeaders(bool haveSubArea) {
   QStringList headers;
-  for (const DetailColumnSpec &spec : DetailColumnSchema())
+  for (const DetailColumnSpec &spec : detailColumnSchema())
     headers << (haveSubArea && !spec.branchHeader.isEmpty() ? spec.branchHeader : spec.header);
   return headers;
 }
 
-QStringList DetailGridRowTexts(const TDetailCalcData &d, bool calcByInner) {
+QStringList detailGridRowTexts(const TDetailCalcData &d, bool calcByInner) {
   QStringList c;
   c.reserve(DetailGridColumns - 1);
   for (int column = DetailColumn::Length; column < DetailGridColumns; ++column)
-    c << DetailCellText(d, DetailColumn::Id(column), calcByInner);
+    c << detailCellText(d, DetailColumn::Id(column), calcByInner);
   return c;
 }
 
-std::array<int, DetailGridColumns> DetailGridColumnWidths(bool haveSubArea,
+std::array<int, DetailGridColumns> detailGridColumnWidths(bool haveSubArea,
                                                           const TextWidthMeasurer &measure) {
-  const QStringList headers = DetailGridHeaders(haveSubArea);
+  const QStringList headers = detailGridHeaders(haveSubArea);
   std::array<int, DetailGridColumns> widths{};
   for (int i = 0; i < DetailGridColumns; ++i)
-    widths[i] = DetailColumnShown(i, haveSubArea) ? measure(headers[i]) + 10 : -1;
+    widths[i] = detailColumnShown(i, haveSubArea) ? measure(headers[i]) + 10 : -1;
   widths[DetailColumn::Material] = 120;
   return widths;
 }

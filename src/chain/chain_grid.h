@@ -3,8 +3,8 @@
 // cells of one row and the column widths. The modify dialog reads the material, diameter and
 // inner-diameter cells back (ExtractBetween), and so did the data files of version 1.10, so their
 // form — "n=", " m=", "×" (U+00D7) — is part of what this file promises.
-#include "common/number_format.h"
 #include "chain/chain_calc_data.h"
+#include "common/number_format.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,7 +58,7 @@ struct StoredField {
 
 // How a column turns a segment into text.
 enum class CellFormat {
-  SegmentName,   // the segment's place, "1-2" (from its index, not from a field)
+  segmentName,   // the segment's place, "1-2" (from its index, not from a field)
   Fixed,         // the number with `decimals` decimals, more until two significant digits show
   Material,      // the material; a ditch adds " n=0.015", a trapezoidal one " m=1.50" too
   Diameter,      // a pipe's prefix and nominal diameter ("DN300"); a ditch's bottom width
@@ -96,31 +96,31 @@ struct DetailColumnSpec {
 
   bool inWorkbook() const { return !placeholder.isEmpty(); }
 };
-const std::array<DetailColumnSpec, DetailGridColumns> &DetailColumnSchema();
-const DetailColumnSpec &DetailColumnOf(DetailColumn::Id id);
+const std::array<DetailColumnSpec, DetailGridColumns> &detailColumnSchema();
+const DetailColumnSpec &detailColumnOf(DetailColumn::Id id);
 
 // The data file's name of a stored field; empty for one no column holds.
-QString DetailFieldLabel(const SegmentMember &member);
+QString detailFieldLabel(const SegmentMember &member);
 
 // The text of one column of a segment (not the number column, which comes from the index).
 // calcByInner is the main window's 按内径计算: the inner diameter column of a pipe shows the
 // inner diameter then, else the nominal one.
-QString DetailCellText(const TDetailCalcData &data, DetailColumn::Id column, bool calcByInner);
+QString detailCellText(const TDetailCalcData &data, DetailColumn::Id column, bool calcByInner);
 
 // The column is shown in the grid and on the sheet.
-bool DetailColumnShown(int column, bool haveSubArea);
+bool detailColumnShown(int column, bool haveSubArea);
 
 // The 24 header texts; the area and runoff columns name the segment's own when some segment has
 // a branch.
-QStringList DetailGridHeaders(bool haveSubArea);
+QStringList detailGridHeaders(bool haveSubArea);
 
 // Every column but the number of one segment (index 0 of the result is DetailColumn::Length), as
-// DetailCellText gives them.
-QStringList DetailGridRowTexts(const TDetailCalcData &data, bool calcByInner);
+// detailCellText gives them.
+QStringList detailGridRowTexts(const TDetailCalcData &data, bool calcByInner);
 
 // Pixel widths: each header's width in the window's font + 10; a column not shown hidden (−1)
 // (the branch columns without branches, the branch duration always); the material fixed at 120.
-std::array<int, DetailGridColumns> DetailGridColumnWidths(bool haveSubArea,
+std::array<int, DetailGridColumns> detailGridColumnWidths(bool haveSubArea,
                                                           const TextWidthMeasurer &measure);
 
 // The part of `text` after the first `start` (from the beginning when `start` is empty) up to the

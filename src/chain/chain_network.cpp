@@ -95,7 +95,7 @@ void checkSlope(const TDetailCalcData &s, const QString &name) {
 void checkDitchInputs(const TDetailCalcData &s, const QString &name) {
   if (!(s.D_粗糙系数 > 0) || !std::isfinite(s.D_粗糙系数))
     refuse(name, QStringLiteral("粗糙系数n="), s.D_粗糙系数, QString(), QStringLiteral("应大于0"));
-  const bool trapezoid = IsTrapezoidDitch(s.D_管道材质.trimmed());
+  const bool trapezoid = isTrapezoidDitch(s.D_管道材质.trimmed());
   if (trapezoid && (!(s.D_沟边坡系数 >= 0) || !std::isfinite(s.D_沟边坡系数)))
     refuse(name, QStringLiteral("边坡系数m="), s.D_沟边坡系数, QString(),
            QStringLiteral("应不小于0"));
@@ -225,7 +225,7 @@ void NetworkRun::accumulateAreas() {
 // The default slope becomes the segment's own, so a later change of the default leaves it.
 void NetworkRun::applyDefaultSlope() {
   for (TDetailCalcData &s : m_list)
-    if (IsDetailZero(s.D_坡度千分之))
+    if (isDetailZero(s.D_坡度千分之))
       s.D_坡度千分之 = requireNumber(m_inputs.EditHengGuanPoDu);
   for (TDetailCalcData &s : m_list)
     s.D_管道坡降_m = s.D_坡度千分之 * s.D_管段长度_m / 1000;
@@ -295,12 +295,12 @@ double NetworkRun::accumulateFlow(TDetailCalcData &s, double areaSoFar, const QS
 
 // 初算 finds the depth that carries the flow; 复算 computes what the segment's depth carries.
 void NetworkRun::sizeDitch(TDetailCalcData &s, double qLs, const QString &name) {
-  const bool open = IsOpenDitch(s.D_管道材质.trimmed());
+  const bool open = isOpenDitch(s.D_管道材质.trimmed());
   const double gradient = s.D_坡度千分之 / 1000;
   if (!m_recalc) {
     checkDitchInputs(s, name);
     DitchDepthResult r;
-    if (!CalcDitchDepth(qLs, open, m_d.A_明沟边坡系数, gradient, m_d.A_明沟粗糙系数, m_d.A_明沟宽_m,
+    if (!calcDitchDepth(qLs, open, m_d.A_明沟边坡系数, gradient, m_d.A_明沟粗糙系数, m_d.A_明沟宽_m,
                         r))
       throw SegmentStop{DetailMessages::ditchTooDeep(name)};
     m_d.A_明沟水深_m = r.depth;
@@ -311,7 +311,7 @@ void NetworkRun::sizeDitch(TDetailCalcData &s, double qLs, const QString &name) 
       throw SegmentStop{DetailMessages::ditchDepthMissing(name)};
     checkDitchInputs(s, name);
     DitchFlowResult r;
-    if (!CalcDitchFlow(open, m_d.A_明沟边坡系数, gradient, m_d.A_明沟粗糙系数, m_d.A_明沟水深_m,
+    if (!calcDitchFlow(open, m_d.A_明沟边坡系数, gradient, m_d.A_明沟粗糙系数, m_d.A_明沟水深_m,
                        m_d.A_明沟宽_m, r))
       throw SegmentStop{DetailMessages::invalidValue(
           name, QStringLiteral("有效水深"), formatGeneral(m_d.A_明沟水深_m) + u'm',
@@ -320,7 +320,7 @@ void NetworkRun::sizeDitch(TDetailCalcData &s, double qLs, const QString &name) 
     m_d.A_明沟最大流量_m3s = r.flow;
     m_d.A_明沟最大流量_ls = 0;
     m_d.A_明沟最大流量_m3h = 0;
-    ConvertFlowUnits(m_d.A_明沟最大流量_ls, m_d.A_明沟最大流量_m3s, m_d.A_明沟最大流量_m3h);
+    convertFlowUnits(m_d.A_明沟最大流量_ls, m_d.A_明沟最大流量_m3s, m_d.A_明沟最大流量_m3h);
   }
   s.D_管径前缀.clear();
   s.D_沟深度_m = m_d.A_明沟水深_m;
@@ -340,8 +340,8 @@ void NetworkRun::sizePipe(TDetailCalcData &s, double qM3s, const QString &name) 
     throw SegmentStop{DetailMessages::unknownMaterial(name, material)};
   PipeSizing pipe;
   m_d.A_横管状态 =
-      m_recalc ? CalcPipeByDiameter(record, m_d.A_按内径计算, s.D_管径mm, 1.0, s.D_坡度千分之, pipe)
-               : FindPipeDiameter(record, m_d.A_按内径计算, s.D_坡度千分之, 1.0, qM3s, pipe);
+      m_recalc ? calcPipeByDiameter(record, m_d.A_按内径计算, s.D_管径mm, 1.0, s.D_坡度千分之, pipe)
+               : findPipeDiameter(record, m_d.A_按内径计算, s.D_坡度千分之, 1.0, qM3s, pipe);
   m_d.A_横管管径前缀 = pipe.prefix;
   m_d.A_横管管径 = pipe.diameter;
   m_d.A_横管计算管径 = pipe.calcDiameter;
@@ -349,14 +349,14 @@ void NetworkRun::sizePipe(TDetailCalcData &s, double qM3s, const QString &name) 
   m_d.A_横管排水能力_m3s = pipe.flow;
   // 复算 fails only on a diameter the material does not have (none, too).
   if (!m_d.A_横管状态 && m_recalc)
-    throw SegmentStop{IsDetailZero(s.D_管径mm)
+    throw SegmentStop{isDetailZero(s.D_管径mm)
                           ? DetailMessages::diameterMissing(name)
                           : DetailMessages::diameterNotInSeries(name, material, s.D_管径mm)};
   if (!m_d.A_横管状态)
     throw SegmentStop{DetailMessages::pipeTooSmall(name)};
   m_d.A_横管排水能力_ls = 0;
   m_d.A_横管排水能力_m3h = 0;
-  ConvertFlowUnits(m_d.A_横管排水能力_ls, m_d.A_横管排水能力_m3s, m_d.A_横管排水能力_m3h);
+  convertFlowUnits(m_d.A_横管排水能力_ls, m_d.A_横管排水能力_m3s, m_d.A_横管排水能力_m3h);
   s.D_管径前缀 = m_d.A_横管管径前缀;
   s.D_管径mm = m_d.A_横管管径;
   s.D_内径mm = m_d.A_横管计算管径;
@@ -379,7 +379,7 @@ double NetworkRun::flowTime(TDetailCalcData &s, double t, const QString &name) c
 // Segment k with the duration t at its upstream end; t becomes that at its downstream end.
 void NetworkRun::computeSegment(int k, double &t) {
   TDetailCalcData &s = m_list[size_t(k)];
-  const QString name = SegmentName(k);
+  const QString name = segmentName(k);
   s.D_设计流量_ls = 0;
   s.D_汇流时间_min = t;
   checkSlope(s, name);
@@ -392,7 +392,7 @@ void NetworkRun::computeSegment(int k, double &t) {
   double qLs = accumulateFlow(s, areaSoFar, name);
   double qM3s = 0;
   double qM3h = 0;
-  ConvertFlowUnits(qLs, qM3s, qM3h);
+  convertFlowUnits(qLs, qM3s, qM3h);
   if (IsDitch(s.D_管道材质.trimmed()))
     sizeDitch(s, qLs, name);
   else
@@ -431,7 +431,7 @@ DetailNetworkOutcome NetworkRun::run() {
     out.refreshGrid = true;
   } catch (const std::exception &e) {
     out.status = DetailNetworkOutcome::Status::Failed;
-    out.messageText = out.stoppedAt >= 0 ? DetailMessages::segmentError(SegmentName(out.stoppedAt),
+    out.messageText = out.stoppedAt >= 0 ? DetailMessages::segmentError(segmentName(out.stoppedAt),
                                                                         errorMessage(e))
                                          : Messages::withErrorPrefix(errorMessage(e));
     out.refreshGrid = false;

@@ -54,7 +54,7 @@ struct NamedField {
 
 } // namespace
 
-QString SegmentValueProblem(SegmentField field, double value, bool required) {
+QString segmentValueProblem(SegmentField field, double value, bool required) {
   const Range r = rangeOf(field);
   required = required || field == SegmentField::ReturnPeriod;
   const QString limit = formatGeneral(r.max) + QString::fromUtf16(r.unit);
@@ -67,9 +67,9 @@ QString SegmentValueProblem(SegmentField field, double value, bool required) {
   return {};
 }
 
-std::optional<QString> SegmentProblem(const TDetailCalcData &d) {
+std::optional<QString> segmentProblem(const TDetailCalcData &d) {
   const bool ditch = IsDitch(d.D_管道材质);
-  const bool trapezoid = ditch && IsTrapezoidDitch(d.D_管道材质);
+  const bool trapezoid = ditch && isTrapezoidDitch(d.D_管道材质);
   const bool branch = d.D_支管汇水面积_ha > 0;
   struct Rule {
     NamedField named;
@@ -97,7 +97,7 @@ std::optional<QString> SegmentProblem(const TDetailCalcData &d) {
   };
   for (const Rule &rule : rules) {
     const QString problem =
-        SegmentValueProblem(rule.named.field, d.*rule.named.member, rule.required);
+        segmentValueProblem(rule.named.field, d.*rule.named.member, rule.required);
     if (!problem.isEmpty())
       return QString::fromUtf16(rule.named.label) + problem;
   }

@@ -55,8 +55,8 @@ enum class SegmentField {
 // when it can. `required` asks for a value above 0 where the field has a lower limit of 0
 // otherwise (a runoff coefficient whose area is not 0, a ditch's roughness and bottom width, a
 // trapezoid's side slope); the return period is always required.
-QString SegmentValueProblem(SegmentField field, double value, bool required);
+QString segmentValueProblem(SegmentField field, double value, bool required);
 
 // The first field of `data` that breaks its limits, named as the data file names it, for example
 // "本段径流系数7超出范围（应大于0且不大于1）"; nothing when every field is sound.
-std::optional<QString> SegmentProblem(const TDetailCalcData &data);
+std::optional<QString> segmentProblem(const TDetailCalcData &data);

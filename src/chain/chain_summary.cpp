@@ -12,13 +12,13 @@ QString formulaName(const ChainFormulaUse &use, int ordinal) {
 }
 
 QString usedBy(const ChainFormulaUse &use, int ordinal) {
-  return formulaName(use, ordinal) + QStringLiteral("（") + SegmentRangesText(use.segments) +
+  return formulaName(use, ordinal) + QStringLiteral("（") + segmentRangesText(use.segments) +
          QStringLiteral("）");
 }
 
 } // namespace
 
-std::vector<ChainFormulaUse> ChainFormulaUses(const DetailCalcState &chain) {
+std::vector<ChainFormulaUse> chainFormulaUses(const DetailCalcState &chain) {
   std::vector<ChainFormulaUse> uses;
   const auto &list = chain.DetailCalcList;
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
@@ -35,25 +35,25 @@ std::vector<ChainFormulaUse> ChainFormulaUses(const DetailCalcState &chain) {
   return uses;
 }
 
-QString SegmentRangesText(const std::vector<int> &indexes) {
+QString segmentRangesText(const std::vector<int> &indexes) {
   QStringList runs;
   for (size_t k = 0; k < indexes.size();) {
     size_t end = k;
     while (end + 1 < indexes.size() && indexes[end + 1] == indexes[end] + 1)
       ++end;
-    runs << (end == k ? SegmentName(indexes[k])
-                      : SegmentName(indexes[k]) + QChar(0xFF5E) + SegmentName(indexes[end]));
+    runs << (end == k ? segmentName(indexes[k])
+                      : segmentName(indexes[k]) + QChar(0xFF5E) + segmentName(indexes[end]));
     k = end + 1;
   }
   return runs.join(QChar(0x3001));
 }
 
-QStringList ChainFormulaLines(const DetailCalcState &chain) {
+QStringList chainFormulaLines(const DetailCalcState &chain) {
   QStringList lines;
   const QString place = (chain.province + QLatin1Char(' ') + chain.city).trimmed();
   if (!place.isEmpty())
     lines << QStringLiteral("城市：") + place;
-  const std::vector<ChainFormulaUse> uses = ChainFormulaUses(chain);
+  const std::vector<ChainFormulaUse> uses = chainFormulaUses(chain);
   if (uses.size() == 1) {
     const SegmentFormula &f = uses.front().formula;
     lines << QStringLiteral("暴雨强度公式：") + f.display;
@@ -82,8 +82,8 @@ QStringList ChainFormulaLines(const DetailCalcState &chain) {
   return lines;
 }
 
-QString ChainFormulaSummary(const DetailCalcState &chain) {
-  const std::vector<ChainFormulaUse> uses = ChainFormulaUses(chain);
+QString chainFormulaSummary(const DetailCalcState &chain) {
+  const std::vector<ChainFormulaUse> uses = chainFormulaUses(chain);
   if (uses.size() == 1)
     return uses.front().formula.display;
   QStringList parts;
@@ -92,7 +92,7 @@ QString ChainFormulaSummary(const DetailCalcState &chain) {
   return parts.join(QStringLiteral("；"));
 }
 
-QString ChainReturnPeriodText(const DetailCalcState &chain) {
+QString chainReturnPeriodText(const DetailCalcState &chain) {
   QStringList periods;
   for (const TDetailCalcData &s : chain.DetailCalcList) {
     if (s.usedFormula.isEmpty())

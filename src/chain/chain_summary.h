@@ -17,19 +17,19 @@ struct ChainFormulaUse {
 };
 
 // The formulas in the order the chain first used them; segments without a result are left out.
-std::vector<ChainFormulaUse> ChainFormulaUses(const DetailCalcState &chain);
+std::vector<ChainFormulaUse> chainFormulaUses(const DetailCalcState &chain);
 
 // The segments as runs of neighbours: {0, 1, 2, 3, 5} → "1-2～4-5、6-7".
-QString SegmentRangesText(const std::vector<int> &indexes);
+QString segmentRangesText(const std::vector<int> &indexes);
 
 // The formula block of the chain's sheet. One formula: the city, the formula, its source, area
 // and condition, as for any other calculation. Several: each named with the segments that used
 // it, followed by its own source and condition.
-QStringList ChainFormulaLines(const DetailCalcState &chain);
+QStringList chainFormulaLines(const DetailCalcState &chain);
 
 // The formulas on one line for the workbook's header: the formula itself when there is one,
 // else "总公式I（1-2～4-5）q=…；总公式II（5-6）q=…".
-QString ChainFormulaSummary(const DetailCalcState &chain);
+QString chainFormulaSummary(const DetailCalcState &chain);
 
 // The return periods the segments were computed with, in chain order, each once: "2" or "2、5".
-QString ChainReturnPeriodText(const DetailCalcState &chain);
+QString chainReturnPeriodText(const DetailCalcState &chain);

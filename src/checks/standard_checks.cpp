@@ -28,7 +28,7 @@ bool above(double value, double limit) {
 // limit it lies (0.7496 is shown as 0.7496, not as the 0.75 it would round to).
 QString shown(double value, double limit) {
   for (int decimals = 2; decimals <= 6; ++decimals) {
-    const double rounded = RoundSignificant(decimals, 2, value);
+    const double rounded = roundSignificant(decimals, 2, value);
     if (rounded != limit)
       return formatGeneral(rounded);
   }
@@ -54,7 +54,7 @@ void add(ItemCheck &item, std::optional<CheckFinding> finding) {
 }
 
 QString R(int decimals, double value) {
-  return formatGeneral(RoundSignificant(decimals, 2, value));
+  return formatGeneral(roundSignificant(decimals, 2, value));
 }
 
 // Two flows as the grid shows them (two decimals), with more decimals where two would show a
@@ -344,7 +344,7 @@ ItemCheck checkRainPipe(const QString &subject, const RainPipe &pipe) {
 ItemCheck checkDitch(const QString &subject, const Ditch &ditch) {
   ItemCheck item;
   item.subject = subject;
-  const bool open = IsOpenDitch(ditch.kind);
+  const bool open = isOpenDitch(ditch.kind);
   if (ditch.designFlowLs > 0) {
     const QString shortfall = ditch.neededDepth > 0
                                   ? QStringLiteral("所需有效水深%1m 大于沟深%2m")
@@ -386,7 +386,7 @@ QString pipeSubject(const QString &prefix, double diameterMm) {
 }
 
 QString ditchSubject(const QString &kind) {
-  return IsOpenDitch(kind) ? QStringLiteral("明沟") : QStringLiteral("暗沟");
+  return isOpenDitch(kind) ? QStringLiteral("明沟") : QStringLiteral("暗沟");
 }
 
 QString itemText(const ItemCheck &item) {

@@ -46,8 +46,8 @@ int commandCalc(CliSession &session, const Parsed &p) {
     throw InputError{Messages::ErrorPrefix + CalcMessages::NoFormula};
   if (!pdfPath.isEmpty()) {
     // The text was aligned in terminal columns: the sheet sets it in the monospaced face.
-    Drawing::writeCalcSheetPdf(pdfPath, TextCalcSheet(pdfTitle(p), TextSheetHeading(type),
-                                                      SheetFormulaLines(session.state()),
+    Drawing::writeCalcSheetPdf(pdfPath, textCalcSheet(pdfTitle(p), textSheetHeading(type),
+                                                      sheetFormulaLines(session.state()),
                                                       outcome.memoText, true));
   }
   return 0;

@@ -13,13 +13,13 @@ int commandProvinces(CliSession &session, const Parsed &) {
 
 int commandCatalogue(CliSession &session, const Parsed &p) {
   const QList<CatalogueListingRow> rows =
-      BuildCatalogueListing(session.session().database(), session.session().customFormulas().lines,
+      buildCatalogueListing(session.session().database(), session.session().customFormulas().lines,
                             [](TFormulaObject &formula) {
-                              BuildFormulaText(formula);
+                              buildFormulaText(formula);
                               return formula.A_显示公式;
                             });
-  out(p.flags.contains(QStringLiteral("--csv")) ? CatalogueListingCsv(rows)
-                                                : CatalogueListingTable(rows));
+  out(p.flags.contains(QStringLiteral("--csv")) ? catalogueListingCsv(rows)
+                                                : catalogueListingTable(rows));
   return 0;
 }
 
@@ -34,7 +34,7 @@ int commandFormulas(CliSession &session, const Parsed &p) {
   for (const FormulaListEntry &entry : session.state().FormulaList.entries) {
     QString display, condition;
     if (entry.formula) {
-      BuildFormulaText(*entry.formula);
+      buildFormulaText(*entry.formula);
       display = entry.formula->A_显示公式;
       condition = entry.formula->A_condition;
     }

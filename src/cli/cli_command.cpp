@@ -87,6 +87,6 @@ TitleBlock pdfTitle(const Parsed &p) {
   TitleBlock title;
   title.project = p.values.value(QStringLiteral("--project"));
   title.designer = p.values.value(QStringLiteral("--designer"));
-  title.date = TodayText();
+  title.date = todayText();
   return title;
 }

@@ -100,7 +100,8 @@ void writeChainSheetPdf(const QString &path, const TitleBlock &title, const Deta
 }
 
 void writeFitReportPdf(const QString &path, const QString &source, const StormTable &table,
-                       TableUnit tableUnit, const TableFit &fit, const FrequencyAnalysis *analysis) {
+                       TableUnit tableUnit, const TableFit &fit,
+                       const FrequencyAnalysis *analysis) {
   throwIfFailed(functions().writeFitReportPdf(path, source, table, tableUnit, fit, analysis));
 }
 

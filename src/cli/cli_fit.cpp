@@ -9,12 +9,12 @@
 #include "common/number_format.h"
 #include "common/text_file.h"
 #include "engine/calc_fields.h"
+#include "engine/formula_expression.h"
 #include "fit/fit_report_text.h"
 #include "fit/formula_fit.h"
 #include "fit/frequency_analysis.h"
 #include "fit/intensity_table.h"
 #include "fit/workbook_cells.h"
-#include "engine/formula_expression.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -149,14 +149,14 @@ QString readInput(const QString &path) {
 // The catalogue formula's intensities at the table's cells, as `table` computes them.
 QList<QList<double>> catalogueIntensities(CliSession &session, const FitOptions &o,
                                           const StormTable &table, QString &formulaText) {
-  const NameResolution province = ResolveName(session.provinces(), o.check->at(0));
+  const NameResolution province = resolveName(session.provinces(), o.check->at(0));
   if (!province.found())
     throw AppError(Messages::ErrorPrefix +
-                   UnresolvedProvinceText(o.check->at(0), province.candidates));
-  const NameResolution city = ResolveName(session.cities(province.name), o.check->at(1));
+                   unresolvedProvinceText(o.check->at(0), province.candidates));
+  const NameResolution city = resolveName(session.cities(province.name), o.check->at(1));
   if (!city.found())
     throw AppError(Messages::ErrorPrefix +
-                   UnresolvedCityText(province.name, o.check->at(1), city.candidates));
+                   unresolvedCityText(province.name, o.check->at(1), city.candidates));
   session.listCity(province.name, city.name, o.mainOnly);
   if (!session.warning().isEmpty())
     err(session.warning() + u'\n');
@@ -221,8 +221,8 @@ int run(const QStringList &args) {
     out(QStringLiteral("公式\t") + formula + u'\n');
     out(statisticsText(table, statistics));
     if (!o.report.isEmpty())
-      Drawing::writeCheckReportPdf(o.report, QFileInfo(o.file).fileName(), table, tableUnit, formula,
-                          statistics);
+      Drawing::writeCheckReportPdf(o.report, QFileInfo(o.file).fileName(), table, tableUnit,
+                                   formula, statistics);
     return 0;
   }
 
@@ -235,7 +235,7 @@ int run(const QStringList &args) {
   }
   if (!o.report.isEmpty())
     Drawing::writeFitReportPdf(o.report, QFileInfo(o.file).fileName(), table, tableUnit, fit,
-                      analysis ? &*analysis : nullptr);
+                               analysis ? &*analysis : nullptr);
   if (!fit.converged()) {
     err(Messages::ErrorPrefix + QStringLiteral("有单一重现期公式的拟合未收敛（见上表）。\n"));
     return 1;

@@ -103,17 +103,17 @@ int commandStorm(CliSession &session, const Parsed &p) {
   double P = 0;
   if (!parseNumber(p.values[QStringLiteral("--P")], P))
     throw UsageError{QStringLiteral("--P 的值不是数 / --P: not a number")};
-  CheckStormInputs(duration, step, peak);
+  checkStormInputs(duration, step, peak);
   listSession(session, p);
   const FormulaSource source{p.positional[1], p.positional[2], session.mainOnly()};
-  const DesignStorm storm = BuildDesignStorm(session.session(), source,
+  const DesignStorm storm = buildDesignStorm(session.session(), source,
                                              p.values[QStringLiteral("--P")], duration, step, peak);
   if (format == QLatin1String("csv"))
-    out(DesignStormCsv(storm));
+    out(designStormCsv(storm));
   else if (format == QLatin1String("swmm"))
-    out(DesignStormSwmm(storm, QStringLiteral("Chicago_P") + formatGeneral(P)));
+    out(designStormSwmm(storm, QStringLiteral("Chicago_P") + formatGeneral(P)));
   else
-    out(DesignStormTable(storm));
+    out(designStormTable(storm));
   err(QStringLiteral("formula\t%1\t%2\n").arg(storm.shape.formula, storm.shape.formulaSource));
   err(QStringLiteral("A_mmmin\t%1\tb\t%2\tn\t%3\n")
           .arg(formatGeneral(storm.shape.A), formatGeneral(storm.shape.b),

@@ -112,17 +112,17 @@ const char *usageLine = "用法 / usage: linsuan-cli "
 void resolveNames(CliSession &session, Parsed &p) {
   if (p.positional.size() < 2)
     return;
-  const NameResolution province = ResolveName(session.provinces(), p.positional[1]);
+  const NameResolution province = resolveName(session.provinces(), p.positional[1]);
   if (!province.found())
     throw InputError{Messages::ErrorPrefix +
-                     UnresolvedProvinceText(p.positional[1], province.candidates)};
+                     unresolvedProvinceText(p.positional[1], province.candidates)};
   p.positional[1] = province.name;
   if (p.positional.size() < 3)
     return;
-  const NameResolution city = ResolveName(session.cities(province.name), p.positional[2]);
+  const NameResolution city = resolveName(session.cities(province.name), p.positional[2]);
   if (!city.found())
     throw InputError{Messages::ErrorPrefix +
-                     UnresolvedCityText(province.name, p.positional[2], city.candidates)};
+                     unresolvedCityText(province.name, p.positional[2], city.candidates)};
   p.positional[2] = city.name;
 }
 

@@ -1,24 +1,24 @@
 // The network command: the outdoor chain of a data file, its grid, totals, checks, workbook and
 // PDF sheet.
 #include "catalogue/name_resolution.h"
-#include "cli/cli_command.h"
-#include "cli/cli_drawing.h"
-#include "common/app_error.h"
 #include "chain/calc_workbook.h"
 #include "chain/chain_checks.h"
 #include "chain/chain_data_file.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_network.h"
+#include "cli/cli_command.h"
+#include "cli/cli_drawing.h"
+#include "common/app_error.h"
 
 namespace {
 
 // The grid of the outdoor chain as the window shows it: the header row, then columns 0 to 23 of
 // every segment, tab-separated.
 QStringList networkGrid(const DetailCalcState &detail, bool calcByInner) {
-  QStringList rows{DetailGridHeaders(detail.HasBranchArea()).join(u'\t')};
+  QStringList rows{detailGridHeaders(detail.HasBranchArea()).join(u'\t')};
   for (int k = 0; k < static_cast<int>(detail.DetailCalcList.size()); ++k)
-    rows << SegmentName(k) + u'\t' +
-                DetailGridRowTexts(detail.DetailCalcList[size_t(k)], calcByInner).join(u'\t');
+    rows << segmentName(k) + u'\t' +
+                detailGridRowTexts(detail.DetailCalcList[size_t(k)], calcByInner).join(u'\t');
   return rows;
 }
 
@@ -26,23 +26,23 @@ QStringList networkGrid(const DetailCalcState &detail, bool calcByInner) {
 void exportNetworkWorkbook(CliSession &session, const DetailCalcState &detail, const CalcInputs &in,
                            const QString &chosen) {
   CalcWorkbookData data =
-      CalcWorkbookDataOf(detail, in.calcByInner, SessionPipeTypes(session.session()));
+      calcWorkbookDataOf(detail, in.calcByInner, sessionPipeTypes(session.session()));
   data.defaultMaterial = in.pipeMaterial;
-  QString message = CheckCalcWorkbookChain(detail);
+  QString message = checkCalcWorkbookChain(detail);
   if (message.isEmpty())
-    message = ExportCalcWorkbook(data, CalcWorkbookTargetName(chosen));
+    message = exportCalcWorkbook(data, calcWorkbookTargetName(chosen));
   if (!message.isEmpty())
     throw InputError{Messages::ErrorPrefix + message};
 }
 
 // A place name of --province or --city, resolved as the other commands resolve theirs.
 QString resolvedPlace(const QStringList &names, const QString &typed, const QString &province) {
-  const NameResolution r = ResolveName(names, typed);
+  const NameResolution r = resolveName(names, typed);
   if (r.found())
     return r.name;
   throw InputError{Messages::ErrorPrefix +
-                   (province.isEmpty() ? UnresolvedProvinceText(typed, r.candidates)
-                                       : UnresolvedCityText(province, typed, r.candidates))};
+                   (province.isEmpty() ? unresolvedProvinceText(typed, r.candidates)
+                                       : unresolvedCityText(province, typed, r.candidates))};
 }
 
 // The chain of a data file, loaded as the window's 载入数据 loads it into a window at its first
@@ -53,7 +53,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
     throw UsageError{
         QStringLiteral("--province 与 --city 须一起给出 / give --province with --city")};
   const QString pdfPath = checkedPdfPath(p);
-  const DetailFileLoad load = ReadDetailDataFile(p.positional[1]);
+  const DetailFileLoad load = readDetailDataFile(p.positional[1]);
   // One run sees one state of the custom pipe file, looked at once rather than per segment.
   const PipeCatalogue::Hold pipesHeld(session.session().pipes());
   switch (load.status) {
@@ -74,7 +74,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
                                place.province);
   }
   place =
-      ChooseDetailFilePlace(load, place, session.provinces(), [&session](const QString &province) {
+      chooseDetailFilePlace(load, place, session.provinces(), [&session](const QString &province) {
         return session.cities(province);
       });
   if (place.province.isEmpty() || place.city.isEmpty())
@@ -87,7 +87,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
     err(session.warning() + u'\n');
 
   CalcInputs in = windowInputs(session, CalcType::OutdoorDetail, QString());
-  ApplyDetailFileInputs(load, session.pipeNames(CalcType::OutdoorDetail), in);
+  applyDetailFileInputs(load, session.pipeNames(CalcType::OutdoorDetail), in);
   in.province = place.province;
   in.city = place.city;
   in.showMainFOnly = session.mainOnly();
@@ -113,7 +113,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
   }
   QString checks;
   if (p.flags.contains(QStringLiteral("--check"))) {
-    checks = DetailCheckBlock(detail, SessionPipeTypes(session.session()));
+    checks = detailCheckBlock(detail, sessionPipeTypes(session.session()));
     out(QString(checks).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   }
   if (p.values.contains(QStringLiteral("--export")))

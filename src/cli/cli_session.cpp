@@ -62,7 +62,7 @@ void CliSession::selectEntry(int k) {
 
 QStringList CliSession::pipeNames(CalcType type) {
   QStringList names = m_session.pipes().pipeNames();
-  SetDitchKindsInList(names, !offersDitchKinds(type));
+  setDitchKindsInList(names, !offersDitchKinds(type));
   return names;
 }
 

@@ -28,7 +28,7 @@ public:
   const QString &warning() const { return m_warning; }
 
   // The malformed lines the custom formula file had, as one warning; empty when none.
-  QString customFormulaWarning() { return SkippedLinesMessage(m_session.customFormulas()); }
+  QString customFormulaWarning() { return skippedLinesMessage(m_session.customFormulas()); }
 
   // The material list of the calculation type; the custom pipe file is read at the first call.
   QStringList pipeNames(CalcType type);

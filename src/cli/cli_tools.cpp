@@ -10,7 +10,7 @@ namespace {
 // The flow unit of the tools' --flow-unit, L/s when not given.
 ToolFlowUnit toolFlowUnit(const Parsed &p) {
   const QString unit = p.values.value(QStringLiteral("--flow-unit"), QStringLiteral("L/s"));
-  const qsizetype index = ToolFlowUnitNames().indexOf(unit);
+  const qsizetype index = toolFlowUnitNames().indexOf(unit);
   if (index < 0)
     throw UsageError{QStringLiteral(
         "--flow-unit 只能是 L/s、m3/s 或 m3/h / --flow-unit must be L/s, m3/s or m3/h")};
@@ -52,7 +52,7 @@ int commandPipe(CliSession &session, const Parsed &p) {
   if (!materials.contains(in.material))
     throw InputError{Messages::ErrorPrefix +
                      QStringLiteral("没有管道材质“%1”").arg(quotedExcerpt(in.material, 40))};
-  const PipeToolOutcome o = CalcPipe(session.pipes(), in);
+  const PipeToolOutcome o = calcPipe(session.pipes(), in);
   switch (o.status) {
   case PipeToolOutcome::Status::InputRejected:
     throw InputError{o.balloonText};
@@ -68,9 +68,9 @@ int commandPipe(CliSession &session, const Parsed &p) {
 int commandDitch(CliSession &, const Parsed &p) {
   DitchToolInputs in;
   in.kind = required(p, QStringLiteral("--kind"), QStringLiteral("ditch"));
-  if (!DitchKinds().contains(in.kind))
+  if (!ditchKinds().contains(in.kind))
     throw UsageError{QStringLiteral("--kind 只能是 %1 / --kind must be one of them")
-                         .arg(DitchKinds().join(QStringLiteral("、")))};
+                         .arg(ditchKinds().join(QStringLiteral("、")))};
   in.widthText = required(p, QStringLiteral("--width"), QStringLiteral("ditch"));
   in.roughnessText = required(p, QStringLiteral("--roughness"), QStringLiteral("ditch"));
   in.gradientText = required(p, QStringLiteral("--gradient"), QStringLiteral("ditch"));
@@ -81,7 +81,7 @@ int commandDitch(CliSession &, const Parsed &p) {
   in.depthText = p.values.value(QStringLiteral("--depth"));
   in.flowText = p.values.value(QStringLiteral("--flow"));
   in.flowUnit = toolFlowUnit(p);
-  const DitchToolOutcome o = CalcDitch(in);
+  const DitchToolOutcome o = calcDitch(in);
   switch (o.status) {
   case DitchToolOutcome::Status::InputRejected:
     throw InputError{o.balloonText};

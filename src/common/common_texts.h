@@ -6,7 +6,7 @@ namespace CommonTexts {
 // Line end of the calculation texts and of the files the program writes.
 inline const QString CRLF = QStringLiteral("\r\n");
 // Design caption of btn_StormTime; the balloon label of the duration is taken from it.
-inline const QString StormTimeCaption = QStringLiteral("降雨历时t(分钟)：");
+inline const QString stormTimeCaption = QStringLiteral("降雨历时t(分钟)：");
 
 // Upper-cases the ASCII letters only. Condition and coefficient texts are ASCII; a Unicode
 // mapping that changes the length would shift the positions they are read at.

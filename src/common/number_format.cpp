@@ -154,7 +154,7 @@ QString formatGeneral(double value) {
   return QString::fromLatin1(out);
 }
 
-int CountSignificantChars(const QString &text) {
+int countSignificantChars(const QString &text) {
   for (int i = 0; i < text.size(); ++i)
     if (text[i] != u'0' && text[i] != u'.')
       return static_cast<int>(text.size()) - i;
@@ -172,13 +172,13 @@ QString FormatSignificant(int decimals, int minimumSignificant, double value) {
   QString text;
   for (;;) {
     text = QString::fromLatin1(fixedText(roundToDecimals(source, d), d));
-    if (CountSignificantChars(text) >= minimumSignificant || d >= 255)
+    if (countSignificantChars(text) >= minimumSignificant || d >= 255)
       return text;
     ++d;
   }
 }
 
-double RoundSignificant(int decimals, int minimumSignificant, double value) {
+double roundSignificant(int decimals, int minimumSignificant, double value) {
   double result = 0;
   parseNumber(FormatSignificant(decimals, minimumSignificant, value), result);
   return result;

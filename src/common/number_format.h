@@ -8,14 +8,14 @@
 #include <functional>
 
 // The program's own number routines, under the names the calculation texts are described with.
-//  - FormatSignificant / RoundSignificant: at least d decimals, more until m significant
+//  - FormatSignificant / roundSignificant: at least d decimals, more until m significant
 //    characters show;
-//  - CountSignificantChars: the characters from the first one that is neither "0" nor "." to the
+//  - countSignificantChars: the characters from the first one that is neither "0" nor "." to the
 //    end;
 //  - PadToWidth: fills a text up to a pixel width measured by the caller's font.
 QString FormatSignificant(int decimals, int minimumSignificant, double value);
-double RoundSignificant(int decimals, int minimumSignificant, double value);
-int CountSignificantChars(const QString &text);
+double roundSignificant(int decimals, int minimumSignificant, double value);
+int countSignificantChars(const QString &text);
 using TextWidthMeasurer = std::function<int(const QString &)>;
 QString PadToWidth(const QString &text, int width, QChar fill, const TextWidthMeasurer &measure);
 

@@ -1,6 +1,6 @@
 #include "common/quoted_fields.h"
 
-QStringList SplitQuotedFields(const QString &text, QChar delimiter, AfterClosingQuote after) {
+QStringList splitQuotedFields(const QString &text, QChar delimiter, AfterClosingQuote after) {
   QStringList fields;
   const qsizetype n = text.size();
   qsizetype i = 0;

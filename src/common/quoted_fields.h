@@ -17,5 +17,5 @@ enum class AfterClosingQuote {
 // character is a double quote runs to its closing quote (two quotes inside stand for one);
 // without a closing quote it runs to the end of the text. A quote anywhere else is an ordinary
 // character. An empty text has no fields; a delimiter at the end leaves an empty last field.
-QStringList SplitQuotedFields(const QString &text, QChar delimiter,
+QStringList splitQuotedFields(const QString &text, QChar delimiter,
                               AfterClosingQuote after = AfterClosingQuote::NewField);

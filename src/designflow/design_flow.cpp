@@ -16,9 +16,9 @@ constexpr double SuspendedFill = 0.8;
 QString g(double value) {
   return formatGeneral(value);
 }
-// A value printed through RoundSignificant with (decimals, minimum significant characters).
+// A value printed through roundSignificant with (decimals, minimum significant characters).
 QString R(int decimals, int minimum, double value) {
-  return formatGeneral(RoundSignificant(decimals, minimum, value));
+  return formatGeneral(roundSignificant(decimals, minimum, value));
 }
 
 double requireFinite(double value, const QString &what) {
@@ -45,7 +45,7 @@ StandpipeResult standpipeFor(const DesignFlowInputs &in, Flow perPipe, FormulaDa
   const auto row = database.pipe(in.material);
   if (!row)
     return {};
-  StandpipeResult standpipe = FindStandpipe(database, row->pipeType, perPipe.ls());
+  StandpipeResult standpipe = findStandpipe(database, row->pipeType, perPipe.ls());
   if (!standpipe.found)
     return {};
   return standpipe;
@@ -99,7 +99,7 @@ void writeParameters(CalcTextWriter &w, const DesignFlowInputs &in) {
              .arg(g(in.slopePermille), g(c.count)));
   w.line(QStringLiteral("        管道材质 = %1          沟渠宽度 = %2m")
              .arg(in.material, g(in.ditchWidth)));
-  if (IsTrapezoidDitch(in.material))
+  if (isTrapezoidDitch(in.material))
     w.line(QStringLiteral("        粗糙系数 = %1              边坡系数 = %2")
                .arg(g(in.ditchRoughness), g(in.ditchSideSlope)));
   else
@@ -198,7 +198,7 @@ QString designFlowText(const DesignFlowInputs &in, const RainIntensity &rain,
   }
 
   const bool ditch = in.isDitch();
-  const bool open = IsOpenDitch(in.material);
+  const bool open = isOpenDitch(in.material);
   if (in.isRoof())
     w.line(QStringLiteral("[排出管计算(充满度1.0)]"));
   else if (!ditch)

@@ -17,7 +17,7 @@ const std::array<CalcFieldInfo, 11> &fieldTable() {
        {QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("3"), QStringLiteral("3")},
        "return period P, years"},
       {CalcEdit::EditStormTime, "EditStormTime", &CalcInputs::EditStormTime,
-       "btn_StormTime", CommonTexts::StormTimeCaption, 2, true, Column::Right,
+       "btn_StormTime", CommonTexts::stormTimeCaption, 2, true, Column::Right,
        QString(), &CalcInputs::btn_StormTimeCaption, "--t", QStringLiteral("5"), QStringLiteral("输入暴雨历时t"),
        {QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("20"), QStringLiteral("10")},
        "rainfall duration t, minutes (the ground collection time t1 in the detailed calculation)"},
@@ -108,17 +108,17 @@ QString SlopeCaption(CalcType type, bool ditch) {
   return {};
 }
 
-QString StormTimeCaption(CalcType type) {
+QString stormTimeCaption(CalcType type) {
   return type == CalcType::OutdoorDetail ? QStringLiteral("地面集水t1(分钟)：")
-                                         : CommonTexts::StormTimeCaption;
+                                         : CommonTexts::stormTimeCaption;
 }
 
-QString PipeNumCaption(CalcType type, bool ditch) {
+QString pipeNumCaption(CalcType type, bool ditch) {
   return type == CalcType::OutdoorEstimate && ditch ? QStringLiteral("沟渠数量n：")
                                                     : QStringLiteral("管道数量n：");
 }
 
-QString PipeCaption(CalcType type) {
+QString pipeCaption(CalcType type) {
   return type == CalcType::OutdoorDetail ? QStringLiteral("默认管道材质：")
                                          : QStringLiteral("管道材质：");
 }
@@ -136,7 +136,7 @@ CalcInputs defaultInputs(CalcType type) {
   for (const CalcFieldInfo &field : calcFields())
     if (const QString &text = typeDefault(field, type); !text.isEmpty())
       in.*field.text = text;
-  in.btn_StormTimeCaption = StormTimeCaption(type);
+  in.btn_StormTimeCaption = stormTimeCaption(type);
   in.btn_HengGuanPoDuCaption = SlopeCaption(type, false);
   return in;
 }

@@ -54,9 +54,9 @@ bool offersDitchKinds(CalcType type);
 // Captions that change with the type and the material; the balloon labels of the duration and
 // slope fields follow them.
 QString SlopeCaption(CalcType type, bool ditch);   // btn_HengGuanPoDu
-QString StormTimeCaption(CalcType type);           // btn_StormTime
-QString PipeNumCaption(CalcType type, bool ditch); // btn_CalcAreaNum
-QString PipeCaption(CalcType type);                // btn_Pipe
+QString stormTimeCaption(CalcType type);           // btn_StormTime
+QString pipeNumCaption(CalcType type, bool ditch); // btn_CalcAreaNum
+QString pipeCaption(CalcType type);                // btn_Pipe
 
 // The edits as they stand at design: every field's initial text, type 1 checked. Material,
 // province, city and the check boxes are left to the caller.

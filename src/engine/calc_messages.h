@@ -19,13 +19,13 @@ inline const QString ExtrapolationUnreasonable =
 // Any intensity ≤ 0, whatever gave it; q in L/(s·ha).
 inline QString nonPositiveIntensity(double q) {
   return QStringLiteral("计算得到的暴雨强度不大于0（q = %1(L/s.ha)），超出公式适用范围")
-      .arg(formatGeneral(RoundSignificant(3, 2, q)));
+      .arg(formatGeneral(roundSignificant(3, 2, q)));
 }
 
 // The flow a pipe or ditch would be sized for is ≤ 0; in L/s.
 inline QString nonPositiveFlow(double flowLs) {
   return QStringLiteral("单雨水管(沟)流量不大于0（%1(L/s)），不能选定管道或沟渠尺寸")
-      .arg(formatGeneral(RoundSignificant(2, 2, flowLs)));
+      .arg(formatGeneral(roundSignificant(2, 2, flowLs)));
 }
 
 // The line of the calculation text when P lies outside the return periods of the formulas.

@@ -2,7 +2,7 @@
 
 #include "common/number_format.h"
 
-QString SubstituteDurationAndPeriod(QString expression, double t, double p) {
+QString substituteDurationAndPeriod(QString expression, double t, double p) {
   expression.replace(u'T', formatPlainDecimal(t), Qt::CaseInsensitive);
   expression.replace(u'P', formatPlainDecimal(p), Qt::CaseInsensitive);
   return expression;

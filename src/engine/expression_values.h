@@ -8,4 +8,4 @@
 // decimals with the shortest digits that read back as the very value (formatPlainDecimal): the
 // evaluator cannot read an exponent, and the expression must compute with the value that was
 // checked.
-QString SubstituteDurationAndPeriod(QString expression, double t, double p);
+QString substituteDurationAndPeriod(QString expression, double t, double p);

@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-bool ConditionHolds(const QString &condition, double p, double t) {
+bool conditionHolds(const QString &condition, double p, double t) {
   if (condition.isEmpty())
     return true;
   const QStringList pieces = condition.split(u'|');

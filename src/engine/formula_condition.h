@@ -8,4 +8,4 @@
 
 // True when every piece of `condition` holds for `p` and `t`. A piece whose limit is no number
 // throws AppError("“…”不是有效的数值").
-bool ConditionHolds(const QString &condition, double p, double t);
+bool conditionHolds(const QString &condition, double p, double t);

@@ -135,7 +135,7 @@ FormulaTexts formulaTexts(const TFormulaObject &formula) {
   return {panel, display + QLatin1Char(' ') + lineUnit, finishExpression(expression)};
 }
 
-FormulaPanelTexts BuildFormulaText(TFormulaObject &formula) {
+FormulaPanelTexts buildFormulaText(TFormulaObject &formula) {
   FormulaTexts texts = formulaTexts(formula);
   formula.A_显示公式 = std::move(texts.display);
   formula.A_计算公式 = std::move(texts.expression);

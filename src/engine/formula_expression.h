@@ -27,4 +27,4 @@ struct FormulaTexts {
 FormulaTexts formulaTexts(const TFormulaObject &formula);
 
 // Fills formula.A_显示公式 and formula.A_计算公式 with formulaTexts and returns the panel texts.
-FormulaPanelTexts BuildFormulaText(TFormulaObject &formula);
+FormulaPanelTexts buildFormulaText(TFormulaObject &formula);

@@ -25,7 +25,7 @@ QString coefficientValue(const QString &text, double P, double t) {
   QString expression = CommonTexts::asciiUpper(text);
   expression.replace(QLatin1String("LN"), QLatin1String("*eg"), Qt::CaseInsensitive);
   expression.replace(QLatin1String("LG"), QLatin1String("*10g"), Qt::CaseInsensitive);
-  expression = SubstituteDurationAndPeriod(expression, t, P);
+  expression = substituteDurationAndPeriod(expression, t, P);
   double result = 0;
   try {
     result = TFormula().Calc(expression);
@@ -38,7 +38,7 @@ QString coefficientValue(const QString &text, double P, double t) {
 
 // The value of a formula whose texts are built, at P and t.
 double valueOf(const TFormulaObject &formula, double P, double t, QString &expression) {
-  expression = SubstituteDurationAndPeriod(formula.A_计算公式, t, P);
+  expression = substituteDurationAndPeriod(formula.A_计算公式, t, P);
   try {
     return TFormula().Calc(expression);
   } catch (const AppError &e) {
@@ -56,7 +56,7 @@ Intensity evaluateResolved(const CoefficientResolution &resolved, double P, doub
   out.t = t;
   out.formula = resolved.formula;
   out.coefficients = resolved.coefficients;
-  BuildFormulaText(out.formula);
+  buildFormulaText(out.formula);
   intensityUnits(valueOf(out.formula, P, t, out.expression), out.formula.Formula_Type, out);
   return out;
 }
@@ -87,7 +87,7 @@ TFormulaObject interpolatedFormula(const TFormulaObject &lower, const TFormulaOb
 // may be ≤ 0 or not evaluable at all (a negative t + b under a fractional power).
 void requireSensibleExtrapolation(const TFormulaObject &made, double p, double t) {
   TFormulaObject probe = made;
-  BuildFormulaText(probe);
+  buildFormulaText(probe);
   QString expression;
   double q = 0;
   try {
@@ -184,7 +184,7 @@ void intensityUnits(double value, std::int32_t formulaType, Intensity &into) {
     into.iMmMin = value;
   else if (formulaType & FormulaType::UnitLSha)
     into.q = value;
-  ConvertIntensityUnits(into.q, into.iMmMin, into.iMmH);
+  convertIntensityUnits(into.q, into.iMmMin, into.iMmH);
 }
 
 Intensity evaluate(const TFormulaObject &formula, double P, double t) {
@@ -221,7 +221,7 @@ PeriodRuling rulePeriod(const CityRules &rules, double P) {
     return out;
   }
   if (rules.conversion == PeriodConversion::AnnualMaximum) {
-    out.P = ConvertPEToPM(P);
+    out.P = convertPEToPM(P);
     out.note = QStringLiteral("重现期P=%1年按年最大值法换算为P=%2年")
                    .arg(formatGeneral(P), formatGeneral(out.P));
   }
@@ -256,9 +256,9 @@ FormulaChoice chooseFormula(AutoChoiceKind kind,
   FormulaChoice out;
   out.formulaCount = formulas.size();
   for (std::size_t i = 0; i < formulas.size(); ++i) {
-    if (!ConditionHolds(formulas[i]->A_condition, P, t))
+    if (!conditionHolds(formulas[i]->A_condition, P, t))
       continue;
-    out.reason = ChoiceReason::ConditionHolds;
+    out.reason = ChoiceReason::conditionHolds;
     out.index = i;
     out.formula = *formulas[i];
     return out;
@@ -313,7 +313,7 @@ FormulaChoice chooseFormula(AutoChoiceKind kind,
 QString FormulaChoice::reasonText(double P, double t) const {
   const QString at = QStringLiteral("P=%1年、t=%2分钟").arg(formatGeneral(P), formatGeneral(t));
   switch (reason) {
-  case ChoiceReason::ConditionHolds:
+  case ChoiceReason::conditionHolds:
     return at + QStringLiteral("满足适用条件“%1”").arg(formula ? formula->A_condition : QString());
   case ChoiceReason::Interpolated:
     return at + QStringLiteral("：按P=%1年和P=%2年的公式插值")

@@ -22,7 +22,7 @@
 
 // What the formula panel (PanelFormula) shows.
 struct FormulaPanelState {
-  FormulaPanelTexts texts; // the five labels, as the last BuildFormulaText left them
+  FormulaPanelTexts texts; // the five labels, as the last buildFormulaText left them
   // LabelFormulaLeft, LabelFormulaRight and PanelMid; hidden when a value or "没有对应的公式"
   // stands in the panel instead of a formula.
   bool formulaVisible = true;
@@ -83,7 +83,7 @@ struct CalcInputs {
   QString EditGouCuCaoXiShu;
   QString EditBianPoXiShu;
   // Captions as shown; the input labels are taken from them (without the trailing colon).
-  QString btn_StormTimeCaption = CommonTexts::StormTimeCaption;
+  QString btn_StormTimeCaption = CommonTexts::stormTimeCaption;
   QString btn_HengGuanPoDuCaption = QStringLiteral("排出管坡度(‰)：");
   QString pipeMaterial;                // selected entry of cbb_Pipe
   bool calcByInner = false;            // chk_CalcByInner

@@ -254,7 +254,7 @@ void StormEngine::storeIntensity(const Intensity &intensity) {
   d.A_总雨水流量_ls = requireFinite(d.A_单位雨水流量_ls * d.A_汇水面积 / 10000, RainFlow);
   d.A_总雨水流量_m3s = 0;
   d.A_总雨水流量_m3h = 0;
-  ConvertFlowUnits(d.A_总雨水流量_ls, d.A_总雨水流量_m3s, d.A_总雨水流量_m3h);
+  convertFlowUnits(d.A_总雨水流量_ls, d.A_总雨水流量_m3s, d.A_总雨水流量_m3h);
   m_intensityComputed = true;
 }
 
@@ -321,7 +321,7 @@ void StormEngine::evaluateFormula(const TFormulaObject &record) {
   out.A_雨水流量_ls = requireFinite(out.A_总雨水流量_ls / out.A_管道数量, RainFlow);
   out.A_雨水流量_m3s = 0;
   out.A_雨水流量_m3h = 0;
-  ConvertFlowUnits(out.A_雨水流量_ls, out.A_雨水流量_m3s, out.A_雨水流量_m3h);
+  convertFlowUnits(out.A_雨水流量_ls, out.A_雨水流量_m3s, out.A_雨水流量_m3h);
 
   if (CalcDesignFlow)
     CalcDesignFlow(m_state, m_inputs);
@@ -336,7 +336,7 @@ FormulaChoice StormEngine::chooseByCondition(AutoChoiceKind kind) {
     formulas.push_back(record.get());
   FormulaChoice choice =
       chooseFormula(kind, formulas, m_state.AllData.A_重现期, m_state.AllData.A_降雨历时);
-  if (choice.reason == ChoiceReason::ConditionHolds &&
+  if (choice.reason == ChoiceReason::conditionHolds &&
       static_cast<qsizetype>(*choice.index) < list.entries.size())
     list.selected = static_cast<int>(*choice.index);
   return choice;
@@ -387,7 +387,7 @@ void StormEngine::autoChooseOrClear(AutoChoiceKind kind) {
 
 void StormEngine::interpolateAndCalc() {
   const FormulaChoice choice = chooseByCondition(AutoChoiceKind::Interpolated);
-  if (choice.reason != ChoiceReason::ConditionHolds) {
+  if (choice.reason != ChoiceReason::conditionHolds) {
     writer().line(Texts::InterpolationLine);
     renameAndSelectPlaceholder(Texts::InterpolatedEntry + formatGeneral(m_state.AllData.A_重现期));
     if (choice.reason == ChoiceReason::TooFewToInterpolate) {
@@ -484,10 +484,10 @@ void StormEngine::WriteTableResultText(double q) {
          QStringLiteral("汇水面积 F = %1m2 ").arg(g(f)));
   w.line(QStringLiteral("      综合径流系数ψ = %1 ").arg(g(psi)));
   w.line(QStringLiteral("计算 ： "));
-  const double qr = RoundSignificant(3, 2, q);
+  const double qr = roundSignificant(3, 2, q);
   w.line(QStringLiteral("      暴雨强度q = %1(L/S.ha)").arg(g(qr)));
   w.line(QStringLiteral("      雨水流量Q = K*ψ*q*F/10000"));
   w.line(QStringLiteral("      =%1*%2*%3*%4/10000").arg(g(k), g(psi), g(qr), g(f)));
-  const double flow = RoundSignificant(2, 2, requireFinite(k * psi * qr * f / 10000, RainFlow));
+  const double flow = roundSignificant(2, 2, requireFinite(k * psi * qr * f / 10000, RainFlow));
   w.line(QStringLiteral("      =%1(L/s)").arg(g(flow)));
 }

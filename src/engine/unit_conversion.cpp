@@ -8,7 +8,7 @@
 
 Q_LOGGING_CATEGORY(lcEngine, "linsuan.engine")
 
-void ConvertIntensityUnits(double &q, double &iMin, double &iH) {
+void convertIntensityUnits(double &q, double &iMin, double &iH) {
   if (q != 0) {
     iMin = q / 10000 * 60;
     iH = iMin * 60;
@@ -21,7 +21,7 @@ void ConvertIntensityUnits(double &q, double &iMin, double &iH) {
   }
 }
 
-void ConvertFlowUnits(double &ls, double &m3s, double &m3h) {
+void convertFlowUnits(double &ls, double &m3s, double &m3h) {
   if (ls != 0) {
     m3h = ls * 3600 / 1000;
     m3s = ls / 1000;
@@ -34,7 +34,7 @@ void ConvertFlowUnits(double &ls, double &m3s, double &m3h) {
   }
 }
 
-double ConvertPEToPM(double pe) {
+double convertPEToPM(double pe) {
   if (!(pe > 0))
     throw AppError(QStringLiteral("PE必须大于0"));
   constexpr double floorPM = 1.0000001;
@@ -65,5 +65,5 @@ double ConvertPEToPM(double pe) {
   if (!converged)
     qCWarning(lcEngine, "%s",
               qUtf8Printable(QStringLiteral("警告: 计算PM未完全收敛, PE=%1").arg(pe, 0, 'f', 6)));
-  return RoundSignificant(3, 2, pm);
+  return roundSignificant(3, 2, pm);
 }

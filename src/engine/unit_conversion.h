@@ -4,11 +4,11 @@
 #include <QString>
 
 // q in L/(s·ha), i in mm/min, i in mm/h. The first non-zero of q, iMin, iH is the known value.
-void ConvertIntensityUnits(double &q, double &iMin, double &iH);
+void convertIntensityUnits(double &q, double &iMin, double &iH);
 // Flow in L/s, m³/s, m³/h. The first non-zero of ls, m3h, m3s is the known value.
-void ConvertFlowUnits(double &ls, double &m3s, double &m3h);
+void convertFlowUnits(double &ls, double &m3s, double &m3h);
 // Solves ln PM − ln(PM − 1) = 1/PE for PM; throws AppError("PE必须大于0") for PE ≤ 0.
-double ConvertPEToPM(double pe);
+double convertPEToPM(double pe);
 
 // The units as a label writes them.
 namespace UnitLabels {

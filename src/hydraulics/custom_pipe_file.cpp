@@ -128,7 +128,7 @@ QString checkDiameterList(const QString &list, const QString &what) {
 }
 } // namespace
 
-QString CheckCustomPipeData(const CustomPipeSection &section) {
+QString checkCustomPipeData(const CustomPipeSection &section) {
   QString problem;
   double roughness = 0;
   if (section.crudeRadio.trimmed().isEmpty())

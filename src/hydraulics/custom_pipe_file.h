@@ -57,7 +57,7 @@ std::optional<CustomPipeSection> findCustomPipeSection(const QList<CustomPipeSec
 // What is wrong with a material's data, or empty when it can be used: the roughness must be a
 // number above 0, and the two diameter lists must be non-empty, of equal length and hold
 // numbers above 0. The text says what, in the words of the pipe editor ("粗糙系数必须大于0").
-QString CheckCustomPipeData(const CustomPipeSection &section);
+QString checkCustomPipeData(const CustomPipeSection &section);
 
 // The writing side, for the pipe parameter editor.
 //

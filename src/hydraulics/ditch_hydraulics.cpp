@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-const QStringList &DitchKinds() {
+const QStringList &ditchKinds() {
   static const QStringList kinds = {QStringLiteral("矩形明沟"), QStringLiteral("梯形明沟"),
                                     QStringLiteral("矩形暗沟"), QStringLiteral("梯形暗沟")};
   return kinds;
 }
 
-void SetDitchKindsInList(QStringList &list, bool remove) {
-  const QStringList &kinds = DitchKinds();
+void setDitchKindsInList(QStringList &list, bool remove) {
+  const QStringList &kinds = ditchKinds();
   const bool endsWithKinds =
       !list.isEmpty() && list.last().compare(kinds.last(), Qt::CaseInsensitive) == 0;
   if (remove) {
@@ -22,25 +22,25 @@ void SetDitchKindsInList(QStringList &list, bool remove) {
 }
 
 bool IsDitch(const QString &material) {
-  for (const QString &kind : DitchKinds())
+  for (const QString &kind : ditchKinds())
     if (material.contains(kind))
       return true;
   return false;
 }
 
-bool IsTrapezoidDitch(const QString &material) {
+bool isTrapezoidDitch(const QString &material) {
   return IsDitch(material) && material.contains(QStringLiteral("梯形"));
 }
 
-bool IsRectDitch(const QString &material) {
+bool isRectDitch(const QString &material) {
   return IsDitch(material) && material.contains(QStringLiteral("矩形"));
 }
 
-bool IsOpenDitch(const QString &material) {
+bool isOpenDitch(const QString &material) {
   return IsDitch(material) && material.contains(QStringLiteral("明沟"));
 }
 
-bool CalcDitchFlow(bool open, double sideSlope, double gradient, double roughness, double depth,
+bool calcDitchFlow(bool open, double sideSlope, double gradient, double roughness, double depth,
                    double width, DitchFlowResult &out) noexcept {
   const double m = sideSlope;
   const double h = depth;
@@ -93,7 +93,7 @@ bool monotoneDomain(double sideSlope, double gradient, double roughness, double 
 }
 } // namespace
 
-bool CalcDitchDepth(double flowLs, bool open, double sideSlope, double gradient, double roughness,
+bool calcDitchDepth(double flowLs, bool open, double sideSlope, double gradient, double roughness,
                     double width, DitchDepthResult &out) noexcept {
   out = DitchDepthResult{};
   if (std::isnan(flowLs))
@@ -102,7 +102,7 @@ bool CalcDitchDepth(double flowLs, bool open, double sideSlope, double gradient,
   // Depth k millimetres as k / 1000 (the nearest double to k mm), not a sum of a thousand steps.
   DitchFlowResult r;
   auto reaches = [&](int k) {
-    return CalcDitchFlow(open, sideSlope, gradient, roughness, k / 1000.0, width, r) &&
+    return calcDitchFlow(open, sideSlope, gradient, roughness, k / 1000.0, width, r) &&
            r.flow >= target;
   };
   if (!(target > 0)) // nothing to carry: depth 0
@@ -139,7 +139,7 @@ DitchSizing ditchDepthFor(const DitchSection &section, Flow flow) noexcept {
   DitchSizing s;
   s.section = section;
   DitchDepthResult r;
-  s.found = CalcDitchDepth(flow.ls(), section.open(), section.sideSlope, section.gradient,
+  s.found = calcDitchDepth(flow.ls(), section.open(), section.sideSlope, section.gradient,
                            section.roughness, section.width, r);
   s.depth = r.depth;
   s.velocity = r.velocity;
@@ -152,7 +152,7 @@ DitchSizing ditchAtDepth(const DitchSection &section, double depth) noexcept {
   s.section = section;
   s.depth = depth;
   DitchFlowResult r;
-  if (!CalcDitchFlow(section.open(), section.sideSlope, section.gradient, section.roughness, depth,
+  if (!calcDitchFlow(section.open(), section.sideSlope, section.gradient, section.roughness, depth,
                      section.width, r) ||
       !std::isfinite(r.flow) || !std::isfinite(r.velocity))
     return s;

@@ -32,7 +32,7 @@ PipeRecord recordOf(const CustomPipeSection &section) {
   double n = 0;
   record.roughness = parseNumber(section.crudeRadio, n) ? n : 0.0;
   record.pipeType = section.pipeType;
-  record.dataProblem = CheckCustomPipeData(section);
+  record.dataProblem = checkCustomPipeData(section);
   return record;
 }
 } // namespace
@@ -99,7 +99,7 @@ QStringList PipeCatalogue::pipeNames() {
   refreshCustomFile();
   if (!m_namesCurrent) {
     m_names = m_tableNames;
-    AddCustomPipeNames(m_names, m_sectionNames);
+    addCustomPipeNames(m_names, m_sectionNames);
     m_namesCurrent = true;
   }
   return m_names;
@@ -130,7 +130,7 @@ bool PipeCatalogue::customFileByteOrderMark() {
   return m_customByteOrderMark;
 }
 
-void AddCustomPipeNames(QStringList &names, const QStringList &sectionNames) {
+void addCustomPipeNames(QStringList &names, const QStringList &sectionNames) {
   // One case-folded set instead of a case-insensitive search of the list per section, which
   // made a large file cost time quadratic in its sections.
   QSet<QString> listed;
@@ -147,7 +147,7 @@ void AddCustomPipeNames(QStringList &names, const QStringList &sectionNames) {
   }
 }
 
-StandpipeResult FindStandpipe(FormulaDatabase &db, const QString &pipeType, double flowLs) {
+StandpipeResult findStandpipe(FormulaDatabase &db, const QString &pipeType, double flowLs) {
   StandpipeResult result;
   // The database rounds the flow to two decimals on its decimal digits.
   if (const auto row = db.standpipe(pipeType, flowLs)) {

@@ -46,7 +46,7 @@ public:
   PipeCatalogue &operator=(const PipeCatalogue &) = delete;
 
   // The names of the material list (cbb_Pipe, LoadPipeNames): every `pipe` row in stored order,
-  // then the custom file's new materials (AddCustomPipeNames). The window selects the first.
+  // then the custom file's new materials (addCustomPipeNames). The window selects the first.
   QStringList pipeNames();
 
   // The material's record: the last custom section whose name equals `name` exactly, else the
@@ -107,7 +107,7 @@ private:
 
 // Appends the section names (in file order) going from the last to the first, skipping every
 // name the list already holds, compared without regard to letter case. Linear in both lists.
-void AddCustomPipeNames(QStringList &names, const QStringList &sectionNames);
+void addCustomPipeNames(QStringList &names, const QStringList &sectionNames);
 
 struct StandpipeResult {
   bool found = false;
@@ -116,7 +116,7 @@ struct StandpipeResult {
 };
 
 // The first Table_G row of the pipe type whose flow reaches `flowLs` rounded to two decimals.
-StandpipeResult FindStandpipe(FormulaDatabase &db, const QString &pipeType, double flowLs);
+StandpipeResult findStandpipe(FormulaDatabase &db, const QString &pipeType, double flowLs);
 
 // Reads a diameter back from its displayed text: the run of digits and points from the first
 // digit onwards (fromStart) or from the last digit backwards. No digit gives 0; a run that is not

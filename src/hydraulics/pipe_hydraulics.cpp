@@ -33,14 +33,14 @@ bool findNominal(const PipeRecord &record, double diameter, qsizetype &position)
 // Runs the pipe formula for a search. A fault gives no capacity rather than the last one.
 bool evaluate(double diameter, double fill, double slope, double roughness, PipeSizing &out) {
   CircularPipeFlow r;
-  const bool ok = CalcCircularPipe(diameter, fill, slope, roughness, r);
+  const bool ok = calcCircularPipe(diameter, fill, slope, roughness, r);
   out.flow = ok ? r.flow : 0.0;
   out.velocity = ok ? r.velocity : 0.0;
   return ok;
 }
 } // namespace
 
-bool CalcCircularPipe(double diameterMm, double fillRatio, double slopePermille, double roughness,
+bool calcCircularPipe(double diameterMm, double fillRatio, double slopePermille, double roughness,
                       CircularPipeFlow &out) noexcept {
   if (!std::isfinite(diameterMm) || !std::isfinite(fillRatio) || !std::isfinite(slopePermille) ||
       !std::isfinite(roughness))
@@ -84,7 +84,7 @@ bool CalcCircularPipe(double diameterMm, double fillRatio, double slopePermille,
   return true;
 }
 
-double PipeVelocityLimit(const QString &pipeType) {
+double pipeVelocityLimit(const QString &pipeType) {
   // Metal pipes may run at 10 m/s, every other material (plastic, concrete …) at 5 m/s: letting
   // any type but plastic reach 10 m/s would pass a concrete pipe far beyond its design velocity.
   if (pipeType == QStringLiteral("钢管") || pipeType == QStringLiteral("铸铁管"))
@@ -92,7 +92,7 @@ double PipeVelocityLimit(const QString &pipeType) {
   return 5.0;
 }
 
-bool FindPipeDiameter(const PipeRecord &record, bool byInner, double slopePermille,
+bool findPipeDiameter(const PipeRecord &record, bool byInner, double slopePermille,
                       double fillRatio, double targetFlow, PipeSizing &out) noexcept {
   try {
     out.prefix = record.prefix;
@@ -115,7 +115,7 @@ bool FindPipeDiameter(const PipeRecord &record, bool byInner, double slopePermil
   }
 }
 
-bool FindPipeSlope(const PipeRecord &record, bool byInner, double diameterMm, double fillRatio,
+bool findPipeSlope(const PipeRecord &record, bool byInner, double diameterMm, double fillRatio,
                    double targetFlow, PipeSizing &out) noexcept {
   try {
     out.prefix = record.prefix;
@@ -135,7 +135,7 @@ bool FindPipeSlope(const PipeRecord &record, bool byInner, double diameterMm, do
     out.diameter = nominal;
     out.calcDiameter = calc;
 
-    const double limit = PipeVelocityLimit(record.pipeType);
+    const double limit = pipeVelocityLimit(record.pipeType);
     for (int step = 0; step < SlopeSearchSteps; ++step) {
       out.slope = FirstSearchSlope + step;
       // A fault here does not depend on the slope and would repeat at every step.
@@ -153,7 +153,7 @@ bool FindPipeSlope(const PipeRecord &record, bool byInner, double diameterMm, do
   }
 }
 
-bool CalcPipeByDiameter(const PipeRecord &record, bool byInner, double diameterMm, double fillRatio,
+bool calcPipeByDiameter(const PipeRecord &record, bool byInner, double diameterMm, double fillRatio,
                         double slopePermille, PipeSizing &out) noexcept {
   try {
     out.prefix = record.prefix;
@@ -186,51 +186,51 @@ PipeSizing asked(const PipeRequest &request) {
 
 PipeSizing smallestPipe(const PipeRecord &record, const PipeRequest &request) noexcept {
   PipeSizing s = asked(request);
-  s.found = FindPipeDiameter(record, request.byInner, request.slopePermille, request.fillRatio,
+  s.found = findPipeDiameter(record, request.byInner, request.slopePermille, request.fillRatio,
                              request.flow.m3s(), s);
   return s;
 }
 
 PipeSizing flattestSlope(const PipeRecord &record, const PipeRequest &request) noexcept {
   PipeSizing s = asked(request);
-  s.found = FindPipeSlope(record, request.byInner, request.diameterMm, request.fillRatio,
+  s.found = findPipeSlope(record, request.byInner, request.diameterMm, request.fillRatio,
                           request.flow.m3s(), s);
   return s;
 }
 
 PipeSizing pipeCapacity(const PipeRecord &record, const PipeRequest &request) noexcept {
   PipeSizing s = asked(request);
-  s.found = CalcPipeByDiameter(record, request.byInner, request.diameterMm, request.fillRatio,
+  s.found = calcPipeByDiameter(record, request.byInner, request.diameterMm, request.fillRatio,
                                request.slopePermille, s);
   return s;
 }
 
-bool FindPipeDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
+bool findPipeDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
                       double slopePermille, double fillRatio, double targetFlow,
                       PipeSizing &out) noexcept {
   try {
-    return FindPipeDiameter(pipes.GetPipeRecord(material), byInner, slopePermille, fillRatio,
+    return findPipeDiameter(pipes.GetPipeRecord(material), byInner, slopePermille, fillRatio,
                             targetFlow, out);
   } catch (...) {
     return false;
   }
 }
 
-bool FindPipeSlope(PipeCatalogue &pipes, const QString &material, bool byInner, double diameterMm,
+bool findPipeSlope(PipeCatalogue &pipes, const QString &material, bool byInner, double diameterMm,
                    double fillRatio, double targetFlow, PipeSizing &out) noexcept {
   try {
-    return FindPipeSlope(pipes.GetPipeRecord(material), byInner, diameterMm, fillRatio, targetFlow,
+    return findPipeSlope(pipes.GetPipeRecord(material), byInner, diameterMm, fillRatio, targetFlow,
                          out);
   } catch (...) {
     return false;
   }
 }
 
-bool CalcPipeByDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
+bool calcPipeByDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
                         double diameterMm, double fillRatio, double slopePermille,
                         PipeSizing &out) noexcept {
   try {
-    return CalcPipeByDiameter(pipes.GetPipeRecord(material), byInner, diameterMm, fillRatio,
+    return calcPipeByDiameter(pipes.GetPipeRecord(material), byInner, diameterMm, fillRatio,
                               slopePermille, out);
   } catch (...) {
     return false;

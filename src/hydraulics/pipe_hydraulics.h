@@ -26,7 +26,7 @@ struct CircularPipeFlow {
 
 // False on any arithmetic fault: a fill ratio outside (0, 1], a zero diameter or roughness, a
 // negative slope, a non-finite input.
-bool CalcCircularPipe(double diameterMm, double fillRatio, double slopePermille, double roughness,
+bool calcCircularPipe(double diameterMm, double fillRatio, double slopePermille, double roughness,
                       CircularPipeFlow &out) noexcept;
 
 // One pipe sized: the capacity running at `fillRatio`, at `slope`, of the diameter found.
@@ -55,16 +55,16 @@ struct PipeRequest {
 
 // The first catalogue diameter, in stored order, that carries the flow at the slope.
 PipeSizing smallestPipe(const PipeRecord &record, const PipeRequest &request) noexcept;
-// The smallest whole-‰ slope at which the diameter carries the flow (see FindPipeSlope).
+// The smallest whole-‰ slope at which the diameter carries the flow (see findPipeSlope).
 PipeSizing flattestSlope(const PipeRecord &record, const PipeRequest &request) noexcept;
-// The capacity of the diameter at the slope (see CalcPipeByDiameter); the flow is not read.
+// The capacity of the diameter at the slope (see calcPipeByDiameter); the flow is not read.
 PipeSizing pipeCapacity(const PipeRecord &record, const PipeRequest &request) noexcept;
 
 // The first catalogue diameter, in stored order, whose capacity at `slopePermille` reaches
 // `targetFlow`. On failure the outputs describe the last diameter tried.
-bool FindPipeDiameter(const PipeRecord &record, bool byInner, double slopePermille,
+bool findPipeDiameter(const PipeRecord &record, bool byInner, double slopePermille,
                       double fillRatio, double targetFlow, PipeSizing &out) noexcept;
-bool FindPipeDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
+bool findPipeDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
                       double slopePermille, double fillRatio, double targetFlow,
                       PipeSizing &out) noexcept;
 
@@ -73,19 +73,19 @@ bool FindPipeDiameter(PipeCatalogue &pipes, const QString &material, bool byInne
 // other type). Fails for a diameter that is not one of the material's nominal diameters (0 when
 // none was chosen, too), at the velocity limit, and when the steps run out before the flow is
 // reached.
-bool FindPipeSlope(const PipeRecord &record, bool byInner, double diameterMm, double fillRatio,
+bool findPipeSlope(const PipeRecord &record, bool byInner, double diameterMm, double fillRatio,
                    double targetFlow, PipeSizing &out) noexcept;
-bool FindPipeSlope(PipeCatalogue &pipes, const QString &material, bool byInner, double diameterMm,
+bool findPipeSlope(PipeCatalogue &pipes, const QString &material, bool byInner, double diameterMm,
                    double fillRatio, double targetFlow, PipeSizing &out) noexcept;
 
 // The capacity of one nominal diameter at `slopePermille`. Fails only when the diameter is not
 // one of the material's nominal diameters (or a list entry cannot be read); a fault inside the
 // pipe formula still counts as success, with the flow and velocity it left.
-bool CalcPipeByDiameter(const PipeRecord &record, bool byInner, double diameterMm, double fillRatio,
+bool calcPipeByDiameter(const PipeRecord &record, bool byInner, double diameterMm, double fillRatio,
                         double slopePermille, PipeSizing &out) noexcept;
-bool CalcPipeByDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
+bool calcPipeByDiameter(PipeCatalogue &pipes, const QString &material, bool byInner,
                         double diameterMm, double fillRatio, double slopePermille,
                         PipeSizing &out) noexcept;
 
 // The velocity a pipe type may reach in the slope search, m/s.
-double PipeVelocityLimit(const QString &pipeType);
+double pipeVelocityLimit(const QString &pipeType);

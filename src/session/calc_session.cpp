@@ -91,7 +91,7 @@ CalcSession::~CalcSession() {
 }
 
 DatabaseFile::OpenResult CalcSession::open() {
-  return DatabaseFile::OpenFormulaDatabase(m_db, m_databaseFile.path, m_key, m_databaseVersion);
+  return DatabaseFile::openFormulaDatabase(m_db, m_databaseFile.path, m_key, m_databaseVersion);
 }
 
 void CalcSession::openOrThrow() {
@@ -111,7 +111,7 @@ void CalcSession::openOrThrow() {
 }
 
 bool CalcSession::loadCustomFormulas() {
-  return LoadCustomFormulaList(m_customFormulaFileName, m_customFormulas);
+  return loadCustomFormulaList(m_customFormulaFileName, m_customFormulas);
 }
 
 void CalcSession::close() {
@@ -123,18 +123,18 @@ void CalcSession::close() {
 }
 
 QStringList CalcSession::provinces() {
-  return BuildProvinceList(m_db, m_customFormulas.lines);
+  return buildProvinceList(m_db, m_customFormulas.lines);
 }
 
 QStringList CalcSession::cities(const QString &province) {
-  return BuildCityList(m_db, m_customFormulas.lines, province);
+  return buildCityList(m_db, m_customFormulas.lines, province);
 }
 
 CityListOutcome CalcSession::listCity(const QString &province, const QString &city,
                                       bool showMainFormulaOnly) {
   // The records the current formula pointed at go with the rebuild.
   m_state.CurrentFormula = nullptr;
-  return BuildCityFormulaList(m_state.FormulaList, m_db, m_customFormulas.lines, province, city,
+  return buildCityFormulaList(m_state.FormulaList, m_db, m_customFormulas.lines, province, city,
                               showMainFormulaOnly);
 }
 

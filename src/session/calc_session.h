@@ -69,7 +69,7 @@ public:
   QStringList provinces();
   QStringList cities(const QString &province);
   // The second half of the city change: forgets the current formula and rebuilds the formula
-  // list of `city` (BuildCityFormulaList with the custom formula lines).
+  // list of `city` (buildCityFormulaList with the custom formula lines).
   CityListOutcome listCity(const QString &province, const QString &city, bool showMainFormulaOnly);
 
   // One complete calculation, with the pipe and ditch sizing. With inputs.standardChecks the

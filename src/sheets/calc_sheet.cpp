@@ -1,21 +1,21 @@
 #include "sheets/calc_sheet.h"
 
+#include "chain/chain_grid.h"
+#include "chain/chain_summary.h"
 #include "common/app_error.h"
 #include "common/text_file.h"
-#include "chain/chain_summary.h"
-#include "chain/chain_grid.h"
 
 #include <QDate>
 
-QString TodayText() {
+QString todayText() {
   return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
 }
 
-QString SheetPageNumber(int page, int pageCount) {
+QString sheetPageNumber(int page, int pageCount) {
   return QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pageCount);
 }
 
-QStringList SheetFormulaLines(const StormCalcState &state) {
+QStringList sheetFormulaLines(const StormCalcState &state) {
   QStringList lines;
   const TAllData &d = state.AllData;
   if (!d.Province.isEmpty() || !d.City.isEmpty())
@@ -33,7 +33,7 @@ QStringList SheetFormulaLines(const StormCalcState &state) {
   return lines;
 }
 
-QString TextSheetHeading(CalcType type) {
+QString textSheetHeading(CalcType type) {
   QString name;
   switch (type) {
   case CalcType::RoofSingle:
@@ -51,7 +51,7 @@ QString TextSheetHeading(CalcType type) {
   return SheetTexts::TextHeading + QStringLiteral("（") + name + QStringLiteral("）");
 }
 
-CalcSheet TextCalcSheet(const TitleBlock &title, const QString &heading,
+CalcSheet textCalcSheet(const TitleBlock &title, const QString &heading,
                         const QStringList &formulaLines, const QString &calcText,
                         bool monospaceText) {
   if (calcText.trimmed().isEmpty())
@@ -69,7 +69,7 @@ CalcSheet TextCalcSheet(const TitleBlock &title, const QString &heading,
   return sheet;
 }
 
-CalcSheet ChainCalcSheet(const TitleBlock &title, const DetailCalcState &chain, bool calcByInner,
+CalcSheet chainCalcSheet(const TitleBlock &title, const DetailCalcState &chain, bool calcByInner,
                          const QString &checkBlock) {
   if (chain.DetailCalcList.empty())
     throw AppError(SheetTexts::NoSegments);
@@ -79,21 +79,21 @@ CalcSheet ChainCalcSheet(const TitleBlock &title, const DetailCalcState &chain, 
   sheet.kind = CalcSheet::Kind::ChainTable;
   sheet.title = title;
   sheet.heading = SheetTexts::ChainHeading;
-  sheet.formulaLines = ChainFormulaLines(chain);
+  sheet.formulaLines = chainFormulaLines(chain);
 
   const bool branches = chain.HasBranchArea();
-  const auto shown = [branches](int column) { return DetailColumnShown(column, branches); };
-  const QStringList headers = DetailGridHeaders(branches);
+  const auto shown = [branches](int column) { return detailColumnShown(column, branches); };
+  const QStringList headers = detailGridHeaders(branches);
   for (int c = 0; c < DetailGridColumns; ++c)
     if (shown(c))
       sheet.headers << headers[c];
 
   sheet.rows.reserve(static_cast<qsizetype>(chain.DetailCalcList.size()));
   for (std::size_t i = 0; i < chain.DetailCalcList.size(); ++i) {
-    const QStringList cells = DetailGridRowTexts(chain.DetailCalcList[i], calcByInner);
+    const QStringList cells = detailGridRowTexts(chain.DetailCalcList[i], calcByInner);
     QStringList row;
     row.reserve(sheet.headers.size());
-    row << SegmentName(static_cast<int>(i));
+    row << segmentName(static_cast<int>(i));
     for (int c = 1; c < DetailGridColumns; ++c)
       if (shown(c))
         row << cells[c - 1];

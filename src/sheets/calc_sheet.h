@@ -6,9 +6,9 @@
 // Map:
 //  - TitleBlock (sheets/title_block.h): the five fields of the title block; the window
 //    remembers them in options.ini.
-//  - CalcSheet: everything one sheet shows, built by TextCalcSheet or ChainCalcSheet;
+//  - CalcSheet: everything one sheet shows, built by textCalcSheet or chainCalcSheet;
 //    sheets/render/calc_sheet_pdf.h lays it out on A4 pages (PDF file or printer).
-//  - SheetFormulaLines: the formula block of one calculation from the session's state; a chain's
+//  - sheetFormulaLines: the formula block of one calculation from the session's state; a chain's
 //    block comes from its own segments (chain/chain_summary.h).
 #include "chain/chain_calc_data.h"
 #include "engine/storm_calc_state.h"
@@ -19,10 +19,10 @@
 #include <QStringList>
 
 // The date a new title block shows: today as the program writes dates ("yyyy/MM/dd").
-QString TodayText();
+QString todayText();
 
 // "第 x 页 共 y 页"
-QString SheetPageNumber(int page, int pageCount);
+QString sheetPageNumber(int page, int pageCount);
 
 struct CalcSheet {
   enum class Kind { Text, ChainTable };
@@ -45,14 +45,14 @@ struct CalcSheet {
 
 // The formula block of one calculation: the city, and the formula the last run evaluated with
 // its source, area and conditions.
-QStringList SheetFormulaLines(const StormCalcState &state);
+QStringList sheetFormulaLines(const StormCalcState &state);
 
 // "雨水计算书（屋面单斗重力流）" and so on, for the first three calculation types.
-QString TextSheetHeading(CalcType type);
+QString textSheetHeading(CalcType type);
 
 // A sheet of the calculation text (types 1 to 3) as it stands. Throws AppError when the text is
 // empty.
-CalcSheet TextCalcSheet(const TitleBlock &title, const QString &heading,
+CalcSheet textCalcSheet(const TitleBlock &title, const QString &heading,
                         const QStringList &formulaLines, const QString &calcText,
                         bool monospaceText);
 
@@ -62,5 +62,5 @@ CalcSheet TextCalcSheet(const TitleBlock &title, const QString &heading,
 // and the totals. calcByInner is the window's 按内径计算. checkBlock, when not empty, is the
 // chain's "[规范校核]" block (chain/chain_checks.h), set after the table. Throws AppError for
 // an empty chain and for one changed since its last calculation.
-CalcSheet ChainCalcSheet(const TitleBlock &title, const DetailCalcState &chain, bool calcByInner,
+CalcSheet chainCalcSheet(const TitleBlock &title, const DetailCalcState &chain, bool calcByInner,
                          const QString &checkBlock = QString());

@@ -150,7 +150,7 @@ QStringList parseNumberList(const QString &text, const QString &caption) {
   return items;
 }
 
-IntensityTable BuildIntensityTable(CalcSession &session, const FormulaSource &source,
+IntensityTable buildIntensityTable(CalcSession &session, const FormulaSource &source,
                                    const QStringList &periods, const QStringList &durations,
                                    IntensityUnit unit) {
   IntensityTable table;
@@ -183,11 +183,11 @@ IntensityTable BuildIntensityTable(CalcSession &session, const FormulaSource &so
   return table;
 }
 
-QString FormatTableValue(double value, int digits) {
+QString formatTableValue(double value, int digits) {
   return value == 0 ? QStringLiteral("0") : FormatSignificant(digits, 0, value);
 }
 
-QString IntensityTableText(const IntensityTable &table, QChar separator, int digits) {
+QString intensityTableText(const IntensityTable &table, QChar separator, int digits) {
   QString text = QStringLiteral("t");
   for (const QString &P : table.periods)
     text += separator + P;
@@ -195,13 +195,13 @@ QString IntensityTableText(const IntensityTable &table, QChar separator, int dig
   for (qsizetype r = 0; r < table.durations.size(); ++r) {
     text += table.durations[r];
     for (const IntensityTableCell &cell : table.cells[r])
-      text += separator + (cell.computed ? FormatTableValue(cell.value, digits) : QString());
+      text += separator + (cell.computed ? formatTableValue(cell.value, digits) : QString());
     text += CommonTexts::CRLF;
   }
   return text;
 }
 
-QString IntensityUnitCaption(IntensityUnit unit) {
+QString intensityUnitCaption(IntensityUnit unit) {
   switch (unit) {
   case IntensityUnit::LSha:
     return QStringLiteral("q (L/(s·ha))");
@@ -215,7 +215,7 @@ QString IntensityUnitCaption(IntensityUnit unit) {
   return {};
 }
 
-void CheckStormInputs(double duration, double step, double peakRatio) {
+void checkStormInputs(double duration, double step, double peakRatio) {
   if (!(duration > 0) || !std::isfinite(duration))
     throw AppError(Messages::ErrorPrefix + QStringLiteral("降雨总历时T应大于0"));
   if (!(step > 0) || !std::isfinite(step) || step != std::floor(step))
@@ -228,7 +228,7 @@ void CheckStormInputs(double duration, double step, double peakRatio) {
     throw AppError(Messages::ErrorPrefix + QStringLiteral("雨峰位置系数r应在0与1之间（不含0和1）"));
 }
 
-StormShape StormShapeAt(CalcSession &session, const FormulaSource &source, const QString &P,
+StormShape stormShapeAt(CalcSession &session, const FormulaSource &source, const QString &P,
                         double duration) {
   StateKeeper keeper(session.state());
   const CalcOutcome outcome =
@@ -309,14 +309,14 @@ StormShape StormShapeAt(CalcSession &session, const FormulaSource &source, const
   return shape;
 }
 
-double StormDepth(const StormShape &shape, double tau) {
+double stormDepth(const StormShape &shape, double tau) {
   if (tau <= 0)
     return 0;
   return shape.A * tau / std::pow(tau + shape.b, shape.n);
 }
 
-DesignStorm ChicagoStorm(const StormShape &shape, double duration, double step, double peakRatio) {
-  CheckStormInputs(duration, step, peakRatio);
+DesignStorm chicagoStorm(const StormShape &shape, double duration, double step, double peakRatio) {
+  checkStormInputs(duration, step, peakRatio);
   // The storm reaches down to τ = 0 at its peak, where t + b < 0 has no intensity.
   if (!(shape.b >= 0))
     throw AppError(
@@ -330,13 +330,13 @@ DesignStorm ChicagoStorm(const StormShape &shape, double duration, double step, 
   storm.peakRatio = peakRatio;
   const double r = peakRatio;
   const double tp = r * duration;
-  const double total = StormDepth(shape, duration);
+  const double total = stormDepth(shape, duration);
   // Cumulative depth from the start: the most intense τ minutes straddle the peak, r·τ of them
   // before it and (1 − r)·τ after.
   const auto cumulative = [&](double s) {
     if (s <= tp)
-      return r * (total - StormDepth(shape, duration - s / r));
-    return r * total + (1 - r) * StormDepth(shape, (s - tp) / (1 - r));
+      return r * (total - stormDepth(shape, duration - s / r));
+    return r * total + (1 - r) * stormDepth(shape, (s - tp) / (1 - r));
   };
   const int steps = int(std::lround(duration / step));
   storm.endMinutes.reserve(size_t(steps));
@@ -366,13 +366,13 @@ DesignStorm ChicagoStorm(const StormShape &shape, double duration, double step, 
   return storm;
 }
 
-DesignStorm BuildDesignStorm(CalcSession &session, const FormulaSource &source, const QString &P,
+DesignStorm buildDesignStorm(CalcSession &session, const FormulaSource &source, const QString &P,
                              double duration, double step, double peakRatio) {
-  CheckStormInputs(duration, step, peakRatio);
-  return ChicagoStorm(StormShapeAt(session, source, P, duration), duration, step, peakRatio);
+  checkStormInputs(duration, step, peakRatio);
+  return chicagoStorm(stormShapeAt(session, source, P, duration), duration, step, peakRatio);
 }
 
-QString DesignStormTable(const DesignStorm &storm) {
+QString designStormTable(const DesignStorm &storm) {
   QString text = QStringLiteral("t_min\ti_mmh\tdepth_mm\tcumulative_mm\n");
   for (size_t k = 0; k < storm.endMinutes.size(); ++k)
     text += formatGeneral(storm.endMinutes[k]) + u'\t' + three(storm.intensityMmH[k]) + u'\t' +
@@ -380,7 +380,7 @@ QString DesignStormTable(const DesignStorm &storm) {
   return text;
 }
 
-QString DesignStormCsv(const DesignStorm &storm) {
+QString designStormCsv(const DesignStorm &storm) {
   QString text =
       QStringLiteral("时间(min),雨强(mm/h),降雨量(mm),累计降雨量(mm)") + CommonTexts::CRLF;
   for (size_t k = 0; k < storm.endMinutes.size(); ++k)
@@ -389,12 +389,12 @@ QString DesignStormCsv(const DesignStorm &storm) {
   return text;
 }
 
-QString SwmmTime(double minutes) {
+QString swmmTime(double minutes) {
   const long long whole = std::llround(minutes);
   return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString DesignStormSwmm(const DesignStorm &storm, const QString &name) {
+QString designStormSwmm(const DesignStorm &storm, const QString &name) {
   QString series = name.trimmed();
   // A SWMM name is one token: spaces would split the line, ';' starts a comment, '"' quotes.
   static const QRegularExpression forbidden(QStringLiteral("[\\s;\"]"));
@@ -405,7 +405,7 @@ QString DesignStormSwmm(const DesignStorm &storm, const QString &name) {
   text += QStringLiteral("[RAINGAGES]\n");
   text += QStringLiteral(";;Name           Format    Interval SCF      Source\n");
   text +=
-      QStringLiteral("RG_%1 INTENSITY %2 1.0 TIMESERIES %1\n\n").arg(series, SwmmTime(storm.step));
+      QStringLiteral("RG_%1 INTENSITY %2 1.0 TIMESERIES %1\n\n").arg(series, swmmTime(storm.step));
   text += QStringLiteral("[TIMESERIES]\n");
   text += QStringLiteral(";;Name           Date       Time       Value\n");
   // A rain gage's value holds from its time stamp for one interval, so each step is written at
@@ -413,7 +413,7 @@ QString DesignStormSwmm(const DesignStorm &storm, const QString &name) {
   for (size_t k = 0; k < storm.endMinutes.size(); ++k)
     text +=
         QStringLiteral("%1 %2 %3\n")
-            .arg(series, SwmmTime(storm.endMinutes[k] - storm.step), three(storm.intensityMmH[k]));
-  text += QStringLiteral("%1 %2 %3\n").arg(series, SwmmTime(storm.duration), three(0));
+            .arg(series, swmmTime(storm.endMinutes[k] - storm.step), three(storm.intensityMmH[k]));
+  text += QStringLiteral("%1 %2 %3\n").arg(series, swmmTime(storm.duration), three(0));
   return text;
 }

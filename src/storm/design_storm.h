@@ -3,12 +3,12 @@
 // computed from the same formula choice and evaluator as every other calculation.
 //
 // Map:
-//  - BuildIntensityTable runs the session's engine once per cell (P × t), as the intensity of the
+//  - buildIntensityTable runs the session's engine once per cell (P × t), as the intensity of the
 //    main window would, and keeps per cell the value, the formula it used or why there is none.
-//  - StormShapeAt finds the formula the engine uses at P and t = T and writes it as
+//  - stormShapeAt finds the formula the engine uses at P and t = T and writes it as
 //    i = A/(t + b)^n in mm/min; free-form formulas and shapes without A, b, n are refused.
-//  - ChicagoStorm is the Keifer–Chu construction on such a shape, pure arithmetic;
-//    BuildDesignStorm is both steps together.
+//  - chicagoStorm is the Keifer–Chu construction on such a shape, pure arithmetic;
+//    buildDesignStorm is both steps together.
 //  - The text writers give the table as tab- or comma-separated text and the storm as a table,
 //    CSV and a SWMM 5 input fragment ([RAINGAGES] and [TIMESERIES]).
 // Every run through the engine leaves the session's calculation state as it found it, so the
@@ -56,16 +56,16 @@ QStringList defaultTableDurations();
 // first item that is not one.
 QStringList parseNumberList(const QString &text, const QString &caption);
 
-IntensityTable BuildIntensityTable(CalcSession &session, const FormulaSource &source,
+IntensityTable buildIntensityTable(CalcSession &session, const FormulaSource &source,
                                    const QStringList &periods, const QStringList &durations,
                                    IntensityUnit unit);
 
 // A value as the table prints it: `digits` decimals, "0" for zero (as linsuan-cli table).
-QString FormatTableValue(double value, int digits);
+QString formatTableValue(double value, int digits);
 // The table as text: a header row ("t" and the periods), one row per duration; empty cells stay
 // empty. Tab-separated it pastes into a spreadsheet as a table.
-QString IntensityTableText(const IntensityTable &table, QChar separator, int digits);
-QString IntensityUnitCaption(IntensityUnit unit);
+QString intensityTableText(const IntensityTable &table, QChar separator, int digits);
+QString intensityUnitCaption(IntensityUnit unit);
 
 // i = A/(t + b)^n in mm/min at one return period.
 struct StormShape {
@@ -92,23 +92,23 @@ struct DesignStorm {
 };
 
 // Checks T, Δt and r; throws AppError with the message the window and the command line show.
-void CheckStormInputs(double duration, double step, double peakRatio);
+void checkStormInputs(double duration, double step, double peakRatio);
 // The formula of the source at P and t = T as A, b, n; throws AppError when it has no such shape.
-StormShape StormShapeAt(CalcSession &session, const FormulaSource &source, const QString &P,
+StormShape stormShapeAt(CalcSession &session, const FormulaSource &source, const QString &P,
                         double duration);
 // H(τ) = A·τ/(τ + b)^n: the depth of the most intense τ minutes, mm.
-double StormDepth(const StormShape &shape, double tau);
-DesignStorm ChicagoStorm(const StormShape &shape, double duration, double step, double peakRatio);
-DesignStorm BuildDesignStorm(CalcSession &session, const FormulaSource &source, const QString &P,
+double stormDepth(const StormShape &shape, double tau);
+DesignStorm chicagoStorm(const StormShape &shape, double duration, double step, double peakRatio);
+DesignStorm buildDesignStorm(CalcSession &session, const FormulaSource &source, const QString &P,
                              double duration, double step, double peakRatio);
 
 // Step end time (min), intensity mm/h, depth mm, cumulative mm, three decimals, tab-separated.
-QString DesignStormTable(const DesignStorm &storm);
+QString designStormTable(const DesignStorm &storm);
 // The same columns as CSV with a header row.
-QString DesignStormCsv(const DesignStorm &storm);
+QString designStormCsv(const DesignStorm &storm);
 // A [RAINGAGES] line (INTENSITY, interval Δt, TIMESERIES source) and the [TIMESERIES] section
 // (name, H:MM, intensity mm/h) that a SWMM 5 input file takes as they stand. `name` must be a
 // SWMM name (no spaces); an empty one becomes "Chicago".
-QString DesignStormSwmm(const DesignStorm &storm, const QString &name);
+QString designStormSwmm(const DesignStorm &storm, const QString &name);
 // Time as SWMM writes it: hours and two-digit minutes.
-QString SwmmTime(double minutes);
+QString swmmTime(double minutes);

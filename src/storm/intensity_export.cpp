@@ -20,12 +20,12 @@ QString csvField(const QString &text) {
 QString rowText(const IntensityTable &table, qsizetype r, QChar separator, int digits) {
   QString text = table.durations[r];
   for (const IntensityTableCell &cell : table.cells[r])
-    text += separator + (cell.computed ? FormatTableValue(cell.value, digits) : QString());
+    text += separator + (cell.computed ? formatTableValue(cell.value, digits) : QString());
   return text;
 }
 } // namespace
 
-QString IntensityPlaceText(const FormulaSource &source) {
+QString intensityPlaceText(const FormulaSource &source) {
   QString text = source.province;
   if (!source.city.isEmpty() && source.city != source.province)
     text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + source.city;
@@ -34,20 +34,20 @@ QString IntensityPlaceText(const FormulaSource &source) {
   return text;
 }
 
-QString IntensityUnitHeader(IntensityUnit unit) {
-  return IntensityUnitCaption(unit).remove(u' ');
+QString intensityUnitHeader(IntensityUnit unit) {
+  return intensityUnitCaption(unit).remove(u' ');
 }
 
-QString IntensityTableHeader(const IntensityTable &table, QChar separator) {
+QString intensityTableHeader(const IntensityTable &table, QChar separator) {
   QString text = QStringLiteral("t(min)");
-  const QString unit = IntensityUnitHeader(table.unit);
+  const QString unit = intensityUnitHeader(table.unit);
   for (const QString &P : table.periods)
     text += separator + QStringLiteral("P=%1年 %2").arg(P, unit);
   return text;
 }
 
 QString IntensityTableCsv(const IntensityTable &table, const FormulaSource &source, int digits) {
-  QString text = QStringLiteral("暴雨强度查算表,") + csvField(IntensityPlaceText(source)) + Crlf;
+  QString text = QStringLiteral("暴雨强度查算表,") + csvField(intensityPlaceText(source)) + Crlf;
   // Each formula once, with the return periods whose cells it gave, in column order.
   QStringList formulas;
   QList<QStringList> periods;
@@ -67,27 +67,27 @@ QString IntensityTableCsv(const IntensityTable &table, const FormulaSource &sour
   for (qsizetype i = 0; i < formulas.size(); ++i)
     text += QStringLiteral("公式,") + csvField(formulas[i]) + u',' +
             csvField(QStringLiteral("P=%1年").arg(periods[i].join(QStringLiteral("、")))) + Crlf;
-  text += QStringLiteral("单位,") + csvField(IntensityUnitCaption(table.unit)) + Crlf + Crlf;
-  text += IntensityTableHeader(table, u',') + Crlf;
+  text += QStringLiteral("单位,") + csvField(intensityUnitCaption(table.unit)) + Crlf + Crlf;
+  text += intensityTableHeader(table, u',') + Crlf;
   for (qsizetype r = 0; r < table.durations.size(); ++r)
     text += rowText(table, r, u',', digits) + Crlf;
   return text;
 }
 
-QString IntensityTableClipboardText(const IntensityTable &table, int digits) {
-  QString text = IntensityTableHeader(table, u'\t') + Crlf;
+QString intensityTableClipboardText(const IntensityTable &table, int digits) {
+  QString text = intensityTableHeader(table, u'\t') + Crlf;
   for (qsizetype r = 0; r < table.durations.size(); ++r)
     text += rowText(table, r, u'\t', digits) + Crlf;
   return text;
 }
 
-QString IntensityChartTitle(const FormulaSource &source, IntensityUnit unit) {
+QString intensityChartTitle(const FormulaSource &source, IntensityUnit unit) {
   return QStringLiteral("%1 暴雨强度—历时—重现期曲线  %2")
-      .arg(IntensityPlaceText(source), IntensityUnitCaption(unit))
+      .arg(intensityPlaceText(source), intensityUnitCaption(unit))
       .trimmed();
 }
 
-RoundAxis RoundAxisFromZero(double maximum, int maxSteps) {
+RoundAxis roundAxisFromZero(double maximum, int maxSteps) {
   RoundAxis axis;
   if (!(maximum > 0) || !std::isfinite(maximum) || maxSteps < 1)
     return axis;

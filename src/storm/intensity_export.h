@@ -7,13 +7,13 @@
 #include <QString>
 
 // "江苏 南京", with "（总公式优先）" when the main formula is preferred.
-QString IntensityPlaceText(const FormulaSource &source);
+QString intensityPlaceText(const FormulaSource &source);
 
 // The unit as a column header shows it, without blanks: "q(L/(s·ha))", "i(mm/h)", "降雨量(mm)".
-QString IntensityUnitHeader(IntensityUnit unit);
+QString intensityUnitHeader(IntensityUnit unit);
 
 // The header row: "t(min)" and one "P=2年 q(L/(s·ha))" per return period, joined by `separator`.
-QString IntensityTableHeader(const IntensityTable &table, QChar separator);
+QString intensityTableHeader(const IntensityTable &table, QChar separator);
 
 // The table as CSV: the place, each formula used with the return periods it serves, the unit, an
 // empty line, then the header row and one row per duration (empty cells stay empty). Fields are
@@ -21,10 +21,10 @@ QString IntensityTableHeader(const IntensityTable &table, QChar separator);
 QString IntensityTableCsv(const IntensityTable &table, const FormulaSource &source, int digits);
 
 // The table as tab-separated text for the clipboard: the header row and the rows.
-QString IntensityTableClipboardText(const IntensityTable &table, int digits);
+QString intensityTableClipboardText(const IntensityTable &table, int digits);
 
 // The title of the curves: the place, what they show and the unit.
-QString IntensityChartTitle(const FormulaSource &source, IntensityUnit unit);
+QString intensityChartTitle(const FormulaSource &source, IntensityUnit unit);
 
 // A linear axis from 0 that reaches at least `maximum` in round steps (1, 2, 2.5 or 5 times a
 // power of ten), with at most `maxSteps` steps.
@@ -33,4 +33,4 @@ struct RoundAxis {
   double step = 1;
   int ticks = 2; // labels, both ends included
 };
-RoundAxis RoundAxisFromZero(double maximum, int maxSteps = 8);
+RoundAxis roundAxisFromZero(double maximum, int maxSteps = 8);

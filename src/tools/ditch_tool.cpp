@@ -9,24 +9,24 @@ DitchToolOutcome rejected(const char *control, const QString &label) {
   DitchToolOutcome o;
   o.status = DitchToolOutcome::Status::InputRejected;
   o.balloonControl = QString::fromLatin1(control);
-  o.balloonText = ToolValueErrorText(label);
+  o.balloonText = toolValueErrorText(label);
   return o;
 }
 } // namespace
 
-DitchToolOutcome CalcDitch(const DitchToolInputs &in) {
+DitchToolOutcome calcDitch(const DitchToolInputs &in) {
   DitchSection section;
   section.kind = in.kind;
-  if (!CheckToolValue(in.widthText, section.width))
+  if (!checkToolValue(in.widthText, section.width))
     return rejected("edt_GouKuan", DitchToolTexts::WidthLabel);
-  if (!CheckToolValue(in.roughnessText, section.roughness))
+  if (!checkToolValue(in.roughnessText, section.roughness))
     return rejected("edt_CuCaoXiShu", DitchToolTexts::RoughnessLabel);
-  if (!CheckToolValue(in.gradientText, section.gradient))
+  if (!checkToolValue(in.gradientText, section.gradient))
     return rejected("edt_ShuiLiPoJiang", DitchToolTexts::GradientLabel);
   if (in.gradientUnit == GradientUnit::PerMille)
     section.gradient /= 1000;
-  if (IsTrapezoidDitch(in.kind)) {
-    if (!CheckToolValue(in.sideSlopeText, section.sideSlope))
+  if (isTrapezoidDitch(in.kind)) {
+    if (!checkToolValue(in.sideSlopeText, section.sideSlope))
       return rejected("edt_BianPoXiShu", DitchToolTexts::SideSlopeLabel);
     if (std::abs(section.sideSlope) <= 1e-12)
       return rejected("edt_BianPoXiShu", DitchToolTexts::ZeroSideSlopeLabel);
@@ -35,7 +35,7 @@ DitchToolOutcome CalcDitch(const DitchToolInputs &in) {
   DitchToolOutcome o;
   if (in.byDepth) {
     double depth = 0;
-    if (!CheckToolValue(in.depthText, depth))
+    if (!checkToolValue(in.depthText, depth))
       return rejected("edt_ShuiShen", DitchToolTexts::DepthLabel);
     const DitchSizing sized = ditchAtDepth(section, depth);
     if (!sized.found) {
@@ -49,9 +49,9 @@ DitchToolOutcome CalcDitch(const DitchToolInputs &in) {
   }
 
   double value = 0;
-  if (!CheckToolValue(in.flowText, value))
+  if (!checkToolValue(in.flowText, value))
     return rejected("edt_LiuLiang", DitchToolTexts::FlowLabel);
-  const DitchSizing sized = ditchDepthFor(section, ToolFlowInUnits(value, in.flowUnit));
+  const DitchSizing sized = ditchDepthFor(section, toolFlowInUnits(value, in.flowUnit));
   if (!sized.found) {
     o.status = DitchToolOutcome::Status::Failed;
     o.resultLine = DitchToolTexts::TooDeep;

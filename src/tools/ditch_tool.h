@@ -1,7 +1,7 @@
 #pragma once
 // The ditch tool without its window: for a rectangular or trapezoidal ditch, open or covered,
 // the capacity at a water depth (known depth) or the depth at which it carries a flow (known
-// flow). The window (TFormRectDitchCalc) and `linsuan-cli ditch` both run CalcDitch.
+// flow). The window (TFormRectDitchCalc) and `linsuan-cli ditch` both run calcDitch.
 #include "tools/tool_input.h"
 
 #include <QString>
@@ -23,7 +23,7 @@ inline const QString NoCapacity = QStringLiteral("该沟渠断面无法计算流
 enum class GradientUnit { Ratio, PerMille };
 
 struct DitchToolInputs {
-  QString kind; // one of DitchKinds()
+  QString kind; // one of ditchKinds()
   QString widthText = QStringLiteral("0.40");
   QString roughnessText = QStringLiteral("0.013");
   QString gradientText = QStringLiteral("0.005"); // in gradientUnit
@@ -48,4 +48,4 @@ struct DitchToolOutcome {
   QString resultLine; // lbl_Result
 };
 
-DitchToolOutcome CalcDitch(const DitchToolInputs &in);
+DitchToolOutcome calcDitch(const DitchToolInputs &in);

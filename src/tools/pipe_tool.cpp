@@ -33,7 +33,7 @@ QString velocityText(double velocity) {
 }
 } // namespace
 
-QStringList PipeDiameterItems(const PipeRecord &record) {
+QStringList pipeDiameterItems(const PipeRecord &record) {
   QStringList items;
   items.reserve(record.diameters.size());
   for (const QString &d : record.diameters)
@@ -41,16 +41,16 @@ QStringList PipeDiameterItems(const PipeRecord &record) {
   return items;
 }
 
-QString PipeToolStartFlow(double flowLs) {
-  return QString::asprintf("%g", RoundSignificant(2, 2, flowLs));
+QString pipeToolStartFlow(double flowLs) {
+  return QString::asprintf("%g", roundSignificant(2, 2, flowLs));
 }
 
-PipeToolOutcome CalcPipe(PipeCatalogue &pipes, const PipeToolInputs &in) {
+PipeToolOutcome calcPipe(PipeCatalogue &pipes, const PipeToolInputs &in) {
   double value = 0;
-  if (!CheckToolValue(in.flowText, value))
-    return rejected("edt_Flow", ToolValueErrorText(PipeToolTexts::FlowLabel));
+  if (!checkToolValue(in.flowText, value))
+    return rejected("edt_Flow", toolValueErrorText(PipeToolTexts::FlowLabel));
   PipeRequest request;
-  request.flow = ToolFlowInUnits(value, in.flowUnit);
+  request.flow = toolFlowInUnits(value, in.flowUnit);
   request.byInner = in.byInner;
   request.fillRatio = FullPipe;
 
@@ -60,8 +60,8 @@ PipeToolOutcome CalcPipe(PipeCatalogue &pipes, const PipeToolInputs &in) {
     return failed(record.dataProblem);
 
   if (in.bySlope) {
-    if (!CheckToolValue(in.slopeText, request.slopePermille))
-      return rejected("edt_PoDu", ToolValueErrorText(PipeToolTexts::SlopeLabel));
+    if (!checkToolValue(in.slopeText, request.slopePermille))
+      return rejected("edt_PoDu", toolValueErrorText(PipeToolTexts::SlopeLabel));
     const PipeSizing sized = smallestPipe(record, request);
     if (!sized.found)
       return failed(PipeToolTexts::SlopeTooSmall);

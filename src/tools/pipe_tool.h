@@ -2,7 +2,7 @@
 // The rain-pipe sizing tool without its window: for a material and a design flow, the smallest
 // listed diameter that carries the flow at a given slope (known slope), or the smallest whole ‰
 // at which a chosen diameter carries it (known diameter). The window (TFormPipeCalc) and
-// `linsuan-cli pipe` both run CalcPipe and show what it returns.
+// `linsuan-cli pipe` both run calcPipe and show what it returns.
 #include "hydraulics/pipe_catalogue.h"
 #include "tools/tool_input.h"
 
@@ -47,9 +47,9 @@ struct PipeToolOutcome {
 };
 
 // The items of the diameter list: prefix + each nominal diameter (dn110).
-QStringList PipeDiameterItems(const PipeRecord &record);
+QStringList pipeDiameterItems(const PipeRecord &record);
 
-PipeToolOutcome CalcPipe(PipeCatalogue &pipes, const PipeToolInputs &in);
+PipeToolOutcome calcPipe(PipeCatalogue &pipes, const PipeToolInputs &in);
 
 // The flow the tool opens with: the main window's flow per pipe, rounded as it shows it ("%g").
-QString PipeToolStartFlow(double flowLs);
+QString pipeToolStartFlow(double flowLs);

@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-const QStringList &ToolFlowUnitNames() {
+const QStringList &toolFlowUnitNames() {
   static const QStringList names{QStringLiteral("L/s"), QStringLiteral("m3/s"),
                                  QStringLiteral("m3/h")};
   return names;
 }
 
-const QStringList &ToolFlowUnitLabels() {
+const QStringList &toolFlowUnitLabels() {
   static const QStringList labels{QStringLiteral("L/s"), QStringLiteral("m³/s"),
                                   QStringLiteral("m³/h")};
   return labels;
@@ -29,11 +29,11 @@ FlowUnit toolFlowUnit(ToolFlowUnit unit) {
   return FlowUnit::LitresPerSecond;
 }
 
-Flow ToolFlowInUnits(double value, ToolFlowUnit unit) {
+Flow toolFlowInUnits(double value, ToolFlowUnit unit) {
   return {value, toolFlowUnit(unit)};
 }
 
-bool CheckToolValue(const QString &text, double &value) {
+bool checkToolValue(const QString &text, double &value) {
   double v = 0;
   if (!parseNumber(text, v) || !std::isfinite(v) || !(v > 0))
     return false;
@@ -41,6 +41,6 @@ bool CheckToolValue(const QString &text, double &value) {
   return true;
 }
 
-QString ToolValueErrorText(const QString &label) {
+QString toolValueErrorText(const QString &label) {
   return Messages::ErrorPrefix + label + QStringLiteral("数值有误，请检查！");
 }

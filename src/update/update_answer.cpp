@@ -8,7 +8,7 @@
 #include <cmath>
 
 QStringList splitAnswerFields(const QString &text) {
-  return SplitQuotedFields(text, u'|');
+  return splitQuotedFields(text, u'|');
 }
 
 bool parseVersion(const QString &text, double &value) {

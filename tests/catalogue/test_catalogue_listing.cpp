@@ -17,7 +17,7 @@ using TestCatalogue::storm;
 namespace {
 
 QString displayText(TFormulaObject &f) {
-  BuildFormulaText(f);
+  buildFormulaText(f);
   return f.A_显示公式;
 }
 
@@ -61,7 +61,7 @@ private Q_SLOTS:
     const QStringList custom = {u"// 注释"_s, u"0|5"_s,
                                 u"50001|广东|广州|4369|1600|0.846||7|0.656"_s};
 
-    const QList<CatalogueListingRow> rows = BuildCatalogueListing(db, custom, displayText);
+    const QList<CatalogueListingRow> rows = buildCatalogueListing(db, custom, displayText);
     QCOMPARE(rows.size(), 4);
     const auto check = [&](int i, const QString &province, const QString &city,
                            const QString &entry, const QString &text, const QString &condition,
@@ -119,7 +119,7 @@ private Q_SLOTS:
   void csvQuotesWhatNeedsIt() {
     QFETCH(QString, field);
     QFETCH(QString, written);
-    const QString csv = CatalogueListingCsv({row(u"广东"_s, field, u"公式一"_s, u"q"_s)});
+    const QString csv = catalogueListingCsv({row(u"广东"_s, field, u"公式一"_s, u"q"_s)});
     const QString header = u"省/直辖市,市/地,公式,公式文本,适用条件,出处,可信度\r\n"_s;
     QCOMPARE(csv,
              header + u"广东,"_s + written + u",公式一,q,P≤10,某市《公式》（可信度：中）,中\r\n"_s);
@@ -127,7 +127,7 @@ private Q_SLOTS:
 
   void tableForTheTerminal() {
     const QString table =
-        CatalogueListingTable({row(u"广东"_s, u"广州"_s, u"公式一\t总公式"_s, u"q=1\r\n"_s),
+        catalogueListingTable({row(u"广东"_s, u"广州"_s, u"公式一\t总公式"_s, u"q=1\r\n"_s),
                                row(u"四川"_s, u"成都"_s, u"公式一"_s, u"i"_s)});
     QCOMPARE(table, u"省/直辖市\t市/地\t公式\t公式文本\t适用条件\t出处\t可信度\n"
                     "广东\t广州\t公式一 总公式\tq=1  \tP≤10\t某市《公式》（可信度：中）\t中\n"

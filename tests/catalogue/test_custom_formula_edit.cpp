@@ -43,7 +43,7 @@ CustomFormulaInput sample(const QString &city = QStringLiteral("拉萨")) {
 // The file at `path` loaded as the window loads it.
 CustomFormulaList load(const QString &path) {
   CustomFormulaList list;
-  LoadCustomFormulaList(path, list);
+  loadCustomFormulaList(path, list);
   return list;
 }
 } // namespace
@@ -97,7 +97,7 @@ private Q_SLOTS:
     in.style = style;
     in.logarithm = logarithm;
     in.a1 = QStringLiteral("  2001 "); // typed blanks are trimmed
-    QCOMPARE(SaveCustomFormula(path, list, in), QStringLiteral("50001"));
+    QCOMPARE(saveCustomFormula(path, list, in), QStringLiteral("50001"));
     QCOMPARE(list.lines, QStringList{line});
     // A new file: GB18030 without a mark, CR LF after the last line too.
     QCOMPARE(readBytes(path), gb(line + QStringLiteral("\r\n")));
@@ -122,17 +122,17 @@ private Q_SLOTS:
     // Modify a user formula: its line goes, the new one is appended with the same id.
     CustomFormulaInput in = sample();
     in.unit = 2;
-    QCOMPARE(SaveCustomFormula(path, list, in, QStringLiteral("50001")), QStringLiteral("50001"));
+    QCOMPARE(saveCustomFormula(path, list, in, QStringLiteral("50001")), QStringLiteral("50001"));
     // Modify a database formula: a line with its id.
-    QCOMPARE(SaveCustomFormula(path, list, sample(QStringLiteral("日喀则")), QStringLiteral("12")),
+    QCOMPARE(saveCustomFormula(path, list, sample(QStringLiteral("日喀则")), QStringLiteral("12")),
              QStringLiteral("12"));
     // Delete a database formula: its id joins the hidden-id line.
-    DeleteCustomFormula(path, list, QStringLiteral("9"));
+    deleteCustomFormula(path, list, QStringLiteral("9"));
     // Delete a database formula the user had modified: the line and the formula both go.
-    DeleteCustomFormula(path, list, QStringLiteral("12"));
+    deleteCustomFormula(path, list, QStringLiteral("12"));
     // Delete a user formula: its line goes, nothing is hidden.
-    QCOMPARE(SaveCustomFormula(path, list, sample()), QStringLiteral("50002"));
-    DeleteCustomFormula(path, list, QStringLiteral("50002"));
+    QCOMPARE(saveCustomFormula(path, list, sample()), QStringLiteral("50002"));
+    deleteCustomFormula(path, list, QStringLiteral("50002"));
 
     const QStringList expected{QStringLiteral("// 我的公式"), QString(),
                                QStringLiteral("  // 备注 "), QStringLiteral("0|7|9|12"),
@@ -148,8 +148,8 @@ private Q_SLOTS:
     QTemporaryDir dir;
     const QString path = dir.filePath(CustomFormulaFileBaseName);
     CustomFormulaList list;
-    DeleteCustomFormula(path, list, QStringLiteral("3"));
-    DeleteCustomFormula(path, list, QStringLiteral("4"));
+    deleteCustomFormula(path, list, QStringLiteral("3"));
+    deleteCustomFormula(path, list, QStringLiteral("4"));
     QCOMPARE(list.lines, QStringList{QStringLiteral("0|3|4")});
     QCOMPARE(hiddenFormulaIds(load(path).lines), (QStringList{"3", "4"}));
   }
@@ -186,9 +186,9 @@ private Q_SLOTS:
       in.b = value;
     else if (field == QLatin1String("n"))
       in.n = value;
-    QVERIFY_THROWS_EXCEPTION(AppError, SaveCustomFormula(path, list, in, modifyId));
+    QVERIFY_THROWS_EXCEPTION(AppError, saveCustomFormula(path, list, in, modifyId));
     if (!modifyId.isEmpty())
-      QVERIFY_THROWS_EXCEPTION(AppError, DeleteCustomFormula(path, list, modifyId));
+      QVERIFY_THROWS_EXCEPTION(AppError, deleteCustomFormula(path, list, modifyId));
     QCOMPARE(list.lines, linesBefore);
     QCOMPARE(readBytes(path), before);
   }
@@ -202,8 +202,8 @@ private Q_SLOTS:
     writeBytes(path, before);
     CustomFormulaList list = load(path);
     const QStringList linesBefore = list.lines;
-    QVERIFY_THROWS_EXCEPTION(AppError, SaveCustomFormula(path, list, sample()));
-    QVERIFY_THROWS_EXCEPTION(AppError, DeleteCustomFormula(path, list, QStringLiteral("3")));
+    QVERIFY_THROWS_EXCEPTION(AppError, saveCustomFormula(path, list, sample()));
+    QVERIFY_THROWS_EXCEPTION(AppError, deleteCustomFormula(path, list, QStringLiteral("3")));
     QCOMPARE(list.lines, linesBefore);
     QCOMPARE(readBytes(path), before);
   }
@@ -217,8 +217,8 @@ private Q_SLOTS:
     CustomFormulaList a = load(path);
     CustomFormulaList b = load(path);
 
-    const QString idA = SaveCustomFormula(path, a, sample(QStringLiteral("拉萨")));
-    const QString idB = SaveCustomFormula(path, b, sample(QStringLiteral("日喀则")));
+    const QString idA = saveCustomFormula(path, a, sample(QStringLiteral("拉萨")));
+    const QString idB = saveCustomFormula(path, b, sample(QStringLiteral("日喀则")));
     QCOMPARE(idA, QStringLiteral("50001"));
     QCOMPARE(idB, QStringLiteral("50002"));
 
@@ -229,14 +229,14 @@ private Q_SLOTS:
     writeBytes(path, gb(edited.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
 
     // A deletes its formula and hides database formula 12 without undoing B's or the editor's.
-    DeleteCustomFormula(path, a, idA);
-    DeleteCustomFormula(path, a, QStringLiteral("12"));
-    const QString idA2 = SaveCustomFormula(path, a, sample(QStringLiteral("山南")));
+    deleteCustomFormula(path, a, idA);
+    deleteCustomFormula(path, a, QStringLiteral("12"));
+    const QString idA2 = saveCustomFormula(path, a, sample(QStringLiteral("山南")));
     QCOMPARE(idA2, QStringLiteral("50001")); // the id freed on disk, not one B holds
     // B modifies its own formula, holding a list without any of that.
     CustomFormulaInput changed = sample(QStringLiteral("日喀则"));
     changed.b = QStringLiteral("9");
-    QCOMPARE(SaveCustomFormula(path, b, changed, idB), idB);
+    QCOMPARE(saveCustomFormula(path, b, changed, idB), idB);
 
     const QStringList expected{
         QStringLiteral("// 我的公式（已校对）"), QStringLiteral("50003|西藏|林芝|4369|1|2||3|4"),
@@ -256,7 +256,7 @@ private Q_SLOTS:
     QLockFile other(path + QStringLiteral(".lock"));
     QVERIFY(other.tryLock(0));
     QString id;
-    std::thread window([&] { id = SaveCustomFormula(path, list, sample()); });
+    std::thread window([&] { id = saveCustomFormula(path, list, sample()); });
     QThread::msleep(300);
     writeBytes(path, gb(QStringLiteral("50001|西藏|林芝|4369|1|2||3|4\r\n")));
     other.unlock();

@@ -157,7 +157,7 @@ private Q_SLOTS:
     writeBytes(path, bytes);
     CustomFormulaList list;
     list.lines = {u"stale"_s};
-    QVERIFY(LoadCustomFormulaList(path, list));
+    QVERIFY(loadCustomFormulaList(path, list));
     QCOMPARE(list.lines, (QStringList{u"// 自定义"_s, u"0|12"_s,
                                       u"50001|广东|广州|4369|2001|0.811||8|0.711"_s}));
     QCOMPARE(int(list.encoding), encoding);
@@ -167,7 +167,7 @@ private Q_SLOTS:
     list.lines.append(u"50002|广东|深圳|17|1|0||1|1"_s);
     saveCustomFormulaList(path, list);
     CustomFormulaList again;
-    QVERIFY(LoadCustomFormulaList(path, again));
+    QVERIFY(loadCustomFormulaList(path, again));
     QCOMPARE(again.lines, list.lines);
     QCOMPARE(int(again.encoding), encoding);
     QCOMPARE(again.byteOrderMark, byteOrderMark);
@@ -189,21 +189,21 @@ private Q_SLOTS:
                       u"50004|广东|佛山|4369|2001|0.811||8|0.711"_s};
     writeBytes(path, gb18030(lines.join(u"\r\n"_s)));
     CustomFormulaList list;
-    QVERIFY(LoadCustomFormulaList(path, list));
+    QVERIFY(loadCustomFormulaList(path, list));
     QCOMPARE(list.lines, lines); // nothing dropped from what is written back
     QCOMPARE(list.skipped.size(), 2);
     QCOMPARE(list.skipped[0].lineNumber, 3);
     QCOMPARE(list.skipped[1].lineNumber, 5);
-    const QString message = SkippedLinesMessage(list);
+    const QString message = skippedLinesMessage(list);
     QVERIFY2(message.startsWith(u"自定义暴雨强度公式文件中有2行格式有误，已跳过：第3、5行。"_s),
              qPrintable(message));
     QVERIFY2(message.endsWith(list.skipped[0].problem), qPrintable(message));
 
     // A clean file reports nothing, also after a file with bad lines was loaded.
     writeBytes(path, gb18030(lines[1]));
-    QVERIFY(LoadCustomFormulaList(path, list));
+    QVERIFY(loadCustomFormulaList(path, list));
     QVERIFY(list.skipped.isEmpty());
-    QVERIFY(SkippedLinesMessage(list).isEmpty());
+    QVERIFY(skippedLinesMessage(list).isEmpty());
   }
 
   void manySkippedLinesListTheFirstTwenty() {
@@ -214,9 +214,9 @@ private Q_SLOTS:
       lines.append(u"5%1|广东"_s.arg(i));
     writeBytes(path, gb18030(lines.join(u"\n"_s)));
     CustomFormulaList list;
-    QVERIFY(LoadCustomFormulaList(path, list));
+    QVERIFY(loadCustomFormulaList(path, list));
     QCOMPARE(list.skipped.size(), 100'000);
-    const QString message = SkippedLinesMessage(list);
+    const QString message = skippedLinesMessage(list);
     QVERIFY2(
         message.contains(
             u"有100000行格式有误，已跳过：第1、2、3、4、5、6、7、8、9、10、11、12、13、14、15、16、17、18、19、20行等。"_s),
@@ -234,7 +234,7 @@ private Q_SLOTS:
     CustomFormulaList list;
     list.lines = {u"stale"_s};
     try {
-      LoadCustomFormulaList(path, list);
+      loadCustomFormulaList(path, list);
       QFAIL("UTF-16 without a mark was read");
     } catch (const AppError &e) {
       QVERIFY2(e.message().contains(u"UTF-16"_s) && e.message().contains(path),
@@ -249,7 +249,7 @@ private Q_SLOTS:
 
     // Once the file is saved with a mark it reads, and saving works again.
     writeBytes(path, QByteArray("\xFF\xFE") + bytes);
-    QVERIFY(LoadCustomFormulaList(path, list));
+    QVERIFY(loadCustomFormulaList(path, list));
     QVERIFY(!list.unreadable);
     QCOMPARE(list.lines, QStringList{u"50001|广东|广州|4369|2001|0.811||8|0.711"_s});
     saveCustomFormulaList(path, list);
@@ -259,7 +259,7 @@ private Q_SLOTS:
     QTemporaryDir dir;
     CustomFormulaList list;
     list.lines = {u"50001|广东|广州|17|1|0||1|1"_s};
-    QVERIFY(!LoadCustomFormulaList(dir.filePath(CustomFormulaFileBaseName), list));
+    QVERIFY(!loadCustomFormulaList(dir.filePath(CustomFormulaFileBaseName), list));
     QCOMPARE(list.lines, QStringList{u"50001|广东|广州|17|1|0||1|1"_s});
 
     // A new file is written in GB18030 without a mark, CR LF after every line.
@@ -276,7 +276,7 @@ private Q_SLOTS:
     QTemporaryDir dir;
     CustomFormulaList list;
     QVERIFY(QDir(dir.path()).mkdir(CustomFormulaFileBaseName));
-    QVERIFY(!LoadCustomFormulaList(dir.filePath(CustomFormulaFileBaseName), list));
+    QVERIFY(!loadCustomFormulaList(dir.filePath(CustomFormulaFileBaseName), list));
   }
 };
 

@@ -134,7 +134,7 @@ class TestFormulaList : public QObject {
   CityFormulaList build(const QStringList &custom, const QString &province, const QString &city,
                         bool mainOnly, CityListOutcome *outcome = nullptr) {
     CityFormulaList list;
-    const CityListOutcome o = BuildCityFormulaList(list, m_db, custom, province, city, mainOnly);
+    const CityListOutcome o = buildCityFormulaList(list, m_db, custom, province, city, mainOnly);
     if (outcome)
       *outcome = o;
     return list;
@@ -377,20 +377,20 @@ private Q_SLOTS:
   void kindFourReturnPeriods() {
     CityListOutcome outcome;
     CityFormulaList list;
-    outcome = BuildCityFormulaList(list, m_db, {}, u"上海"_s, u"上海"_s, false);
+    outcome = buildCityFormulaList(list, m_db, {}, u"上海"_s, u"上海"_s, false);
     QCOMPARE(outcome.result, CityListResult::Listed);
     QVERIFY(list.showRepeatYearList);
     QCOMPARE(list.repeatYears, (QStringList{u"1"_s, u"10"_s, u"2.5"_s}));
     QCOMPARE(list.entries.back().text, u"临时"_s);
 
     // With the main-formula option the option is cancelled and the periods are listed all the same.
-    outcome = BuildCityFormulaList(list, m_db, {}, u"上海"_s, u"上海"_s, true);
+    outcome = buildCityFormulaList(list, m_db, {}, u"上海"_s, u"上海"_s, true);
     QCOMPARE(outcome.result, CityListResult::MainFormulaOptionCancelled);
     QCOMPARE(outcome.message, u"上海-上海 不包含总公式!\n总公式优先选项已取消！"_s);
     QCOMPARE(list.repeatYears, (QStringList{u"1"_s, u"10"_s, u"2.5"_s}));
 
     // The next city of another kind puts the edit back.
-    BuildCityFormulaList(list, m_db, {}, u"浙江"_s, u"杭州"_s, false);
+    buildCityFormulaList(list, m_db, {}, u"浙江"_s, u"杭州"_s, false);
     QVERIFY(!list.showRepeatYearList);
     QVERIFY(list.repeatYears.isEmpty());
   }
@@ -398,11 +398,11 @@ private Q_SLOTS:
   void kindFourConditionThatIsNoNumberThrows() {
     CityFormulaList list;
     QVERIFY_THROWS_EXCEPTION(AppError,
-                             BuildCityFormulaList(list, m_db, {}, u"江苏"_s, u"无锡"_s, false));
+                             buildCityFormulaList(list, m_db, {}, u"江苏"_s, u"无锡"_s, false));
     // A custom formula has no condition, so it cannot be listed among the return periods.
     const QStringList custom{customLine(u"50001"_s, u"上海"_s, u"上海"_s)};
     QVERIFY_THROWS_EXCEPTION(AppError,
-                             BuildCityFormulaList(list, m_db, custom, u"上海"_s, u"上海"_s, false));
+                             buildCityFormulaList(list, m_db, custom, u"上海"_s, u"上海"_s, false));
   }
 
   // A malformed line costs that line alone: every reader skips it and keeps the good lines.
@@ -432,25 +432,25 @@ private Q_SLOTS:
 
     const QString good = customLine(u"50002"_s, u"广东"_s, u"广州"_s);
     const QStringList custom{u"// header"_s, line, good};
-    QCOMPARE(BuildProvinceList(m_db, custom), BuildProvinceList(m_db, {good}));
-    QVERIFY(!BuildProvinceList(m_db, custom).contains(u"西藏"_s));
-    QCOMPARE(BuildCityList(m_db, custom, u"广东"_s), BuildCityList(m_db, {good}, u"广东"_s));
-    QCOMPARE(BuildCityList(m_db, custom, u"西藏"_s), QStringList());
+    QCOMPARE(buildProvinceList(m_db, custom), buildProvinceList(m_db, {good}));
+    QVERIFY(!buildProvinceList(m_db, custom).contains(u"西藏"_s));
+    QCOMPARE(buildCityList(m_db, custom, u"广东"_s), buildCityList(m_db, {good}, u"广东"_s));
+    QCOMPARE(buildCityList(m_db, custom, u"西藏"_s), QStringList());
     CityFormulaList list;
     const CityListOutcome outcome =
-        BuildCityFormulaList(list, m_db, custom, u"广东"_s, u"广州"_s, false);
+        buildCityFormulaList(list, m_db, custom, u"广东"_s, u"广州"_s, false);
     QCOMPARE(outcome.result, CityListResult::Listed);
     QCOMPARE(recordIds(list), (QStringList{u"2"_s, u"3"_s, u"1"_s, u"50002"_s}));
   }
 
   void clearedWithoutProvinceOrCity() {
     CityFormulaList list;
-    BuildCityFormulaList(list, m_db, {}, u"浙江"_s, u"杭州"_s, false);
+    buildCityFormulaList(list, m_db, {}, u"浙江"_s, u"杭州"_s, false);
     QVERIFY(!list.entries.isEmpty());
     for (const auto &[province, city] :
          {std::pair{QString(), u"杭州"_s}, std::pair{u"浙江"_s, QString()}}) {
-      BuildCityFormulaList(list, m_db, {}, u"浙江"_s, u"杭州"_s, false);
-      const CityListOutcome outcome = BuildCityFormulaList(list, m_db, {}, province, city, false);
+      buildCityFormulaList(list, m_db, {}, u"浙江"_s, u"杭州"_s, false);
+      const CityListOutcome outcome = buildCityFormulaList(list, m_db, {}, province, city, false);
       QCOMPARE(outcome.result, CityListResult::Cleared);
       QVERIFY(!outcome.calculate());
       QVERIFY(list.CityFormulas.empty());
@@ -496,7 +496,7 @@ private Q_SLOTS:
   void provinceList() {
     QFETCH(QStringList, custom);
     QFETCH(QStringList, provinces);
-    QCOMPARE(BuildProvinceList(m_db, custom), provinces);
+    QCOMPARE(buildProvinceList(m_db, custom), provinces);
   }
 
   // The database answers these from its place index, which holds the names sorted; what it gives
@@ -537,7 +537,7 @@ private Q_SLOTS:
     QFETCH(QString, province);
     QFETCH(QStringList, custom);
     QFETCH(QStringList, cities);
-    QCOMPARE(BuildCityList(m_db, custom, province), cities);
+    QCOMPARE(buildCityList(m_db, custom, province), cities);
   }
 };
 

@@ -90,7 +90,7 @@ private Q_SLOTS:
     QFETCH(NameMatch, match);
     QFETCH(QString, name);
     QFETCH(QStringList, candidates);
-    const NameResolution r = ResolveName(Cities, typed);
+    const NameResolution r = resolveName(Cities, typed);
     QCOMPARE(r.match, match);
     QCOMPARE(r.name, name);
     QCOMPARE(r.candidates, candidates);
@@ -98,10 +98,10 @@ private Q_SLOTS:
   }
 
   void messages() {
-    QCOMPARE(UnresolvedCityText(u"广东"_s, u" 广州 "_s, {u"广州中心城区"_s, u"广州番禺区"_s}),
+    QCOMPARE(unresolvedCityText(u"广东"_s, u" 广州 "_s, {u"广州中心城区"_s, u"广州番禺区"_s}),
              u"没有这个城市：广东-广州；可选：广州中心城区、广州番禺区"_s);
-    QCOMPARE(UnresolvedCityText(u"广东"_s, u"火星"_s, {}), u"没有这个城市：广东-火星"_s);
-    QCOMPARE(UnresolvedProvinceText(u"湖"_s, {u"湖北"_s, u"湖南"_s}),
+    QCOMPARE(unresolvedCityText(u"广东"_s, u"火星"_s, {}), u"没有这个城市：广东-火星"_s);
+    QCOMPARE(unresolvedProvinceText(u"湖"_s, {u"湖北"_s, u"湖南"_s}),
              u"没有这个省份：湖；可选：湖北、湖南"_s);
   }
 

@@ -72,7 +72,7 @@ private Q_SLOTS:
   void initials() {
     QFETCH(QString, name);
     QFETCH(QString, expected);
-    QCOMPARE(GetPinyinInitials(name), expected);
+    QCOMPARE(getPinyinInitials(name), expected);
   }
 
   // The first and last character of every letter's run of first-level codes.
@@ -102,7 +102,7 @@ private Q_SLOTS:
   void firstLevelRanges() {
     QFETCH(QString, character);
     QFETCH(QString, letter);
-    QCOMPARE(GetPinyinInitials(character), letter);
+    QCOMPARE(getPinyinInitials(character), letter);
   }
 
   void charInitial_data() {
@@ -130,7 +130,7 @@ private Q_SLOTS:
     QFETCH(int, trail);
     QFETCH(char, expected);
     QCOMPARE(
-        GetGB2312CharInitial(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)),
+        getGB2312CharInitial(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)),
         expected);
   }
 
@@ -140,13 +140,13 @@ private Q_SLOTS:
                                   0xC9, 0xCA, 0xCC, 0xCF, 0xD0, 0xD2, 0xD3, 0xD5, 0xD6, 0xD7};
     for (int lead = 0xB0; lead <= 0xD7; ++lead) {
       const auto l = static_cast<unsigned char>(lead);
-      const char expected = wholeRows.contains(lead) ? GetGB2312CharInitial(l, 0xA1) : '\0';
+      const char expected = wholeRows.contains(lead) ? getGB2312CharInitial(l, 0xA1) : '\0';
       QVERIFY2(!wholeRows.contains(lead) || expected != '\0',
                qPrintable(QString::number(lead, 16)));
-      QVERIFY2(!wholeRows.contains(lead) || GetGB2312CharInitial(l, 0xFE) == expected,
+      QVERIFY2(!wholeRows.contains(lead) || getGB2312CharInitial(l, 0xFE) == expected,
                qPrintable(QString::number(lead, 16)));
       for (int trail : {0x40, 0x7E, 0x80, 0xA0})
-        QVERIFY2(GetGB2312CharInitial(l, static_cast<unsigned char>(trail)) == expected,
+        QVERIFY2(getGB2312CharInitial(l, static_cast<unsigned char>(trail)) == expected,
                  qPrintable(QStringLiteral("%1%2").arg(lead, 0, 16).arg(trail, 2, 16)));
     }
   }

@@ -205,7 +205,7 @@ private Q_SLOTS:
     // pickers find it by gzfy, not gzpy.
     QEXPECT_FAIL("广州番禺区", "GB2312 gives 番 the letter F", Continue);
     QEXPECT_FAIL("广州番禺区（单一重现期）", "GB2312 gives 番 the letter F", Continue);
-    QCOMPARE(GetPinyinInitials(name), designerInitials().value(name));
+    QCOMPARE(getPinyinInitials(name), designerInitials().value(name));
     // And the pickers' search by those initials, typed in small letters, lists it.
     PickerPairs pairs;
     pairs.assign({name});

@@ -2,8 +2,8 @@
 // A calculation session for the outdoor chain: one city with the sample formula
 // q = 2011(1+0.811 lg P)/(t+8)^0.711 L/(s·ha), and one pipe material 测试钢管
 // (DN300 … DN1000, inner diameters beside them, n = 0.013).
-#include "common/app_error.h"
 #include "chain/chain_calc_data.h"
+#include "common/app_error.h"
 #include "engine/calc_fields.h"
 #include "session/calc_session.h"
 #include "test_catalogue.h"
@@ -65,7 +65,7 @@ public:
 // A pipe segment of `areaHa` at runoff coefficient 0.65, 100 m long, P = 2 years, slope 5‰.
 inline TDetailCalcData pipeSegment(double areaHa = 1, const QString &material = Pipe) {
   TDetailCalcData d;
-  InitDetailCalcData(d);
+  initDetailCalcData(d);
   d.D_管段长度_m = 100;
   d.D_本段汇水面积_ha = areaHa;
   d.D_本段径流系数 = 0.65;

@@ -2,10 +2,10 @@
 // table and the segment rows for a calculated chain, escaping, the ditch and empty cells, the
 // refusals, replacing an existing file through the recycle bin, and the workbook as LibreOffice
 // reads it.
-#include "common/number_format.h"
 #include "chain/calc_workbook.h"
 #include "chain/chain_network.h"
 #include "chain_fixture.h"
+#include "common/number_format.h"
 #include "private_trash.h"
 #include "test_registry.h"
 #include "zip_entries.h"
@@ -125,7 +125,7 @@ struct Chain {
       if (out.status != DetailNetworkOutcome::Status::Finished)
         qFatal("the chain did not calculate: %s", qPrintable(out.messageText));
     }
-    data = CalcWorkbookDataOf(f.detail, false, SessionPipeTypes(f.session));
+    data = calcWorkbookDataOf(f.detail, false, sessionPipeTypes(f.session));
     data.province = Province;
     data.city = City;
     data.defaultMaterial = Pipe;
@@ -149,7 +149,7 @@ private Q_SLOTS:
     Chain c;
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("结果.xlsx"));
-    QCOMPARE(ExportCalcWorkbook(c.data, target), QString());
+    QCOMPARE(exportCalcWorkbook(c.data, target), QString());
 
     QString zipError;
     const QMap<QString, QByteArray> parts = readZip(target, &zipError);
@@ -191,7 +191,7 @@ private Q_SLOTS:
     QCOMPARE(rows.value(13).size(), 21); // the headings and AC13
     for (int i = 1; i <= 3; ++i) {
       const QList<SheetCell> &row = rows.value(13 + i);
-      const QStringList cells = CalcWorkbookExportRow(c.data.gridRows.at(i - 1));
+      const QStringList cells = calcWorkbookExportRow(c.data.gridRows.at(i - 1));
       QCOMPARE(row.size(), 20);
       for (int j = 0; j < 20; ++j) {
         const SheetCell &cell = row.at(j);
@@ -230,7 +230,7 @@ private Q_SLOTS:
     c.data.defaultMaterial = QStringLiteral("<!--重现期-->\x01钢");
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("x.xlsx"));
-    QCOMPARE(ExportCalcWorkbook(c.data, target), QString());
+    QCOMPARE(exportCalcWorkbook(c.data, target), QString());
     const QMap<QString, QByteArray> parts = readZip(target);
     QCOMPARE(firstMalformedPart(parts), QString());
     QString count;
@@ -256,13 +256,13 @@ private Q_SLOTS:
     c.f.session.state().AllData.A_是复算 = false;
     QCOMPARE(CalcDetailNetwork(c.f.session, c.f.detail, c.f.inputs).status,
              DetailNetworkOutcome::Status::Finished);
-    c.data.gridRows = CalcWorkbookGridRows(c.f.detail, false);
+    c.data.gridRows = calcWorkbookGridRows(c.f.detail, false);
     const QString wxh = c.data.gridRows.at(1).at(19);
     QVERIFY2(wxh.startsWith(QStringLiteral("0.80×")), qPrintable(wxh));
     c.data.gridRows[0][22] = QString(); // capacity of segment 1 → S14
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("x.xlsx"));
-    QCOMPARE(ExportCalcWorkbook(c.data, target), QString());
+    QCOMPARE(exportCalcWorkbook(c.data, target), QString());
     const QMap<QString, QByteArray> parts = readZip(target);
     QCOMPARE(firstMalformedPart(parts), QString());
     const QMap<int, QList<SheetCell>> rows =
@@ -315,7 +315,7 @@ private Q_SLOTS:
       QVERIFY(chain.insertSegment(1, pipeSegment()));
     else if (change == QLatin1String("up0"))
       QVERIFY(!chain.moveSegmentUp(0)); // nothing moved: still computed
-    QCOMPARE(CheckCalcWorkbookChain(chain), refusal);
+    QCOMPARE(checkCalcWorkbookChain(chain), refusal);
   }
 
   // The first sheet stays the template's: everything above the segment rows and after them is
@@ -327,7 +327,7 @@ private Q_SLOTS:
     QVERIFY(QFile::copy(QStringLiteral(":/CALCBOOK"), templatePath));
     const QMap<QString, QByteArray> original = readZip(templatePath);
     const QString target = dir.filePath(QStringLiteral("x.xlsx"));
-    QCOMPARE(ExportCalcWorkbook(c.data, target), QString());
+    QCOMPARE(exportCalcWorkbook(c.data, target), QString());
     const QMap<QString, QByteArray> parts = readZip(target);
 
     const QByteArray mark = "<!--Row_sheet1-->";
@@ -359,10 +359,10 @@ private Q_SLOTS:
     c.f.session.state().AllData.A_是复算 = false;
     QCOMPARE(CalcDetailNetwork(c.f.session, c.f.detail, c.f.inputs).status,
              DetailNetworkOutcome::Status::Finished);
-    c.data = CalcWorkbookDataOf(c.f.detail, false, SessionPipeTypes(c.f.session));
+    c.data = calcWorkbookDataOf(c.f.detail, false, sessionPipeTypes(c.f.session));
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("x.xlsx"));
-    QCOMPARE(ExportCalcWorkbook(c.data, target), QString());
+    QCOMPARE(exportCalcWorkbook(c.data, target), QString());
     const QMap<QString, QByteArray> parts = readZip(target);
     QCOMPARE(firstMalformedPart(parts), QString());
     const QByteArray xml = parts.value(QStringLiteral("xl/worksheets/sheet2.xml"));
@@ -372,7 +372,7 @@ private Q_SLOTS:
     QStringList headings;
     for (const SheetCell &cell : rows.value(2))
       headings << cell.value;
-    QCOMPARE(headings, CalcWorkbookCheckHeaders());
+    QCOMPARE(headings, calcWorkbookCheckHeaders());
     QVERIFY(headings.join(QString()).contains(QStringLiteral("L/s")));
 
     const auto values = [&rows](int row) {
@@ -386,8 +386,8 @@ private Q_SLOTS:
       const QStringList row = values(3 + i);
       QCOMPARE(row.size(), 8);
       const DetailCheckCell check =
-          DetailGridCheckText(list, i, SessionPipeTypes(c.f.session)(list[size_t(i)].D_管道材质));
-      QCOMPARE(row.at(0), SegmentName(i));
+          detailGridCheckText(list, i, sessionPipeTypes(c.f.session)(list[size_t(i)].D_管道材质));
+      QCOMPARE(row.at(0), segmentName(i));
       QCOMPARE(row.at(5), c.data.gridRows.at(i).at(DetailColumn::DesignFlow));
       QCOMPARE(row.at(6), check.text);
       QCOMPARE(row.at(7), check.tip);
@@ -416,13 +416,13 @@ private Q_SLOTS:
     QCOMPARE(c.f.session.state().AllData.A_重现期, 10.0);
 
     const CalcWorkbookData data =
-        CalcWorkbookDataOf(c.f.detail, false, SessionPipeTypes(c.f.session));
+        calcWorkbookDataOf(c.f.detail, false, sessionPipeTypes(c.f.session));
     QCOMPARE(data.returnPeriodText, QStringLiteral("2、5"));
     QCOMPARE(data.province, Province);
     QCOMPARE(data.city, City);
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("x.xlsx"));
-    QCOMPARE(ExportCalcWorkbook(data, target), QString());
+    QCOMPARE(exportCalcWorkbook(data, target), QString());
     QString count;
     const QStringList strings =
         sharedStrings(readZip(target).value(QStringLiteral("xl/sharedStrings.xml")), &count);
@@ -431,13 +431,13 @@ private Q_SLOTS:
   }
 
   void fileNames() {
-    QCOMPARE(CalcWorkbookProposedName(QStringLiteral("广东"), QStringLiteral("广州")),
+    QCOMPARE(calcWorkbookProposedName(QStringLiteral("广东"), QStringLiteral("广州")),
              QStringLiteral("广东-广州 室外详算结果.xlsx"));
-    QCOMPARE(CalcWorkbookTargetName(QStringLiteral("/a/b.xlsx")), QStringLiteral("/a/b.xlsx"));
-    QCOMPARE(CalcWorkbookTargetName(QStringLiteral("/a/b.XLSX")), QStringLiteral("/a/b.XLSX"));
-    QCOMPARE(CalcWorkbookTargetName(QStringLiteral("/a/方案1.2")),
+    QCOMPARE(calcWorkbookTargetName(QStringLiteral("/a/b.xlsx")), QStringLiteral("/a/b.xlsx"));
+    QCOMPARE(calcWorkbookTargetName(QStringLiteral("/a/b.XLSX")), QStringLiteral("/a/b.XLSX"));
+    QCOMPARE(calcWorkbookTargetName(QStringLiteral("/a/方案1.2")),
              QStringLiteral("/a/方案1.2.xlsx"));
-    QCOMPARE(CalcWorkbookTargetName(QStringLiteral("/a/b")), QStringLiteral("/a/b.xlsx"));
+    QCOMPARE(calcWorkbookTargetName(QStringLiteral("/a/b")), QStringLiteral("/a/b.xlsx"));
   }
 
   // An existing workbook goes to the (private) trash and the new one takes its place.
@@ -452,7 +452,7 @@ private Q_SLOTS:
     old.write("the old workbook");
     old.close();
 
-    QCOMPARE(ExportCalcWorkbook(c.data, target), QString());
+    QCOMPARE(exportCalcWorkbook(c.data, target), QString());
     QVERIFY(fileBytes(target).startsWith("PK"));
     QStringList trashed;
     QDirIterator it(PrivateTrash::folder() + QStringLiteral("/files"), QDir::Files);
@@ -495,7 +495,7 @@ private Q_SLOTS:
     QVERIFY(QDir().mkpath(cwd));
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(cwd);
-    const QString error = ExportCalcWorkbook(c.data, target);
+    const QString error = exportCalcWorkbook(c.data, target);
     QDir::setCurrent(oldCurrent);
     QCOMPARE(error, CalcWorkbookMessages::CannotReplace);
     QVERIFY(QDir(cwd).isEmpty());
@@ -513,7 +513,7 @@ private Q_SLOTS:
     Chain c(1);
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("nowhere/x.xlsx"));
-    const QString error = ExportCalcWorkbook(c.data, target);
+    const QString error = exportCalcWorkbook(c.data, target);
     QVERIFY2(error.contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("nowhere")))),
              qPrintable(error));
     QVERIFY(!QFileInfo::exists(target));
@@ -529,7 +529,7 @@ private Q_SLOTS:
     c.data.gridRows[2][17] = QStringLiteral("PE & <双壁> 管");
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("book.xlsx"));
-    QCOMPARE(ExportCalcWorkbook(c.data, target), QString());
+    QCOMPARE(exportCalcWorkbook(c.data, target), QString());
     const QString out = dir.filePath(QStringLiteral("csv"));
     QProcess lo;
     lo.setProcessChannelMode(QProcess::MergedChannels);
@@ -548,7 +548,7 @@ private Q_SLOTS:
     QVERIFY2(lines.size() >= 16, log.constData());
     QCOMPARE(lines.at(12).value(19), QStringLiteral("管道坡降I*L\n（m）"));
     for (int i = 1; i <= 3; ++i) {
-      const QStringList cells = CalcWorkbookExportRow(c.data.gridRows.at(i - 1));
+      const QStringList cells = calcWorkbookExportRow(c.data.gridRows.at(i - 1));
       const QStringList &shown = lines.at(12 + i);
       const QString line = shown.join(u',');
       QVERIFY2(shown.size() >= 20, qPrintable(line));

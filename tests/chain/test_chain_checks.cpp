@@ -70,7 +70,7 @@ private Q_SLOTS:
     const DetailNetworkOutcome out = CalcDetailNetwork(f.session, f.detail, f.inputs);
     QCOMPARE(out.status, DetailNetworkOutcome::Status::Finished);
 
-    const QString block = DetailCheckBlock(f.detail, SessionPipeTypes(f.session));
+    const QString block = detailCheckBlock(f.detail, sessionPipeTypes(f.session));
     QCOMPARE(
         block,
         QStringLiteral("[规范校核]\r\n"
@@ -86,9 +86,9 @@ private Q_SLOTS:
 
     // The grid's column says the same, shortly, with the rules in its tip.
     const auto cell = [&f](int i) {
-      return DetailGridCheckText(
+      return detailGridCheckText(
           f.detail.DetailCalcList, i,
-          SessionPipeTypes(f.session)(f.detail.DetailCalcList[i].D_管道材质));
+          sessionPipeTypes(f.session)(f.detail.DetailCalcList[i].D_管道材质));
     };
     QCOMPARE(cell(0).text, QStringLiteral("符合"));
     QCOMPARE(cell(0).tip, QString());
@@ -115,14 +115,14 @@ private Q_SLOTS:
     f.session.state().AllData.A_是复算 = true;
     QCOMPARE(CalcDetailNetwork(f.session, f.detail, f.inputs).status,
              DetailNetworkOutcome::Status::Finished);
-    const QString block = DetailCheckBlock(f.detail, SessionPipeTypes(f.session));
+    const QString block = detailCheckBlock(f.detail, sessionPipeTypes(f.session));
     QVERIFY2(block.endsWith(u"  管段2-3 管道 DN300：不符合\r\n"
                             "    × 排水能力Q'=68.38L/s 小于设计流量Q=804.62L/s，管径或坡度不足\r\n"
                             "    × 管径由上游DN500减为DN300：坡度未变陡（5‰ → 5‰）（坡度变陡处管径"
                             "可由大变小，但不得超过2级，第5.2.11条）\r\n\r\n"_s),
              qPrintable(block));
     const DetailCheckCell cell =
-        DetailGridCheckText(f.detail.DetailCalcList, 1, SessionPipeTypes(f.session)(Pipe));
+        detailGridCheckText(f.detail.DetailCalcList, 1, sessionPipeTypes(f.session)(Pipe));
     QCOMPARE(cell.mark, DetailCheckCell::Mark::Overloaded);
   }
 
@@ -132,12 +132,12 @@ private Q_SLOTS:
     DetailCalcState detail;
     detail.DetailCalcList = {pipeSegment(1), pipeSegment(1, QStringLiteral("梯形明沟"))};
     for (int i = 0; i < 2; ++i) {
-      QVERIFY(!IsDetailSegmentCalculated(detail.DetailCalcList[i]));
-      const DetailCheckCell cell = DetailGridCheckText(detail.DetailCalcList, i, {});
+      QVERIFY(!isDetailSegmentCalculated(detail.DetailCalcList[i]));
+      const DetailCheckCell cell = detailGridCheckText(detail.DetailCalcList, i, {});
       QVERIFY(cell.text.isEmpty() && cell.tip.isEmpty());
       QCOMPARE(cell.mark, DetailCheckCell::Mark::None);
     }
-    QVERIFY(DetailCheckBlock(detail, {})
+    QVERIFY(detailCheckBlock(detail, {})
                 .endsWith(QStringLiteral("  管段1-2 管道：未选定尺寸，未校核\r\n"
                                          "  管段2-3 明沟：未选定尺寸，未校核\r\n\r\n")));
   }
@@ -150,13 +150,13 @@ private Q_SLOTS:
     d.D_坡度千分之 = 1.5;
     d.D_流速_ms = 5.6;
     const std::vector<TDetailCalcData> chain{5, d};
-    const StandardChecks::ItemCheck item = CheckDetailSegment(chain, 4, pvc());
+    const StandardChecks::ItemCheck item = checkDetailSegment(chain, 4, pvc());
     QCOMPARE(item.subject, QStringLiteral("管段5-6 管道 dn250"));
     QCOMPARE(item.broken.size(), std::size_t(3));
     QCOMPARE(item.broken[0].rule, StandardChecks::Rule::RainPipeMinDiameter);
     QCOMPARE(item.broken[1].rule, StandardChecks::Rule::PlasticPipeMinSlope);
     QCOMPARE(item.broken[2].rule, StandardChecks::Rule::NonMetalPipeMaxVelocity);
-    QCOMPARE(DetailGridCheckText(chain, 4, pvc()).text, QStringLiteral("3项不符"));
+    QCOMPARE(detailGridCheckText(chain, 4, pvc()).text, QStringLiteral("3项不符"));
   }
 
   // Segment 2-3 after the segment above it (none: the first is not calculated) → its lines in
@@ -278,9 +278,9 @@ private Q_SLOTS:
     QFETCH(PipeKind, pipe);
     QFETCH(QString, lines);
     const std::vector<TDetailCalcData> chain{upstream.value_or(pipeSegment()), segment};
-    QCOMPARE(DetailSegmentCheckText(chain, 1, pipe), lines);
+    QCOMPARE(detailSegmentCheckText(chain, 1, pipe), lines);
     // The grid's cell: an overload marks the row.
-    const DetailCheckCell cell = DetailGridCheckText(chain, 1, pipe);
+    const DetailCheckCell cell = detailGridCheckText(chain, 1, pipe);
     const bool overloaded = lines.contains(u"排水能力Q'"_s);
     QCOMPARE(cell.mark == DetailCheckCell::Mark::Overloaded, overloaded);
     if (overloaded)

@@ -1,7 +1,7 @@
 // The chain's data file: the 1.30 text written, every version read, and reads that stop.
-#include "common/app_error.h"
 #include "chain/chain_data_file.h"
 #include "chain_fixture.h"
+#include "common/app_error.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "test_registry.h"
 
@@ -163,7 +163,7 @@ private Q_SLOTS:
     DetailFileSettings s = someSettings();
     s.calcByInner = false;
     const QString path = m_dir.filePath(QStringLiteral("three.txt"));
-    WriteDetailDataFile(path, s, segments);
+    writeDetailDataFile(path, s, segments);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -194,14 +194,14 @@ private Q_SLOTS:
     QVERIFY(text.startsWith(QStringLiteral("30.123456789012|0.1|1.0000000000001|0.5|"
                                            "12345678901234.5|1E-7|1.5E20|")));
     TDetailCalcData back;
-    DetailDataFromText(back, text);
+    detailDataFromText(back, text);
     compareSegments(back, d);
     // The general form has 15 digits: 2/3 comes back as 0.666666666666667.
     QCOMPARE(back.D_综合径流系数, 0.666666666666667);
 
     const QString path = m_dir.filePath(QStringLiteral("round.txt"));
-    WriteDetailDataFile(path, someSettings(), {d, pipeSegment()});
-    const DetailFileLoad load = ReadDetailDataFile(path);
+    writeDetailDataFile(path, someSettings(), {d, pipeSegment()});
+    const DetailFileLoad load = readDetailDataFile(path);
     QCOMPARE(load.status, DetailFileLoad::Status::Loaded);
     QCOMPARE(load.version, QStringLiteral("1.30"));
     QCOMPARE(load.segments.size(), size_t(2));
@@ -232,7 +232,7 @@ private Q_SLOTS:
       lines << QString::number(k) + u'=' +
                    DetailDataToText(plain).split(u'|').mid(0, 24).join(u'|');
     const DetailFileLoad load =
-        ReadDetailDataFile(writeFixture(m_dir, QStringLiteral("v120.txt"), gbk(lines)));
+        readDetailDataFile(writeFixture(m_dir, QStringLiteral("v120.txt"), gbk(lines)));
     QCOMPARE(load.status, DetailFileLoad::Status::Loaded);
     QCOMPARE(load.version, QStringLiteral("1.20"));
     QCOMPARE(load.segments.size(), size_t(2));
@@ -260,7 +260,7 @@ private Q_SLOTS:
     QFETCH(QString, version);
     QFETCH(double, additional2);
     const DetailFileLoad load =
-        ReadDetailDataFile(writeFixture(m_dir, QStringLiteral("columns.txt"), gbk(lines)));
+        readDetailDataFile(writeFixture(m_dir, QStringLiteral("columns.txt"), gbk(lines)));
     QVERIFY2(load.status == DetailFileLoad::Status::Loaded, qPrintable(load.errorText));
     QCOMPARE(load.version, version);
     QCOMPARE(*load.province, QString());
@@ -301,7 +301,7 @@ private Q_SLOTS:
     QStringList lines = columns110();
     lines[14] = QStringLiteral("管(沟)材质,钢管A,钢管A,梯形明沟 n=0.015 m=2.00");
     lines[16] = QStringLiteral("内径mm|沟W×H(m),285.2,380,");
-    const DetailFileLoad load = ReadDetailDataLines(lines);
+    const DetailFileLoad load = readDetailDataLines(lines);
     QVERIFY2(load.status == DetailFileLoad::Status::Loaded, qPrintable(load.errorText));
     const TDetailCalcData &c = load.segments[2];
     QCOMPARE(c.D_管道材质, QStringLiteral("梯形明沟"));
@@ -326,7 +326,7 @@ private Q_SLOTS:
                             QStringLiteral("省=广东"),
                             QStringLiteral("重现期=9"),
                             QStringLiteral("1=") + DetailDataToText(pipeSegment(9))};
-    const DetailFileLoad load = ReadDetailDataLines(lines);
+    const DetailFileLoad load = readDetailDataLines(lines);
     QVERIFY2(load.status == DetailFileLoad::Status::Loaded, qPrintable(load.errorText));
     QCOMPARE(*load.pipeMaterial, QStringLiteral("PE=100"));
     QCOMPARE(*load.stormTime, QStringLiteral("15.00"));
@@ -351,18 +351,18 @@ private Q_SLOTS:
   void calcByInnerValues() {
     QFETCH(QString, value);
     QFETCH(bool, expected);
-    QStringList lines = DetailDataLines(someSettings(), {pipeSegment()});
+    QStringList lines = detailDataLines(someSettings(), {pipeSegment()});
     lines[6] = QStringLiteral("按内径计算=") + value;
-    const DetailFileLoad load = ReadDetailDataLines(lines);
+    const DetailFileLoad load = readDetailDataLines(lines);
     QCOMPARE(load.status, DetailFileLoad::Status::Loaded);
     QCOMPARE(*load.calcByInner, expected);
   }
 
   void notADataFileOrNoKnownVersion() {
-    QCOMPARE(ReadDetailDataLines({}).status, DetailFileLoad::Status::NotDataFile);
-    QCOMPARE(ReadDetailDataLines({QStringLiteral("管段数=1"), Header130}).status,
+    QCOMPARE(readDetailDataLines({}).status, DetailFileLoad::Status::NotDataFile);
+    QCOMPARE(readDetailDataLines({QStringLiteral("管段数=1"), Header130}).status,
              DetailFileLoad::Status::NotDataFile);
-    const DetailFileLoad unknown = ReadDetailDataLines(
+    const DetailFileLoad unknown = readDetailDataLines(
         {QStringLiteral("室外详细计算文件，版本号2.00，"), QStringLiteral("管段数=0")});
     QCOMPARE(unknown.status, DetailFileLoad::Status::UnknownVersion);
     QVERIFY(unknown.segments.empty());
@@ -404,9 +404,9 @@ private Q_SLOTS:
     QFETCH(bool, settingsRead);
     QFETCH(QString, error);
     QStringList lines =
-        DetailDataLines(someSettings(), {pipeSegment(1), pipeSegment(2), pipeSegment(3)});
+        detailDataLines(someSettings(), {pipeSegment(1), pipeSegment(2), pipeSegment(3)});
     lines[line] = text;
-    const DetailFileLoad load = ReadDetailDataLines(lines);
+    const DetailFileLoad load = readDetailDataLines(lines);
     QCOMPARE(load.status, DetailFileLoad::Status::Failed);
     QCOMPARE(load.errorText, error);
     QCOMPARE(int(load.segments.size()), segmentsRead);
@@ -478,11 +478,11 @@ private Q_SLOTS:
     second.D_支管汇水面积_ha = 0.2;
     second.D_支管径流系数 = 0.9;
     second.D_支管设计流量_ls = 3;
-    QStringList lines = DetailDataLines(someSettings(), {pipeSegment(1), second, pipeSegment(2)});
+    QStringList lines = detailDataLines(someSettings(), {pipeSegment(1), second, pipeSegment(2)});
     QStringList record = lines[10].mid(2).split(u'|');
     record[field] = value;
     lines[10] = QStringLiteral("2=") + record.join(u'|');
-    const DetailFileLoad load = ReadDetailDataLines(lines);
+    const DetailFileLoad load = readDetailDataLines(lines);
     if (error.isEmpty()) {
       QVERIFY2(load.status == DetailFileLoad::Status::Loaded, qPrintable(load.errorText));
       QCOMPARE(load.segments.size(), size_t(3));
@@ -496,7 +496,7 @@ private Q_SLOTS:
   void refusesColumnValuesOutsideTheLimits() {
     QStringList lines = columns110();
     lines[9] = QStringLiteral("径流系数,0.650,7,0.700");
-    const DetailFileLoad load = ReadDetailDataLines(lines);
+    const DetailFileLoad load = readDetailDataLines(lines);
     QCOMPARE(load.status, DetailFileLoad::Status::Failed);
     QCOMPARE(load.errorText,
              QStringLiteral("数据文件中管段2的本段径流系数7超出范围（应大于0且不大于1）"));
@@ -506,50 +506,50 @@ private Q_SLOTS:
   // a known one, is not read as a shorter or older file.
   void refusesAShortCountAndAnUnknownVersion() {
     QStringList lines =
-        DetailDataLines(someSettings(), {pipeSegment(1), pipeSegment(2), pipeSegment(3)});
+        detailDataLines(someSettings(), {pipeSegment(1), pipeSegment(2), pipeSegment(3)});
     lines[8] = QStringLiteral("管段数=2");
-    DetailFileLoad load = ReadDetailDataLines(lines);
+    DetailFileLoad load = readDetailDataLines(lines);
     QCOMPARE(load.status, DetailFileLoad::Status::Failed);
     QCOMPARE(load.errorText, QStringLiteral("数据文件第12行：有管段3的数据，但管段数只有2"));
 
     for (const char *header : {"室外详细计算文件，版本号1.301，", "室外详细计算文件，版本号1.30.2",
                                "室外详细计算文件，版本号1.200"}) {
-      lines = DetailDataLines(someSettings(), {pipeSegment(1)});
+      lines = detailDataLines(someSettings(), {pipeSegment(1)});
       lines[0] = QString::fromUtf8(header);
-      load = ReadDetailDataLines(lines);
+      load = readDetailDataLines(lines);
       QCOMPARE(load.status, DetailFileLoad::Status::UnknownVersion);
       QVERIFY(load.segments.empty());
     }
     lines[0] = QStringLiteral("室外详细计算文件，版本号1.30");
-    QCOMPARE(ReadDetailDataLines(lines).status, DetailFileLoad::Status::Loaded);
+    QCOMPARE(readDetailDataLines(lines).status, DetailFileLoad::Status::Loaded);
   }
 
   // Files and fields beyond the program's limits are refused with a message; the file's size
   // before it is read.
   void refusesFilesBeyondTheLimits() {
-    QStringList lines = DetailDataLines(someSettings(), {pipeSegment(1)});
+    QStringList lines = detailDataLines(someSettings(), {pipeSegment(1)});
     lines[8] = QStringLiteral("管段数=%1").arg(DetailFileLimits::MaxSegments + 1);
-    DetailFileLoad load = ReadDetailDataLines(lines);
+    DetailFileLoad load = readDetailDataLines(lines);
     QCOMPARE(load.errorText, QStringLiteral("数据文件第9行：管段数100001超过了本程序的上限100000"));
 
-    lines = DetailDataLines(someSettings(), {pipeSegment(1)});
+    lines = detailDataLines(someSettings(), {pipeSegment(1)});
     lines[5] =
         QStringLiteral("默认管道材质=") + QString(DetailFileLimits::MaxFieldChars + 1, u'管');
-    load = ReadDetailDataLines(lines);
+    load = readDetailDataLines(lines);
     QCOMPARE(load.errorText,
              QStringLiteral("数据文件第6行：默认管道材质有4097个字符，超过了4096个字符的上限"));
 
-    lines = DetailDataLines(someSettings(), {pipeSegment(1)});
+    lines = detailDataLines(someSettings(), {pipeSegment(1)});
     QStringList record = lines[9].split(u'|');
     record[12] = QString(DetailFileLimits::MaxFieldChars + 1, u'管');
     lines[9] = record.join(u'|');
-    load = ReadDetailDataLines(lines);
+    load = readDetailDataLines(lines);
     QCOMPARE(load.errorText, QStringLiteral("数据文件第10行：管段1的第13个数据有4097个字符，"
                                             "超过了4096个字符的上限"));
 
     QStringList columns = columns110();
     columns[2] += QStringLiteral(",1").repeated(DetailFileLimits::MaxSegments);
-    load = ReadDetailDataLines(columns);
+    load = readDetailDataLines(columns);
     QCOMPARE(load.errorText,
              QStringLiteral("数据文件第3行的数据超过100000个管段，超过了本程序的上限"));
 
@@ -561,9 +561,9 @@ private Q_SLOTS:
       QVERIFY(file.write(gbk({Header130})) > 0);
       QVERIFY(file.resize(DetailFileLimits::MaxFileBytes + 1));
     }
-    QVERIFY_THROWS_EXCEPTION(AppError, ReadDetailDataFile(path));
+    QVERIFY_THROWS_EXCEPTION(AppError, readDetailDataFile(path));
     try {
-      ReadDetailDataFile(path);
+      readDetailDataFile(path);
     } catch (const AppError &e) {
       QVERIFY2(e.message().contains(QStringLiteral("超过了本程序64 MB的上限")),
                qPrintable(e.message()));
@@ -574,7 +574,7 @@ private Q_SLOTS:
   void columnFilesThatStop() {
     QStringList shortColumn = columns110();
     shortColumn[18] = QStringLiteral("流速m/s,1.20,1.30");
-    DetailFileLoad load = ReadDetailDataLines(shortColumn);
+    DetailFileLoad load = readDetailDataLines(shortColumn);
     QCOMPARE(load.status, DetailFileLoad::Status::Failed);
     QCOMPARE(load.errorText, QStringLiteral("数据文件第19行只有2个数据，少于3个"));
     QVERIFY(load.segments.empty());
@@ -582,16 +582,16 @@ private Q_SLOTS:
 
     QStringList shortColumn100 = columns100();
     shortColumn100[18] = QStringLiteral("排水能力L/s,100.00");
-    load = ReadDetailDataLines(shortColumn100);
+    load = readDetailDataLines(shortColumn100);
     QCOMPARE(load.errorText, QStringLiteral("数据文件第19行只有1个数据，少于3个"));
 
-    load = ReadDetailDataLines(columns100().mid(0, 15));
+    load = readDetailDataLines(columns100().mid(0, 15));
     QCOMPARE(load.status, DetailFileLoad::Status::Failed);
     QCOMPARE(load.errorText, QStringLiteral("数据文件只有15行，版本号1.00的文件应有20行"));
 
     QStringList badCell = columns110();
     badCell[2] = QStringLiteral("管段长度m,30.00,四十,50.00");
-    load = ReadDetailDataLines(badCell);
+    load = readDetailDataLines(badCell);
     QCOMPARE(load.errorText, QStringLiteral("数据文件中管段2的管段长度“四十”不是有效的数值"));
     QCOMPARE(load.segments.size(), size_t(1));
   }
@@ -600,9 +600,9 @@ private Q_SLOTS:
   void readsUtf8WithMark() {
     const QByteArray bytes =
         "\xef\xbb\xbf" +
-        DetailDataLines(someSettings(), {pipeSegment()}).join(QStringLiteral("\r\n")).toUtf8();
+        detailDataLines(someSettings(), {pipeSegment()}).join(QStringLiteral("\r\n")).toUtf8();
     const DetailFileLoad load =
-        ReadDetailDataFile(writeFixture(m_dir, QStringLiteral("utf8.txt"), bytes));
+        readDetailDataFile(writeFixture(m_dir, QStringLiteral("utf8.txt"), bytes));
     QCOMPARE(load.status, DetailFileLoad::Status::Loaded);
     QCOMPARE(*load.city, City);
     QCOMPARE(load.segments.front().D_管道材质, Pipe);
@@ -612,31 +612,31 @@ private Q_SLOTS:
   void failedWriteIsReported() {
     const QString missingFolder = m_dir.filePath(QStringLiteral("no/such/folder/a.txt"));
     QVERIFY_THROWS_EXCEPTION(AppError,
-                             WriteDetailDataFile(missingFolder, someSettings(), {pipeSegment()}));
+                             writeDetailDataFile(missingFolder, someSettings(), {pipeSegment()}));
     QVERIFY(!QFile::exists(missingFolder));
   }
 
   void fileNames() {
-    QCOMPARE(DefaultDetailDataFileName(QDate(2026, 12, 5)),
+    QCOMPARE(defaultDetailDataFileName(QDate(2026, 12, 5)),
              QStringLiteral("室外详算数据20261205.txt"));
-    QCOMPARE(WithTxtExtension(QStringLiteral("/a/b.c/数据")), QStringLiteral("/a/b.c/数据.txt"));
-    QCOMPARE(WithTxtExtension(QStringLiteral("/a/数据.csv")), QStringLiteral("/a/数据.txt"));
-    QCOMPARE(WithTxtExtension(QStringLiteral("/a/数据.TXT")), QStringLiteral("/a/数据.txt"));
+    QCOMPARE(withTxtExtension(QStringLiteral("/a/b.c/数据")), QStringLiteral("/a/b.c/数据.txt"));
+    QCOMPARE(withTxtExtension(QStringLiteral("/a/数据.csv")), QStringLiteral("/a/数据.txt"));
+    QCOMPARE(withTxtExtension(QStringLiteral("/a/数据.TXT")), QStringLiteral("/a/数据.txt"));
   }
 
   // What the window and the command line take over: the edits always; the material and the
   // place only where the lists hold them; a province the list lacks leaves province and city.
   void applyingALoad() {
-    DetailFileLoad load = ReadDetailDataLines(DetailDataLines(someSettings(), {pipeSegment()}));
+    DetailFileLoad load = readDetailDataLines(detailDataLines(someSettings(), {pipeSegment()}));
     CalcInputs in;
     in.pipeMaterial = QStringLiteral("别的管");
-    ApplyDetailFileInputs(load, {QStringLiteral("别的管")}, in);
+    applyDetailFileInputs(load, {QStringLiteral("别的管")}, in);
     QCOMPARE(in.EditRepeatYear, QStringLiteral("3.00"));
     QCOMPARE(in.EditStormTime, QStringLiteral("12.50"));
     QCOMPARE(in.EditHengGuanPoDu, QStringLiteral("4.000"));
     QCOMPARE(in.calcByInner, true);
     QCOMPARE(in.pipeMaterial, QStringLiteral("别的管"));
-    ApplyDetailFileInputs(load, {QStringLiteral("别的管"), Pipe}, in);
+    applyDetailFileInputs(load, {QStringLiteral("别的管"), Pipe}, in);
     QCOMPARE(in.pipeMaterial, Pipe);
 
     const auto cities = [](const QString &province) {
@@ -645,15 +645,15 @@ private Q_SLOTS:
     };
     const DetailFilePlace current{QStringLiteral("北京"), QStringLiteral("北京")};
     DetailFilePlace place =
-        ChooseDetailFilePlace(load, current, {QStringLiteral("北京"), Province}, cities);
+        chooseDetailFilePlace(load, current, {QStringLiteral("北京"), Province}, cities);
     QCOMPARE(place.province, Province);
     QCOMPARE(place.city, City);
     load.city = QStringLiteral("没有的市");
-    place = ChooseDetailFilePlace(load, current, {QStringLiteral("北京"), Province}, cities);
+    place = chooseDetailFilePlace(load, current, {QStringLiteral("北京"), Province}, cities);
     QCOMPARE(place.city, QStringLiteral("广州")); // the province's first city
     load.province = QStringLiteral("没有的省");
     load.city = City;
-    place = ChooseDetailFilePlace(load, current, {QStringLiteral("北京"), Province}, cities);
+    place = chooseDetailFilePlace(load, current, {QStringLiteral("北京"), Province}, cities);
     QCOMPARE(place.province, current.province);
     QCOMPARE(place.city, current.city);
   }

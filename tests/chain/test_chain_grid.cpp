@@ -29,7 +29,7 @@ QList<double> lengths(const DetailCalcState &s) {
 // value with its own decimals.
 TDetailCalcData everyNumberSet() {
   TDetailCalcData d = pipeSegment();
-  for (const DetailColumnSpec &spec : DetailColumnSchema())
+  for (const DetailColumnSpec &spec : detailColumnSchema())
     for (const StoredField &f : spec.fields)
       if (const auto *number = std::get_if<double TDetailCalcData::*>(&f.member))
         d.**number = 12.345678;
@@ -108,15 +108,15 @@ private Q_SLOTS:
     QFETCH(bool, computed);
     QFETCH(QByteArray, placeholder);
     QFETCH(QString, fields);
-    const DetailColumnSpec &spec = DetailColumnSchema()[size_t(column)];
+    const DetailColumnSpec &spec = detailColumnSchema()[size_t(column)];
     QCOMPARE(int(spec.id), column);
-    QCOMPARE(DetailGridHeaders(false).at(column), header);
-    QCOMPARE(DetailGridHeaders(true).at(column), branchHeader);
+    QCOMPARE(detailGridHeaders(false).at(column), header);
+    QCOMPARE(detailGridHeaders(true).at(column), branchHeader);
     const auto id = DetailColumn::Id(column);
     TDetailCalcData nothing;
     nothing.D_管道材质 = Pipe;
-    QCOMPARE(DetailCellText(nothing, id, false), unset);
-    QCOMPARE(DetailCellText(everyNumberSet(), id, false), set);
+    QCOMPARE(detailCellText(nothing, id, false), unset);
+    QCOMPARE(detailCellText(everyNumberSet(), id, false), set);
     QCOMPARE(spec.computed, computed);
     QCOMPARE(spec.placeholder, placeholder);
     QCOMPARE(spec.inWorkbook(), !placeholder.isEmpty());
@@ -126,7 +126,7 @@ private Q_SLOTS:
     QCOMPARE(labels.join(QStringLiteral("、")), fields);
     // The row texts are the cells of the columns after the number.
     if (column > 0)
-      QCOMPARE(DetailGridRowTexts(everyNumberSet(), false).at(column - 1), set);
+      QCOMPARE(detailGridRowTexts(everyNumberSet(), false).at(column - 1), set);
   }
 
   // The schema as a whole: the workbook's 20 cells under distinct placeholders, in column order;
@@ -137,7 +137,7 @@ private Q_SLOTS:
     QStringList labels;
     QSet<QString> seen;
     int exported = 0;
-    for (const DetailColumnSpec &spec : DetailColumnSchema()) {
+    for (const DetailColumnSpec &spec : detailColumnSchema()) {
       if (spec.inWorkbook()) {
         ++exported;
         QVERIFY2(!placeholders.contains(spec.placeholder), spec.placeholder.constData());
@@ -151,12 +151,12 @@ private Q_SLOTS:
         QVERIFY2(!seen.contains(f.label), qPrintable(f.label));
         seen.insert(f.label);
         labels << f.label;
-        QCOMPARE(DetailFieldLabel(f.member), f.label);
+        QCOMPARE(detailFieldLabel(f.member), f.label);
       }
     }
     QCOMPARE(exported, 20);
-    QCOMPARE(CalcWorkbookExportRow(QStringList{}).size(), exported);
-    QStringList record = DetailRecordFieldLabels();
+    QCOMPARE(calcWorkbookExportRow(QStringList{}).size(), exported);
+    QStringList record = detailRecordFieldLabels();
     QCOMPARE(record.size(), DetailRecordFields);
     record.sort();
     labels.sort();
@@ -192,19 +192,19 @@ private Q_SLOTS:
     d.D_沟边坡系数 = 1.5;
     d.D_沟底宽_m = 0.4;
     d.D_沟深度_m = depth;
-    if (!IsDetailZero(depth) || material == Pipe) {
+    if (!isDetailZero(depth) || material == Pipe) {
       d.D_管径前缀 = material == Pipe ? QStringLiteral("DN") : QString();
       d.D_管径mm = material == Pipe ? 300 : 0;
       d.D_内径mm = material == Pipe ? 285.2 : 0;
     }
-    const QStringList row = DetailGridRowTexts(d, byInner);
+    const QStringList row = detailGridRowTexts(d, byInner);
     QCOMPARE(row.size(), DetailGridColumns - 1);
     QCOMPARE(row.mid(DetailColumn::Material - 1, 3), cells);
     // What the modify dialog reads back from them.
     if (material.contains(QStringLiteral("沟"))) {
       QCOMPARE(ExtractBetween(cells[0], QStringLiteral("n="), QStringLiteral(" ")),
                QStringLiteral("0.013"));
-      if (!IsDetailZero(depth))
+      if (!isDetailZero(depth))
         QCOMPARE(ExtractBetween(cells[2], QStringLiteral("×"), QStringLiteral(" ")),
                  QStringLiteral("0.25"));
     }
@@ -216,7 +216,7 @@ private Q_SLOTS:
     d.D_管段长度_m = 30.1234;
     d.D_本段径流系数 = 0.6543;
     d.D_重现期_y = 3;
-    QStringList row = DetailGridRowTexts(d, false);
+    QStringList row = detailGridRowTexts(d, false);
     QCOMPARE(row[0], QStringLiteral("30.12"));
     QCOMPARE(row[1], QStringLiteral("0.0012"));
     QCOMPARE(row[2], QStringLiteral("0.654"));
@@ -236,7 +236,7 @@ private Q_SLOTS:
     d.D_支管汇水面积_ha = 0.5;
     d.D_支管径流系数 = 0.9;
     d.D_支管设计流量_ls = 20;
-    row = DetailGridRowTexts(d, false);
+    row = detailGridRowTexts(d, false);
     QCOMPARE(row[9], QStringLiteral("0")); // calculated first segment: transferred area 0
     QCOMPARE(row[11], QStringLiteral("320.465"));
     QCOMPARE(row[3], QStringLiteral("10.00"));
@@ -246,8 +246,8 @@ private Q_SLOTS:
 
   void headersAndWidths() {
     const auto measure = [](const QString &s) { return int(s.size()); };
-    const QStringList plain = DetailGridHeaders(false);
-    const QStringList branched = DetailGridHeaders(true);
+    const QStringList plain = detailGridHeaders(false);
+    const QStringList branched = detailGridHeaders(true);
     QCOMPARE(plain.size(), DetailGridColumns);
     QCOMPARE(plain.mid(2, 2),
              (QStringList{QStringLiteral("汇水面积ha"), QStringLiteral("径流系数")}));
@@ -255,8 +255,8 @@ private Q_SLOTS:
              (QStringList{QStringLiteral("本段面积ha"), QStringLiteral("本段径流系数")}));
     QCOMPARE(plain[19], QStringLiteral("内径mm|沟W×H(m)"));
 
-    const auto w = DetailGridColumnWidths(false, measure);
-    const auto wb = DetailGridColumnWidths(true, measure);
+    const auto w = detailGridColumnWidths(false, measure);
+    const auto wb = detailGridColumnWidths(true, measure);
     for (int c : {6, 7, 8, 9})
       QCOMPARE(w[c], -1);
     QCOMPARE(wb[6], int(branched[6].size()) + 10);

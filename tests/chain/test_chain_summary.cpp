@@ -1,8 +1,8 @@
 // What the sheets say about a chain as a whole, from its segments' own results: the formulas of
 // a city that chooses them by P and t, each named with its source and the segments that used
 // it, and the return periods; the segment runs they are named by.
-#include "chain/chain_summary.h"
 #include "chain/chain_network.h"
+#include "chain/chain_summary.h"
 #include "chain_fixture.h"
 #include "sheets/calc_sheet.h"
 #include "test_registry.h"
@@ -105,7 +105,7 @@ private Q_SLOTS:
   void segmentRuns() {
     QFETCH(QList<int>, indexes);
     QFETCH(QString, text);
-    QCOMPARE(SegmentRangesText(std::vector<int>(indexes.begin(), indexes.end())), text);
+    QCOMPARE(segmentRangesText(std::vector<int>(indexes.begin(), indexes.end())), text);
   }
 
   // Each segment keeps the formula it was computed with; the sheet names every one with its
@@ -119,7 +119,7 @@ private Q_SLOTS:
     QVERIFY(list[0].usedFormula.display.contains(QStringLiteral("2011")));
     QVERIFY(list[2].usedFormula.display.contains(QStringLiteral("2500")));
 
-    const QStringList lines = ChainCalcSheet({}, c.detail, false).formulaLines;
+    const QStringList lines = chainCalcSheet({}, c.detail, false).formulaLines;
     const QString block = lines.join(u'\n');
     QCOMPARE(lines.value(0), QStringLiteral("城市：广东 自动市"));
     QVERIFY2(lines.value(2).startsWith(QStringLiteral("总公式I（1-2～2-3、4-5）：") +
@@ -133,22 +133,22 @@ private Q_SLOTS:
     QVERIFY2(lines.value(5).contains(QStringLiteral("公式出处：出处乙")), qPrintable(block));
     QCOMPARE(lines.size(), 6);
 
-    QCOMPARE(ChainFormulaSummary(c.detail),
+    QCOMPARE(chainFormulaSummary(c.detail),
              QStringLiteral("总公式I（1-2～2-3、4-5）") + list[0].usedFormula.display +
                  QStringLiteral("；总公式II（3-4）") + list[2].usedFormula.display);
-    QCOMPARE(ChainReturnPeriodText(c.detail), QStringLiteral("2、5"));
+    QCOMPARE(chainReturnPeriodText(c.detail), QStringLiteral("2、5"));
   }
 
   // One formula for the whole chain is printed as any calculation prints its formula.
   void oneFormulaIsPrintedAsForAnyCalculation() {
     AutoChain c({5, 5});
     const QString display = c.detail.DetailCalcList[0].usedFormula.display;
-    QCOMPARE(ChainFormulaLines(c.detail),
+    QCOMPARE(chainFormulaLines(c.detail),
              (QStringList{QStringLiteral("城市：广东 自动市"),
                           QStringLiteral("暴雨强度公式：") + display,
                           QStringLiteral("公式出处：出处乙"), QStringLiteral("适用条件：P>3")}));
-    QCOMPARE(ChainFormulaSummary(c.detail), display);
-    QCOMPARE(ChainReturnPeriodText(c.detail), QStringLiteral("5"));
+    QCOMPARE(chainFormulaSummary(c.detail), display);
+    QCOMPARE(chainReturnPeriodText(c.detail), QStringLiteral("5"));
   }
 
   // A segment whose q came from the city's table says so, with the table's source; the next
@@ -159,7 +159,7 @@ private Q_SLOTS:
     QCOMPARE(list[0].D_暴雨强度_lsha, 300.0);
     QVERIFY(list[0].usedFormula.fromTable);
     QVERIFY(!list[1].usedFormula.fromTable);
-    const QStringList lines = ChainFormulaLines(c.detail);
+    const QStringList lines = chainFormulaLines(c.detail);
     QCOMPARE(lines.value(2), QStringLiteral("暴雨强度表（1-2）：按重现期P和降雨历时t查表"));
     QCOMPARE(lines.value(3), QStringLiteral("    公式出处：表出处"));
     QCOMPARE(lines.value(4), QStringLiteral("总公式（2-3）：") + list[1].usedFormula.display);

@@ -52,11 +52,11 @@ private Q_SLOTS:
   void provincesAndCitiesInThePickersOrder() {
     const Run provinces = run({"provinces"});
     QCOMPARE(provinces.exitCode, 0);
-    QCOMPARE(provinces.out, BuildProvinceList(*m_db, {}).join(u'\n') + u'\n');
+    QCOMPARE(provinces.out, buildProvinceList(*m_db, {}).join(u'\n') + u'\n');
     QVERIFY(provinces.out.contains(QStringLiteral("北京\n")));
     const Run cities = run({"cities", QStringLiteral("广东")});
     QCOMPARE(cities.exitCode, 0);
-    QCOMPARE(cities.out, BuildCityList(*m_db, {}, QStringLiteral("广东")).join(u'\n') + u'\n');
+    QCOMPARE(cities.out, buildCityList(*m_db, {}, QStringLiteral("广东")).join(u'\n') + u'\n');
   }
 
   void formulasAsTheDropDownListsThem() {
@@ -309,14 +309,14 @@ private Q_SLOTS:
   // The whole visible catalogue for review: the same rows the core lists, as CSV or as a table.
   void catalogueListsEveryVisibleFormula() {
     const QList<CatalogueListingRow> rows =
-        BuildCatalogueListing(m_session->database(), {}, [](TFormulaObject &formula) {
-          BuildFormulaText(formula);
+        buildCatalogueListing(m_session->database(), {}, [](TFormulaObject &formula) {
+          buildFormulaText(formula);
           return formula.A_显示公式;
         });
     QVERIFY(rows.size() > 100);
     const Run csv = run({"catalogue", "--csv"});
     QCOMPARE(csv.exitCode, 0);
-    QCOMPARE(csv.out, CatalogueListingCsv(rows));
+    QCOMPARE(csv.out, catalogueListingCsv(rows));
     QVERIFY(csv.out.startsWith(
         QStringLiteral("省/直辖市,市/地,公式,公式文本,适用条件,出处,可信度\r\n")));
     const Run table = run({"catalogue"});
@@ -386,7 +386,7 @@ private Q_SLOTS:
     in.second = QStringLiteral("0.5");
     in.b = QStringLiteral("10");
     in.n = QStringLiteral("0.7");
-    QCOMPARE(SaveCustomFormula(dir.filePath(CustomFormulaFileBaseName), list, in),
+    QCOMPARE(saveCustomFormula(dir.filePath(CustomFormulaFileBaseName), list, in),
              QStringLiteral("50001"));
     const Run r = run({"intensity", "西藏", "拉萨", "--P", "10", "--t", "10"}, program);
     QCOMPARE(r.exitCode, 0);

@@ -1,8 +1,8 @@
 // The intensity window's table equals `linsuan-cli table` cell by cell, and `linsuan-cli storm`
 // prints the storm the core builds, with its errors and exit codes.
-#include "storm/design_storm.h"
 #include "program_run.h"
 #include "session/calc_session.h"
+#include "storm/design_storm.h"
 #include "test_registry.h"
 #include "test_support.h"
 
@@ -58,9 +58,9 @@ private Q_SLOTS:
                          durations.join(u','), u"--unit"_s, unit});
     QVERIFY2(cli.exitCode == 0, qPrintable(cli.err));
     m_session->listCity(province, city, false);
-    const IntensityTable table = BuildIntensityTable(*m_session, {province, city, false}, periods,
+    const IntensityTable table = buildIntensityTable(*m_session, {province, city, false}, periods,
                                                      durations, IntensityUnit(unitValue));
-    QString mine = IntensityTableText(table, u'\t', 3);
+    QString mine = intensityTableText(table, u'\t', 3);
     mine.replace(u"\r\n"_s, u"\n"_s);
     QCOMPARE(mine, cli.out);
   }
@@ -68,18 +68,18 @@ private Q_SLOTS:
   void stormInEachFormat() {
     m_session->listCity(u"北京"_s, u"北京"_s, false);
     const DesignStorm storm =
-        BuildDesignStorm(*m_session, {u"北京"_s, u"北京"_s, false}, u"5"_s, 120, 5, 0.4);
+        buildDesignStorm(*m_session, {u"北京"_s, u"北京"_s, false}, u"5"_s, 120, 5, 0.4);
     const QStringList base{u"storm"_s,      u"北京"_s, u"北京"_s,   u"--P"_s, u"5"_s,
                            u"--duration"_s, u"120"_s,  u"--step"_s, u"5"_s};
     const Run table = run(base);
     QCOMPARE(table.exitCode, 0);
-    QCOMPARE(table.out, DesignStormTable(storm));
+    QCOMPARE(table.out, designStormTable(storm));
     QVERIFY2(table.err.contains(storm.shape.formula) &&
                  table.err.contains(u"total_mm\t"_s + QString::number(storm.totalDepth, 'f', 3)),
              qPrintable(table.err));
     const Run csv = run(base + QStringList{u"--format"_s, u"csv"_s, u"--peak"_s, u"0.4"_s});
     QCOMPARE(csv.exitCode, 0);
-    QCOMPARE(csv.out, DesignStormCsv(storm));
+    QCOMPARE(csv.out, designStormCsv(storm));
     const Run swmm = run(base + QStringList{u"--format"_s, u"swmm"_s});
     QCOMPARE(swmm.exitCode, 0);
     QVERIFY2(swmm.out.startsWith(u"[RAINGAGES]"_s) && swmm.out.contains(u"[TIMESERIES]"_s),

@@ -55,7 +55,7 @@ private Q_SLOTS:
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(FormatSignificant(decimals, minimum, value), text);
-    QCOMPARE(RoundSignificant(decimals, minimum, value), text.toDouble());
+    QCOMPARE(roundSignificant(decimals, minimum, value), text.toDouble());
   }
 
   void countSignificant_data() {
@@ -69,7 +69,7 @@ private Q_SLOTS:
   void countSignificant() {
     QFETCH(QString, text);
     QFETCH(int, count);
-    QCOMPARE(CountSignificantChars(text), count);
+    QCOMPARE(countSignificantChars(text), count);
   }
 
   void fiveDecimals_data() {

@@ -143,7 +143,7 @@ QString formatSignificant(int decimals, int minimumSignificant, double value) {
   QString text;
   for (;;) {
     text = QString::fromLatin1(fixedText(roundToDecimals(source, d), d));
-    if (CountSignificantChars(text) >= minimumSignificant || d >= 255)
+    if (countSignificantChars(text) >= minimumSignificant || d >= 255)
       return text;
     ++d;
   }

@@ -56,9 +56,9 @@ private Q_SLOTS:
     QFETCH(QChar, delimiter);
     QFETCH(QStringList, newField);
     QFETCH(QStringList, sameField);
-    QCOMPARE(SplitQuotedFields(text, delimiter), newField);
-    QCOMPARE(SplitQuotedFields(text, delimiter, AfterClosingQuote::NewField), newField);
-    QCOMPARE(SplitQuotedFields(text, delimiter, AfterClosingQuote::SameField), sameField);
+    QCOMPARE(splitQuotedFields(text, delimiter), newField);
+    QCOMPARE(splitQuotedFields(text, delimiter, AfterClosingQuote::NewField), newField);
+    QCOMPARE(splitQuotedFields(text, delimiter, AfterClosingQuote::SameField), sameField);
   }
 };
 

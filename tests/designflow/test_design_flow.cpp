@@ -40,7 +40,7 @@ RainIntensity baseRain() {
   double q = 508.6626;
   double iMin = 0;
   double iH = 0;
-  ConvertIntensityUnits(q, iMin, iH);
+  convertIntensityUnits(q, iMin, iH);
   return {q, iH};
 }
 

@@ -76,7 +76,7 @@ private Q_SLOTS:
     QFETCH(double, p);
     QFETCH(double, t);
     QFETCH(bool, holds);
-    QCOMPARE(ConditionHolds(condition, p, t), holds);
+    QCOMPARE(conditionHolds(condition, p, t), holds);
   }
 
   void unreadableConditionLimits_data() {
@@ -95,7 +95,7 @@ private Q_SLOTS:
     QFETCH(QString, condition);
     QFETCH(QString, message);
     try {
-      ConditionHolds(condition, 5, 5);
+      conditionHolds(condition, 5, 5);
       QFAIL("no error");
     } catch (const AppError &e) {
       QCOMPARE(e.message(), message);

@@ -175,7 +175,7 @@ private Q_SLOTS:
     QFETCH(QStringList, panel);
 
     TFormulaObject f = makeFormula(type, a1, c, a1c, b, n);
-    const FormulaPanelTexts texts = BuildFormulaText(f);
+    const FormulaPanelTexts texts = buildFormulaText(f);
     QCOMPARE(f.A_显示公式, display);
     QCOMPARE(f.A_计算公式, expression);
     QCOMPARE((QStringList{texts.left, texts.top, texts.bottom1, texts.bottom2, texts.right}),
@@ -186,8 +186,8 @@ private Q_SLOTS:
     TFormulaObject f = makeFormula(4369, u"2001"_s, u"0.811"_s, QString(), u"8"_s, u"0.711"_s);
     f.A_显示公式 = u"old"_s;
     f.A_计算公式 = u"old"_s;
-    BuildFormulaText(f);
-    BuildFormulaText(f);
+    buildFormulaText(f);
+    buildFormulaText(f);
     QCOMPARE(f.A_显示公式, u"q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s);
     QCOMPARE(f.A_计算公式, u"2001*(1+0.811*(10gP))/(t+8)^(0.711)"_s);
   }
@@ -246,8 +246,8 @@ private Q_SLOTS:
     QFETCH(double, expected);
 
     TFormulaObject f = makeFormula(type, a1, c, a1c, b, n);
-    BuildFormulaText(f);
-    const QString expression = SubstituteDurationAndPeriod(f.A_计算公式, t, p);
+    buildFormulaText(f);
+    const QString expression = substituteDurationAndPeriod(f.A_计算公式, t, p);
     TFormula evaluator;
     const double value = evaluator.Calc(expression);
     if (std::abs(value - expected) > 1e-9 * std::abs(expected))

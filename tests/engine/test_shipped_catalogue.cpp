@@ -112,7 +112,7 @@ private Q_SLOTS:
     QMap<double, QMap<double, double>> q; // t → P → q
     for (double p : periods) {
       for (double t : durations()) {
-        if (!ConditionHolds(row.condition, p, t))
+        if (!conditionHolds(row.condition, p, t))
           continue;
         double value = 0;
         try {

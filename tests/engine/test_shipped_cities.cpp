@@ -184,7 +184,7 @@ class TestShippedCities : public QObject {
 
   Run run(const QString &province, const QString &city, double p, double t) {
     StormCalcState state;
-    BuildCityFormulaList(state.FormulaList, m_db, {}, province, city, false);
+    buildCityFormulaList(state.FormulaList, m_db, {}, province, city, false);
     StormEngine engine(state, m_db, TestSupport::simpleMeasurer());
     CalcInputs in;
     in.calcType = CalcType::RoofSingle;
@@ -360,7 +360,7 @@ private Q_SLOTS:
       QVERIFY2(allowed >= 0, qPrintable(city + u": no published step size in the table"_s));
 
       StormCalcState state;
-      BuildCityFormulaList(state.FormulaList, m_db, {}, province, city, false);
+      buildCityFormulaList(state.FormulaList, m_db, {}, province, city, false);
       QSet<double> pLimits, tLimits;
       for (const auto &f : state.FormulaList.CityFormulas)
         for (const QString &piece : f->A_condition.split(u'|', Qt::SkipEmptyParts)) {

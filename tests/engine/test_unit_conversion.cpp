@@ -20,7 +20,7 @@ private Q_SLOTS:
     QFETCH(double, q);
     QFETCH(double, iMin);
     QFETCH(double, iH);
-    ConvertIntensityUnits(q, iMin, iH);
+    convertIntensityUnits(q, iMin, iH);
     // i (mm/min) = q × 60 ÷ 10000; i (mm/h) = 60 × i (mm/min).
     QVERIFY(std::fabs(iMin - q * 60 / 10000) < 1e-12);
     QVERIFY(std::fabs(iH - iMin * 60) < 1e-9);
@@ -28,12 +28,12 @@ private Q_SLOTS:
   }
   void intensityAllZeroUnchanged() {
     double q = 0, iMin = 0, iH = 0;
-    ConvertIntensityUnits(q, iMin, iH);
+    convertIntensityUnits(q, iMin, iH);
     QCOMPARE(q + iMin + iH, 0.0);
   }
   void intensityFirstNonZeroWins() {
     double q = 500, iMin = 99, iH = 99;
-    ConvertIntensityUnits(q, iMin, iH);
+    convertIntensityUnits(q, iMin, iH);
     QCOMPARE(iMin, 3.0);
     QCOMPARE(iH, 180.0);
   }
@@ -50,14 +50,14 @@ private Q_SLOTS:
     QFETCH(double, ls);
     QFETCH(double, m3s);
     QFETCH(double, m3h);
-    ConvertFlowUnits(ls, m3s, m3h);
+    convertFlowUnits(ls, m3s, m3h);
     QVERIFY(std::fabs(ls - 10) < 1e-12);
     QVERIFY(std::fabs(m3s - 0.01) < 1e-15);
     QVERIFY(std::fabs(m3h - 36) < 1e-12);
   }
   void flowOrderIsLsThenM3hThenM3s() {
     double ls = 0, m3s = 5, m3h = 36;
-    ConvertFlowUnits(ls, m3s, m3h);
+    convertFlowUnits(ls, m3s, m3h);
     QCOMPARE(ls, 10.0);
     QCOMPARE(m3s, 0.01);
   }
@@ -76,7 +76,7 @@ private Q_SLOTS:
   void peToPm() {
     QFETCH(double, pe);
     QFETCH(double, pm);
-    QCOMPARE(ConvertPEToPM(pe), pm);
+    QCOMPARE(convertPEToPM(pe), pm);
   }
   void peMustBePositive_data() {
     QTest::addColumn<double>("pe");
@@ -87,7 +87,7 @@ private Q_SLOTS:
   void peMustBePositive() {
     QFETCH(double, pe);
     try {
-      ConvertPEToPM(pe);
+      convertPEToPM(pe);
       QFAIL("no error");
     } catch (const AppError &e) {
       QCOMPARE(e.message(), QStringLiteral("PE必须大于0"));

@@ -25,14 +25,14 @@ private Q_SLOTS:
     CustomFormulaList list;
     const TableFit q = fitTable(tableOf(style1(13290.630 / 167, 0.607, 39.126, 0.956)),
                                 FormulaStyle::Style1, TableUnit::LitresPerSecondHectare);
-    SaveCustomFormula(path, list,
+    saveCustomFormula(path, list,
                       customFormulaInput(q, QStringLiteral(" 广东 "), QStringLiteral("广州")));
     const TableFit h = fitTable(tableOf(style2(15.99, 11.74, 16.28, 0.793)), FormulaStyle::Style2,
                                 TableUnit::MmPerHour);
-    SaveCustomFormula(path, list,
+    saveCustomFormula(path, list,
                       customFormulaInput(h, QStringLiteral("云南"), QStringLiteral("昆明")));
     CustomFormulaList read;
-    QVERIFY(LoadCustomFormulaList(path, read));
+    QVERIFY(loadCustomFormulaList(path, read));
     QCOMPARE(read.lines,
              (QStringList{QStringLiteral("50001|广东|广州|4369|13290.630|0.607||39.126|0.956"),
                           QStringLiteral("50002|云南|昆明|4658|959.400||704.400|16.280|0.793")}));

@@ -101,7 +101,7 @@ private Q_SLOTS:
     QCOMPARE(read.sections[1].name, u"塑料管A"_s);
     QCOMPARE(read.sections[1].diameters, u"110|160"_s);
     QCOMPARE(read.sections[1].pipeType, u"塑料管"_s);
-    QVERIFY(CheckCustomPipeData(read.sections[1]).isEmpty());
+    QVERIFY(checkCustomPipeData(read.sections[1]).isEmpty());
   }
 
   // Chinese names whose GBK trail byte is "]" or a letter, quoted entries and values that begin

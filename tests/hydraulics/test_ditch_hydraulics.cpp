@@ -29,7 +29,7 @@ bool depthStepByStep(double flowLs, const Section &s, DitchDepthResult &out) {
   int k = 0;
   while (capacity < flowLs / 1000 && k < MaxDitchDepthMillimetres) {
     ++k;
-    if (CalcDitchFlow(s.open, s.m, s.i, s.n, k / 1000.0, s.b, r)) {
+    if (calcDitchFlow(s.open, s.m, s.i, s.n, k / 1000.0, s.b, r)) {
       capacity = r.flow;
       out.velocity = r.velocity;
     }
@@ -45,7 +45,7 @@ bool depthStepByStep(double flowLs, const Section &s, DitchDepthResult &out) {
 
 double flowAt(const Section &s, double h) {
   DitchFlowResult r;
-  return CalcDitchFlow(s.open, s.m, s.i, s.n, h, s.b, r) ? r.flow
+  return calcDitchFlow(s.open, s.m, s.i, s.n, h, s.b, r) ? r.flow
                                                          : std::numeric_limits<double>::quiet_NaN();
 }
 
@@ -60,7 +60,7 @@ class TestDitchHydraulics : public QObject {
 
 private Q_SLOTS:
   void kinds() {
-    QCOMPARE(DitchKinds(),
+    QCOMPARE(ditchKinds(),
              QStringList({u"矩形明沟"_s, u"梯形明沟"_s, u"矩形暗沟"_s, u"梯形暗沟"_s}));
   }
 
@@ -88,34 +88,34 @@ private Q_SLOTS:
     QFETCH(bool, rect);
     QFETCH(bool, open);
     QCOMPARE(IsDitch(name), ditch);
-    QCOMPARE(IsTrapezoidDitch(name), trapezoid);
-    QCOMPARE(IsRectDitch(name), rect);
-    QCOMPARE(IsOpenDitch(name), open);
+    QCOMPARE(isTrapezoidDitch(name), trapezoid);
+    QCOMPARE(isRectDitch(name), rect);
+    QCOMPARE(isOpenDitch(name), open);
   }
 
   void kindsInList() {
     const QStringList pipes{u"PVC-U排水管"_s, u"钢管"_s};
     QStringList list = pipes;
-    SetDitchKindsInList(list, false);
-    QCOMPARE(list, pipes + DitchKinds());
-    SetDitchKindsInList(list, false);
-    QCOMPARE(list, pipes + DitchKinds()); // never twice
-    SetDitchKindsInList(list, true);
+    setDitchKindsInList(list, false);
+    QCOMPARE(list, pipes + ditchKinds());
+    setDitchKindsInList(list, false);
+    QCOMPARE(list, pipes + ditchKinds()); // never twice
+    setDitchKindsInList(list, true);
     QCOMPARE(list, pipes);
-    SetDitchKindsInList(list, true); // does not end with 梯形暗沟: unchanged
+    setDitchKindsInList(list, true); // does not end with 梯形暗沟: unchanged
     QCOMPARE(list, pipes);
 
-    QStringList moved = pipes + DitchKinds();
+    QStringList moved = pipes + ditchKinds();
     moved.move(moved.size() - 1, 0); // no longer the last entry
     const QStringList before = moved;
-    SetDitchKindsInList(moved, true);
+    setDitchKindsInList(moved, true);
     QCOMPARE(moved, before);
 
     QStringList empty;
-    SetDitchKindsInList(empty, true);
+    setDitchKindsInList(empty, true);
     QVERIFY(empty.isEmpty());
-    SetDitchKindsInList(empty, false);
-    QCOMPARE(empty, DitchKinds());
+    setDitchKindsInList(empty, false);
+    QCOMPARE(empty, ditchKinds());
   }
 
   void flowExamples_data() {
@@ -135,7 +135,7 @@ private Q_SLOTS:
     QFETCH(double, velocity);
     QFETCH(double, flow);
     DitchFlowResult r;
-    QVERIFY(CalcDitchFlow(open, 0, 0.005, 0.013, 0.2, 0.4, r));
+    QVERIFY(calcDitchFlow(open, 0, 0.005, 0.013, 0.2, 0.4, r));
     QVERIFY(showsAs(r.area, 0.08, 12));
     QVERIFY(showsAs(r.wettedPerimeter, perimeter, 12));
     QVERIFY(showsAs(r.hydraulicRadius, radius, 6));
@@ -167,7 +167,7 @@ private Q_SLOTS:
     QFETCH(bool, ok);
     for (bool open : {true, false}) {
       DitchFlowResult r;
-      QCOMPARE(CalcDitchFlow(open, m, i, n, h, b, r), ok);
+      QCOMPARE(calcDitchFlow(open, m, i, n, h, b, r), ok);
       QVERIFY(std::isfinite(r.flow) && std::isfinite(r.velocity) &&
               std::isfinite(r.hydraulicRadius));
     }
@@ -197,15 +197,15 @@ private Q_SLOTS:
     QFETCH(double, depth);
     QFETCH(double, shownCapacity);
     DitchDepthResult r;
-    QVERIFY(CalcDitchDepth(flow, section.open, section.m, section.i, section.n, section.b, r));
+    QVERIFY(calcDitchDepth(flow, section.open, section.m, section.i, section.n, section.b, r));
     QCOMPARE(r.depth, depth);
-    QCOMPARE(RoundSignificant(2, 2, r.capacity), shownCapacity);
+    QCOMPARE(roundSignificant(2, 2, r.capacity), shownCapacity);
     QVERIFY(r.capacity >= flow);
     if (flow > 0) {
       // The millimetre below does not carry the flow.
       QVERIFY(flowAt(section, r.depth - 0.001) * 1000 < flow);
       DitchFlowResult at;
-      QVERIFY(CalcDitchFlow(section.open, section.m, section.i, section.n, r.depth, section.b, at));
+      QVERIFY(calcDitchFlow(section.open, section.m, section.i, section.n, r.depth, section.b, at));
       QCOMPARE(r.velocity, at.velocity);
     } else {
       QCOMPARE(r.velocity, 0.0);
@@ -220,7 +220,7 @@ private Q_SLOTS:
     QCOMPARE(byFlow.depth, 0.194);
     QCOMPARE(byFlow.section.kind, u"矩形明沟"_s);
     QCOMPARE(byFlow.capacity.unit(), FlowUnit::LitresPerSecond);
-    QCOMPARE(RoundSignificant(2, 2, byFlow.capacity.ls()), 90.01);
+    QCOMPARE(roundSignificant(2, 2, byFlow.capacity.ls()), 90.01);
 
     const DitchSizing atDepth = ditchAtDepth(open, byFlow.depth);
     QVERIFY(atDepth.found);
@@ -251,8 +251,8 @@ private Q_SLOTS:
     for (double flow : {5.0, 90.0, 1500.0}) {
       DitchDepthResult open;
       DitchDepthResult covered;
-      QVERIFY(CalcDitchDepth(flow, true, m, 0.005, 0.013, 0.4, open));
-      QVERIFY(CalcDitchDepth(flow, false, m, 0.005, 0.013, 0.4, covered));
+      QVERIFY(calcDitchDepth(flow, true, m, 0.005, 0.013, 0.4, open));
+      QVERIFY(calcDitchDepth(flow, false, m, 0.005, 0.013, 0.4, covered));
       QVERIFY(covered.depth > open.depth);
     }
   }
@@ -271,7 +271,7 @@ private Q_SLOTS:
     QFETCH(Section, section);
     QFETCH(double, flow);
     DitchDepthResult r{1, 2, 3};
-    QVERIFY(!CalcDitchDepth(flow, section.open, section.m, section.i, section.n, section.b, r));
+    QVERIFY(!calcDitchDepth(flow, section.open, section.m, section.i, section.n, section.b, r));
     QCOMPARE(r.depth, 0.0);
     QCOMPARE(r.velocity, 0.0);
     QCOMPARE(r.capacity, 0.0);
@@ -281,9 +281,9 @@ private Q_SLOTS:
     // Exactly the capacity at 1000 m is still found; a little more is not.
     const double atLimit = flowAt(CoveredRect, 1000.0) * 1000;
     DitchDepthResult r;
-    QVERIFY(CalcDitchDepth(atLimit, false, 0, 0.005, 0.013, 0.4, r));
+    QVERIFY(calcDitchDepth(atLimit, false, 0, 0.005, 0.013, 0.4, r));
     QCOMPARE(r.depth, 1000.0);
-    QVERIFY(!CalcDitchDepth(atLimit * (1 + 1e-9), false, 0, 0.005, 0.013, 0.4, r));
+    QVERIFY(!calcDitchDepth(atLimit * (1 + 1e-9), false, 0, 0.005, 0.013, 0.4, r));
   }
 
   // The search goes by bisection; it must land on the millimetre the step-by-step search finds.
@@ -316,7 +316,7 @@ private Q_SLOTS:
     DitchDepthResult expected;
     const bool expectedOk = depthStepByStep(flow, section, expected);
     DitchDepthResult r;
-    QCOMPARE(CalcDitchDepth(flow, section.open, section.m, section.i, section.n, section.b, r),
+    QCOMPARE(calcDitchDepth(flow, section.open, section.m, section.i, section.n, section.b, r),
              expectedOk);
     QCOMPARE(r.depth, expected.depth);
     QCOMPARE(r.velocity, expected.velocity);

@@ -120,11 +120,11 @@ private Q_SLOTS:
              QStringList({Pvc, Steel, u"混凝土管"_s, u"C"_s, u"B"_s, u"A"_s}));
 
     QStringList names{u"c"_s};
-    AddCustomPipeNames(names, {u"A"_s, u"B"_s, u"C"_s, u"pvc-u排水管"_s, u"b"_s});
+    addCustomPipeNames(names, {u"A"_s, u"B"_s, u"C"_s, u"pvc-u排水管"_s, u"b"_s});
     QCOMPARE(names, QStringList({u"c"_s, u"b"_s, u"pvc-u排水管"_s, u"A"_s}));
     // Letter case beyond ASCII folds too, as the list's case-insensitive comparison does.
     names = QStringList{u"ÄRO管"_s, u"ΣΙΓΜΑ"_s};
-    AddCustomPipeNames(names, {u"äro管"_s, u"σιγμα"_s, u"Ärö管"_s});
+    addCustomPipeNames(names, {u"äro管"_s, u"σιγμα"_s, u"Ärö管"_s});
     QCOMPARE(names, QStringList({u"ÄRO管"_s, u"ΣΙΓΜΑ"_s, u"Ärö管"_s}));
   }
 
@@ -143,17 +143,17 @@ private Q_SLOTS:
 
     // The searches take the section, not the table row.
     PipeSizing out;
-    QVERIFY(FindPipeDiameter(*pipes, Pvc, true, 5, 1, 0.0001, out));
+    QVERIFY(findPipeDiameter(*pipes, Pvc, true, 5, 1, 0.0001, out));
     QCOMPARE(out.diameter, 75.0);
     QCOMPARE(out.calcDiameter, 70.0);
     QCOMPARE(out.prefix, u"De"_s);
-    QVERIFY(CalcPipeByDiameter(*pipes, Pvc, false, 90, 1, 5, out));
-    QVERIFY(!CalcPipeByDiameter(*pipes, Pvc, false, 110, 1, 5, out));
+    QVERIFY(calcPipeByDiameter(*pipes, Pvc, false, 90, 1, 5, out));
+    QVERIFY(!calcPipeByDiameter(*pipes, Pvc, false, 110, 1, 5, out));
     // The section's type (钢管) lets the slope search go past 5 m/s.
     CircularPipeFlow fast;
-    QVERIFY(CalcCircularPipe(90, 1, 800, 0.011, fast));
+    QVERIFY(calcCircularPipe(90, 1, 800, 0.011, fast));
     QVERIFY(fast.velocity > 6);
-    QVERIFY(FindPipeSlope(*pipes, Pvc, false, 90, 1, fast.flow, out));
+    QVERIFY(findPipeSlope(*pipes, Pvc, false, 90, 1, fast.flow, out));
     QCOMPARE(out.slope, 800.0);
   }
 
@@ -184,9 +184,9 @@ private Q_SLOTS:
       QVERIFY(r.prefix.isEmpty() && r.pipeType.isEmpty() && r.dataProblem.isEmpty());
       QCOMPARE(r.roughness, 0.0);
       PipeSizing out;
-      QVERIFY(!FindPipeDiameter(*pipes, name, false, 3, 1, 0.001, out));
-      QVERIFY(!FindPipeSlope(*pipes, name, false, 100, 1, 0.001, out));
-      QVERIFY(!CalcPipeByDiameter(*pipes, name, false, 100, 1, 3, out));
+      QVERIFY(!findPipeDiameter(*pipes, name, false, 3, 1, 0.001, out));
+      QVERIFY(!findPipeSlope(*pipes, name, false, 100, 1, 0.001, out));
+      QVERIFY(!calcPipeByDiameter(*pipes, name, false, 100, 1, 3, out));
     }
   }
 
@@ -198,7 +198,7 @@ private Q_SLOTS:
     };
     const auto sized = [](PipeCatalogue &pipes) {
       PipeSizing out;
-      return FindPipeDiameter(pipes, u"新管"_s, false, 3, 1, 0.001, out) ? out.diameter : -1.0;
+      return findPipeDiameter(pipes, u"新管"_s, false, 3, 1, 0.001, out) ? out.diameter : -1.0;
     };
     auto pipes = fresh();
     QCOMPARE(sized(*pipes), -1.0); // no file yet
@@ -261,14 +261,14 @@ private Q_SLOTS:
     FormulaDatabase closed; // every query throws
     auto pipes = fresh(closed);
     PipeSizing out;
-    QVERIFY(!FindPipeDiameter(*pipes, Pvc, false, 3, 1, 0.001, out));
-    QVERIFY(!FindPipeSlope(*pipes, Pvc, false, 110, 1, 0.001, out));
-    QVERIFY(!CalcPipeByDiameter(*pipes, Pvc, false, 110, 1, 3, out));
+    QVERIFY(!findPipeDiameter(*pipes, Pvc, false, 3, 1, 0.001, out));
+    QVERIFY(!findPipeSlope(*pipes, Pvc, false, 110, 1, 0.001, out));
+    QVERIFY(!calcPipeByDiameter(*pipes, Pvc, false, 110, 1, 3, out));
     QVERIFY_THROWS_EXCEPTION(AppError, pipes->pipeNames());
     // A custom section answers before the database is asked.
     writeCustomFile(
         gbk(u"[PVC-U排水管]\r\nDiamter=110\r\nInnerDiamter=103.6\r\nCrudeRadio=0.009\r\n"_s));
-    QVERIFY(FindPipeDiameter(*pipes, Pvc, false, 3, 1, 0.001, out));
+    QVERIFY(findPipeDiameter(*pipes, Pvc, false, 3, 1, 0.001, out));
   }
 
   void standpipe_data() {
@@ -291,7 +291,7 @@ private Q_SLOTS:
     QFETCH(bool, found);
     QFETCH(QString, text);
     QFETCH(double, capacity);
-    const StandpipeResult r = FindStandpipe(m_db, type, flow);
+    const StandpipeResult r = findStandpipe(m_db, type, flow);
     QCOMPARE(r.found, found);
     QCOMPARE(r.text, text);
     QCOMPARE(r.flow, capacity);
@@ -428,12 +428,12 @@ private Q_SLOTS:
     const QString name = u"管材X"_s;
     QCOMPARE(pipes->GetPipeRecord(name).dataProblem, problem);
     PipeSizing out;
-    QCOMPARE(FindPipeDiameter(*pipes, name, true, 3, 1, 0.001, out), sized);
-    QCOMPARE(FindPipeSlope(*pipes, name, false, 200, 1, 0.001, out), sized);
-    QCOMPARE(CalcPipeByDiameter(*pipes, name, true, 200, 1, 3, out), sized);
+    QCOMPARE(findPipeDiameter(*pipes, name, true, 3, 1, 0.001, out), sized);
+    QCOMPARE(findPipeSlope(*pipes, name, false, 200, 1, 0.001, out), sized);
+    QCOMPARE(calcPipeByDiameter(*pipes, name, true, 200, 1, 3, out), sized);
     if (sized) {
       CircularPipeFlow at190;
-      QVERIFY(CalcCircularPipe(190, 1, 3, 0.013, at190));
+      QVERIFY(calcCircularPipe(190, 1, 3, 0.013, at190));
       QCOMPARE(out.flow, at190.flow);
     }
     // The list still loads; a material with unusable data stays in it, to be refused when used.

@@ -30,7 +30,7 @@ PipeRecord record(const QString &diameters, const QString &inner, double n, cons
 
 double fullFlow(double d, double slope, double n) {
   CircularPipeFlow f;
-  if (!CalcCircularPipe(d, 1, slope, n, f))
+  if (!calcCircularPipe(d, 1, slope, n, f))
     return std::numeric_limits<double>::quiet_NaN();
   return f.flow;
 }
@@ -61,7 +61,7 @@ private Q_SLOTS:
     QFETCH(double, velocity);
     QFETCH(double, flow);
     CircularPipeFlow r;
-    QVERIFY(CalcCircularPipe(300, fill, 3, 0.013, r));
+    QVERIFY(calcCircularPipe(300, fill, 3, 0.013, r));
     QVERIFY2(showsAs(r.area, area, 6), qPrintable(QString::number(r.area, 'g', 17)));
     if (perimeter > 0)
       QVERIFY2(showsAs(r.wettedPerimeter, perimeter, 5),
@@ -76,8 +76,8 @@ private Q_SLOTS:
   void fullAndNearlyFull() {
     CircularPipeFlow full;
     CircularPipeFlow partial;
-    QVERIFY(CalcCircularPipe(300, 1, 3, 0.013, full));
-    QVERIFY(CalcCircularPipe(300, 0.999999, 3, 0.013, partial));
+    QVERIFY(calcCircularPipe(300, 1, 3, 0.013, full));
+    QVERIFY(calcCircularPipe(300, 0.999999, 3, 0.013, partial));
     // Exactly 1 takes the whole circle; 0.999999 the segment formula, leaving out the top sliver.
     QCOMPARE(full.wettedPerimeter, std::numbers::pi * 0.3);
     QVERIFY(partial.wettedPerimeter < full.wettedPerimeter);
@@ -112,7 +112,7 @@ private Q_SLOTS:
     QFETCH(double, n);
     QFETCH(bool, ok);
     CircularPipeFlow r;
-    QCOMPARE(CalcCircularPipe(d, fill, slope, n, r), ok);
+    QCOMPARE(calcCircularPipe(d, fill, slope, n, r), ok);
     QVERIFY(std::isfinite(r.area) && std::isfinite(r.wettedPerimeter) &&
             std::isfinite(r.hydraulicRadius) && std::isfinite(r.velocity) && std::isfinite(r.flow));
     if (ok && slope == 0)
@@ -148,12 +148,12 @@ private Q_SLOTS:
     QFETCH(double, calcDiameter);
     const PipeRecord r = record(u"200|300|400"_s, u"190|285|380"_s, 0.013, Concrete);
     PipeSizing out;
-    QCOMPARE(FindPipeDiameter(r, byInner, 3, 1, target, out), ok);
+    QCOMPARE(findPipeDiameter(r, byInner, 3, 1, target, out), ok);
     QCOMPARE(out.diameter, diameter);
     QCOMPARE(out.calcDiameter, calcDiameter);
     QCOMPARE(out.prefix, u"DN"_s);
     CircularPipeFlow expected;
-    QVERIFY(CalcCircularPipe(calcDiameter, 1, 3, 0.013, expected));
+    QVERIFY(calcCircularPipe(calcDiameter, 1, 3, 0.013, expected));
     QCOMPARE(out.flow, expected.flow);
     QCOMPARE(out.velocity, expected.velocity);
   }
@@ -205,7 +205,7 @@ private Q_SLOTS:
     QCOMPARE(s.prefix, u"DN"_s);
     if (found) {
       CircularPipeFlow expected;
-      QVERIFY(CalcCircularPipe(foundDiameter, 1, foundSlope, 0.013, expected));
+      QVERIFY(calcCircularPipe(foundDiameter, 1, foundSlope, 0.013, expected));
       QCOMPARE(s.capacity().m3s(), expected.flow);
       QCOMPARE(s.capacity().ls(), expected.flow * 1000);
       QCOMPARE(s.velocity, expected.velocity);
@@ -245,7 +245,7 @@ private Q_SLOTS:
     QFETCH(bool, ok);
     PipeSizing out;
     out.flow = 99; // a stale value from an earlier search must not pass as a capacity
-    QCOMPARE(FindPipeDiameter(record(diameters, inner, n, Concrete), byInner, 3, 1, target, out),
+    QCOMPARE(findPipeDiameter(record(diameters, inner, n, Concrete), byInner, 3, 1, target, out),
              ok);
   }
 
@@ -264,10 +264,10 @@ private Q_SLOTS:
     // 110 mm at n = 0.009 needs about 7 m/s for this flow.
     const PipeRecord r = record(u"75|110|160"_s, u"70|103.6|152"_s, 0.009, type, u"dn"_s);
     CircularPipeFlow at7;
-    QVERIFY(CalcCircularPipe(110, 1, 478, 0.009, at7));
+    QVERIFY(calcCircularPipe(110, 1, 478, 0.009, at7));
     QVERIFY(at7.velocity > 6.9 && at7.velocity < 7.1);
     PipeSizing out;
-    QCOMPARE(FindPipeSlope(r, false, 110, 1, at7.flow, out), ok);
+    QCOMPARE(findPipeSlope(r, false, 110, 1, at7.flow, out), ok);
     QCOMPARE(out.calcDiameter, 110.0);
     QCOMPARE(out.prefix, u"dn"_s);
     if (ok) {
@@ -294,7 +294,7 @@ private Q_SLOTS:
     QFETCH(bool, byInner);
     const PipeRecord r = record(u"110|160|200"_s, u"103.6|152|190"_s, 0.013, u"钢管"_s);
     PipeSizing out;
-    QVERIFY(FindPipeSlope(r, byInner, 160, 1, target, out));
+    QVERIFY(findPipeSlope(r, byInner, 160, 1, target, out));
     QCOMPARE(out.slope, std::floor(out.slope));
     QVERIFY(out.slope >= 2);
     QCOMPARE(out.calcDiameter, byInner ? 152.0 : 160.0);
@@ -306,28 +306,28 @@ private Q_SLOTS:
   void slopeSearchPositions() {
     const PipeRecord r = record(u"110|160|200"_s, u"103.6|152|190"_s, 0.013, u"钢管"_s);
     PipeSizing out;
-    QVERIFY(FindPipeSlope(r, true, 200, 1, 0.001, out));
+    QVERIFY(findPipeSlope(r, true, 200, 1, 0.001, out));
     QCOMPARE(out.diameter, 200.0);
     QCOMPARE(out.calcDiameter, 190.0);
     // A diameter that is not in the list, and none chosen (0), have no slope: not the largest's.
-    QVERIFY(!FindPipeSlope(r, true, 125, 1, 0.001, out));
-    QVERIFY(!FindPipeSlope(r, false, 0, 1, 0.001, out));
+    QVERIFY(!findPipeSlope(r, true, 125, 1, 0.001, out));
+    QVERIFY(!findPipeSlope(r, false, 0, 1, 0.001, out));
     // Nothing to take a position from.
-    QVERIFY(!FindPipeSlope(PipeRecord{}, false, 110, 1, 0.001, out));
-    QVERIFY(!FindPipeSlope(record(u"110|x"_s, u"100|y"_s, 0.013, u"钢管"_s), false, 160, 1, 0.001,
+    QVERIFY(!findPipeSlope(PipeRecord{}, false, 110, 1, 0.001, out));
+    QVERIFY(!findPipeSlope(record(u"110|x"_s, u"100|y"_s, 0.013, u"钢管"_s), false, 160, 1, 0.001,
                            out));
     QVERIFY(
-        !FindPipeSlope(record(u"110|160"_s, u"100"_s, 0.013, u"钢管"_s), true, 160, 1, 0.001, out));
+        !findPipeSlope(record(u"110|160"_s, u"100"_s, 0.013, u"钢管"_s), true, 160, 1, 0.001, out));
     QVERIFY(
-        FindPipeSlope(record(u"110|160"_s, u"100"_s, 0.013, u"钢管"_s), false, 160, 1, 0.001, out));
-    QVERIFY(!FindPipeSlope(record(u"110"_s, u"100"_s, 0.0, u"钢管"_s), false, 110, 1, 0.001, out));
+        findPipeSlope(record(u"110|160"_s, u"100"_s, 0.013, u"钢管"_s), false, 160, 1, 0.001, out));
+    QVERIFY(!findPipeSlope(record(u"110"_s, u"100"_s, 0.0, u"钢管"_s), false, 110, 1, 0.001, out));
   }
 
   void slopeSearchOutOfSteps() {
     // A 2 mm pipe never gets near the velocity limit, so the steps run out: no slope found.
     const PipeRecord r = record(u"2"_s, u"2"_s, 0.013, u"钢管"_s);
     PipeSizing out;
-    QVERIFY(!FindPipeSlope(r, false, 2, 1, 0.01, out));
+    QVERIFY(!findPipeSlope(r, false, 2, 1, 0.01, out));
     QCOMPARE(out.slope, 10001.0);
     QVERIFY(out.flow < 0.01);
   }
@@ -349,14 +349,14 @@ private Q_SLOTS:
     QFETCH(double, calcDiameter);
     const PipeRecord r = record(u"200|300|400"_s, u"190|285|380"_s, 0.013, Concrete);
     PipeSizing out;
-    QCOMPARE(CalcPipeByDiameter(r, byInner, d, 0.8, 4, out), ok);
+    QCOMPARE(calcPipeByDiameter(r, byInner, d, 0.8, 4, out), ok);
     QCOMPARE(out.prefix, u"DN"_s);
     if (!ok)
       return;
     QCOMPARE(out.diameter, d);
     QCOMPARE(out.calcDiameter, calcDiameter);
     CircularPipeFlow expected;
-    QVERIFY(CalcCircularPipe(calcDiameter, 0.8, 4, 0.013, expected));
+    QVERIFY(calcCircularPipe(calcDiameter, 0.8, 4, 0.013, expected));
     QCOMPARE(out.flow, expected.flow);
     QCOMPARE(out.velocity, expected.velocity);
   }
@@ -366,11 +366,11 @@ private Q_SLOTS:
     // run; the capacity it reports is then nothing.
     PipeSizing out;
     out.flow = 99;
-    QVERIFY(CalcPipeByDiameter(record(u"200|300"_s, u"190|285"_s, 0.0, Concrete), false, 300, 1, 3,
+    QVERIFY(calcPipeByDiameter(record(u"200|300"_s, u"190|285"_s, 0.0, Concrete), false, 300, 1, 3,
                                out));
     QCOMPARE(out.flow, 0.0);
     QCOMPARE(out.velocity, 0.0);
-    QVERIFY(!CalcPipeByDiameter(PipeRecord{}, false, 300, 1, 3, out));
+    QVERIFY(!calcPipeByDiameter(PipeRecord{}, false, 300, 1, 3, out));
   }
 };
 

@@ -218,12 +218,12 @@ private Q_SLOTS:
       return in;
     };
     const QString idA =
-        SaveCustomFormula(a.customFormulaFileName(), a.customFormulas(), input(u"甲市"_s));
+        saveCustomFormula(a.customFormulaFileName(), a.customFormulas(), input(u"甲市"_s));
     const QString idB =
-        SaveCustomFormula(b.customFormulaFileName(), b.customFormulas(), input(u"乙市"_s));
+        saveCustomFormula(b.customFormulaFileName(), b.customFormulas(), input(u"乙市"_s));
     QVERIFY(idA != idB);
     QCOMPARE(b.cities(Province), (QStringList{City, u"甲市"_s, u"乙市"_s}));
-    DeleteCustomFormula(a.customFormulaFileName(), a.customFormulas(), idA);
+    deleteCustomFormula(a.customFormulaFileName(), a.customFormulas(), idA);
     QCOMPARE(a.cities(Province), (QStringList{City, u"乙市"_s}));
 
     CalcSession later(sources());

@@ -1,8 +1,8 @@
 // What a calculation sheet holds before it is painted: the chain's columns as the grid shows
 // them, the formula block, the text's lines, and the refusals of an empty sheet.
 #include "../chain/chain_fixture.h"
-#include "common/app_error.h"
 #include "chain/chain_grid.h"
+#include "common/app_error.h"
 #include "sheets/calc_sheet.h"
 #include "test_registry.h"
 
@@ -43,7 +43,7 @@ private Q_SLOTS:
     chain.TotalAreaNum = QStringLiteral("3.5000");
     chain.computed = true;
 
-    const CalcSheet sheet = ChainCalcSheet({}, chain, true);
+    const CalcSheet sheet = chainCalcSheet({}, chain, true);
     QCOMPARE(sheet.kind, CalcSheet::Kind::ChainTable);
     QCOMPARE(sheet.headers.size(), columns);
     QCOMPARE(sheet.headers.at(2), areaHeader);
@@ -72,7 +72,7 @@ private Q_SLOTS:
   // no longer belong to it.
   void emptySheetsAreRefused() {
     try {
-      ChainCalcSheet({}, DetailCalcState{}, true);
+      chainCalcSheet({}, DetailCalcState{}, true);
       QFAIL("an empty chain gave a sheet");
     } catch (const AppError &e) {
       QCOMPARE(e.message(), SheetTexts::NoSegments);
@@ -82,14 +82,14 @@ private Q_SLOTS:
     changed.computed = true;
     QVERIFY(changed.moveSegmentDown(0));
     try {
-      ChainCalcSheet({}, changed, true);
+      chainCalcSheet({}, changed, true);
       QFAIL("a changed chain gave a sheet");
     } catch (const AppError &e) {
       QCOMPARE(e.message(), QStringLiteral("请先计算（初算或复算）"));
     }
     for (const QString &text : {QString(), QStringLiteral(" \r\n\r\n")}) {
       try {
-        TextCalcSheet({}, SheetTexts::TextHeading, {}, text, false);
+        textCalcSheet({}, SheetTexts::TextHeading, {}, text, false);
         QFAIL("an empty text gave a sheet");
       } catch (const AppError &e) {
         QCOMPARE(e.message(), SheetTexts::NothingToPrint);
@@ -100,7 +100,7 @@ private Q_SLOTS:
   // The text's lines as they stand (blanks kept), without the empty line after the last end.
   void textLinesKeepTheirBlanks() {
     const CalcSheet sheet =
-        TextCalcSheet({}, SheetTexts::TextHeading, {},
+        textCalcSheet({}, SheetTexts::TextHeading, {},
                       QStringLiteral("计算过程：\r\n      q=1\r\n\r\nQ=2\r\n"), true);
     QCOMPARE(sheet.textLines,
              (QStringList{QStringLiteral("计算过程："), QStringLiteral("      q=1"), QString(),
@@ -119,14 +119,14 @@ private Q_SLOTS:
     TFormulaObject *formula = f.session.state().CurrentFormula;
     QVERIFY(formula);
     formula->A_source = QStringLiteral("测试市暴雨强度公式编制报告");
-    const QStringList lines = SheetFormulaLines(f.session.state());
+    const QStringList lines = sheetFormulaLines(f.session.state());
     QCOMPARE(lines.value(0), QStringLiteral("城市：广东 测试市"));
     QCOMPARE(lines.value(1), QStringLiteral("暴雨强度公式：") + formula->A_显示公式);
     QVERIFY(!formula->A_显示公式.isEmpty());
     QCOMPARE(lines.value(2), QStringLiteral("公式出处：测试市暴雨强度公式编制报告"));
   }
 
-  void pageNumberText() { QCOMPARE(SheetPageNumber(3, 12), QStringLiteral("第 3 页 共 12 页")); }
+  void pageNumberText() { QCOMPARE(sheetPageNumber(3, 12), QStringLiteral("第 3 页 共 12 页")); }
 };
 
 LINSUAN_TEST(TestCalcSheet)

@@ -90,14 +90,14 @@ private Q_SLOTS:
     const QString path = file.path();
     FormulaDatabase db;
     const auto result =
-        DatabaseFile::OpenFormulaDatabase(db, path, QByteArray(BuildSettings::DatabasePassword),
+        DatabaseFile::openFormulaDatabase(db, path, QByteArray(BuildSettings::DatabasePassword),
                                           QString::fromUtf8(BuildSettings::DatabaseVersion));
     QCOMPARE(int(result.outcome), int(DatabaseFile::OpenResult::Opened));
     QVERIFY(result.formulaCountText.toInt() > 0);
     QVERIFY(!result.databaseUpdateDate.isEmpty());
     db.close();
     // A wrong password does not open it.
-    const auto wrong = DatabaseFile::OpenFormulaDatabase(
+    const auto wrong = DatabaseFile::openFormulaDatabase(
         db, path, QByteArray("wrong"), QString::fromUtf8(BuildSettings::DatabaseVersion));
     QCOMPARE(int(wrong.outcome), int(DatabaseFile::OpenResult::ConnectFailed));
     QVERIFY(wrong.message.startsWith(QStringLiteral("出错：")));
@@ -114,13 +114,13 @@ private Q_SLOTS:
     const QString path = file.path();
     const QString version = QString::fromUtf8(BuildSettings::DatabaseVersion);
     FormulaDatabase db;
-    const auto withPassword = DatabaseFile::OpenFormulaDatabase(
+    const auto withPassword = DatabaseFile::openFormulaDatabase(
         db, path, QByteArray(BuildSettings::DatabasePassword), version);
     QCOMPARE(int(withPassword.outcome), int(DatabaseFile::OpenResult::Opened));
     const QStringList provinces = db.visibleProvinces();
     db.close();
 
-    const auto withRawKey = DatabaseFile::OpenFormulaDatabase(db, path, rawKey, version);
+    const auto withRawKey = DatabaseFile::openFormulaDatabase(db, path, rawKey, version);
     QCOMPARE(int(withRawKey.outcome), int(DatabaseFile::OpenResult::Opened));
     QCOMPARE(withRawKey.formulaCountText, withPassword.formulaCountText);
     QCOMPARE(withRawKey.databaseUpdateDate, withPassword.databaseUpdateDate);
@@ -129,7 +129,7 @@ private Q_SLOTS:
 
     QByteArray wrongKey = rawKey;
     wrongKey[5] = wrongKey[5] == 'a' ? 'b' : 'a';
-    const auto wrong = DatabaseFile::OpenFormulaDatabase(db, path, wrongKey, version);
+    const auto wrong = DatabaseFile::openFormulaDatabase(db, path, wrongKey, version);
     QCOMPARE(int(wrong.outcome), int(DatabaseFile::OpenResult::ConnectFailed));
     QVERIFY(wrong.message.startsWith(QStringLiteral("出错：")));
     QVERIFY(!db.isOpen());
@@ -148,25 +148,25 @@ private Q_SLOTS:
     QTemporaryDir dir;
     FormulaDatabase db;
     // Missing or empty (truncated) file: the damaged-program message.
-    auto missing = DatabaseFile::OpenFormulaDatabase(db, dir.filePath("none.db"), "", "2.35");
+    auto missing = DatabaseFile::openFormulaDatabase(db, dir.filePath("none.db"), "", "2.35");
     QCOMPARE(int(missing.outcome), int(DatabaseFile::OpenResult::MissingFile));
     QCOMPARE(missing.message, QStringLiteral("程序文件损坏，请重新下载新程序文件！"));
     writeFile(dir.filePath("empty.db"), QByteArray());
     QCOMPARE(
-        int(DatabaseFile::OpenFormulaDatabase(db, dir.filePath("empty.db"), "", "2.35").outcome),
+        int(DatabaseFile::openFormulaDatabase(db, dir.filePath("empty.db"), "", "2.35").outcome),
         int(DatabaseFile::OpenResult::MissingFile));
     // Garbage bytes: the connection fails with SQLite's message.
     writeFile(dir.filePath("garbage.db"), QByteArray(4096, 'x'));
-    auto garbage = DatabaseFile::OpenFormulaDatabase(db, dir.filePath("garbage.db"), "", "2.35");
+    auto garbage = DatabaseFile::openFormulaDatabase(db, dir.filePath("garbage.db"), "", "2.35");
     QCOMPARE(int(garbage.outcome), int(DatabaseFile::OpenResult::ConnectFailed));
     // Another version: the program ends silently.
     const QString other = makeOptionsDatabase(dir.filePath("old.db"), "2.34");
-    auto wrong = DatabaseFile::OpenFormulaDatabase(db, other, "", "2.35");
+    auto wrong = DatabaseFile::openFormulaDatabase(db, other, "", "2.35");
     QCOMPARE(int(wrong.outcome), int(DatabaseFile::OpenResult::WrongVersion));
     QVERIFY(wrong.message.isEmpty());
     QVERIFY(!db.isOpen());
     const QString good = makeOptionsDatabase(dir.filePath("good.db"), "2.35");
-    auto ok = DatabaseFile::OpenFormulaDatabase(db, good, "", "2.35");
+    auto ok = DatabaseFile::openFormulaDatabase(db, good, "", "2.35");
     QCOMPARE(int(ok.outcome), int(DatabaseFile::OpenResult::Opened));
     // Hidden rows count too.
     QCOMPARE(ok.formulaCountText, QStringLiteral("2"));

@@ -3,8 +3,8 @@
 // Keifer–Chu intensity integrated numerically over each step.
 #include "common/app_error.h"
 #include "engine/calc_fields.h"
-#include "storm/design_storm.h"
 #include "session/calc_session.h"
+#include "storm/design_storm.h"
 #include "test_catalogue.h"
 #include "test_registry.h"
 #include "test_support.h"
@@ -143,7 +143,7 @@ private Q_SLOTS:
   void shapeOfEachFormulaKind() {
     QFETCH(QString, city);
     QFETCH(QString, P);
-    const StormShape shape = StormShapeAt(*m_session, select(city), P, 120);
+    const StormShape shape = stormShapeAt(*m_session, select(city), P, 120);
     const double p = P.toDouble();
     QVERIFY(qAbs(shape.A - AOf(city, p)) <= 1e-12 * AOf(city, p));
     QVERIFY(qAbs(shape.b - bOf(city)) <= 1e-9);
@@ -169,7 +169,7 @@ private Q_SLOTS:
     QFETCH(double, r);
     QFETCH(int, peakStep);
     const double P = 5;
-    const DesignStorm storm = BuildDesignStorm(*m_session, select(city), u"5"_s, T, dt, r);
+    const DesignStorm storm = buildDesignStorm(*m_session, select(city), u"5"_s, T, dt, r);
     const size_t steps = size_t(T / dt);
     QCOMPARE(storm.depthMm.size(), steps);
     // The total is the formula's depth for T: i(T)·T.
@@ -216,7 +216,7 @@ private Q_SLOTS:
     QFETCH(double, r);
     QFETCH(QString, message);
     try {
-      BuildDesignStorm(*m_session, select(QCity), u"5"_s, T, dt, r);
+      buildDesignStorm(*m_session, select(QCity), u"5"_s, T, dt, r);
       QFAIL("no error");
     } catch (const AppError &e) {
       QVERIFY2(e.message().startsWith(u"出错："_s) && e.message().contains(message),
@@ -226,26 +226,26 @@ private Q_SLOTS:
 
   void formulasWithoutAbnRefused() {
     try {
-      BuildDesignStorm(*m_session, select(FreeCity), u"5"_s, 120, 5, 0.4);
+      buildDesignStorm(*m_session, select(FreeCity), u"5"_s, 120, 5, 0.4);
       QFAIL("a free-form formula gave a storm");
     } catch (const AppError &e) {
       QVERIFY2(e.message().contains(u"i=A/(t+b)^n"_s), qPrintable(e.message()));
     }
     // Below t = −b the formula has no intensity, and the storm's peak needs every τ down to 0.
     try {
-      BuildDesignStorm(*m_session, select(NegativeBCity), u"5"_s, 60, 1, 0.4);
+      buildDesignStorm(*m_session, select(NegativeBCity), u"5"_s, 60, 1, 0.4);
       QFAIL("a formula with b < 0 gave a storm");
     } catch (const AppError &e) {
       QVERIFY2(e.message().contains(u"b = -2.5"_s), qPrintable(e.message()));
     }
     // The automatic choice has no formula above P = 10.
     try {
-      BuildDesignStorm(*m_session, select(AutoCity), u"50"_s, 120, 5, 0.4);
+      buildDesignStorm(*m_session, select(AutoCity), u"50"_s, 120, 5, 0.4);
       QFAIL("no formula, yet a storm");
     } catch (const AppError &e) {
       QVERIFY2(e.message().contains(u"没有对应的公式"_s), qPrintable(e.message()));
     }
-    const StormShape chosen = StormShapeAt(*m_session, select(AutoCity), u"5"_s, 120);
+    const StormShape chosen = stormShapeAt(*m_session, select(AutoCity), u"5"_s, 120);
     QVERIFY2(chosen.formulaSource.startsWith(u"自动选择"_s), qPrintable(chosen.formulaSource));
   }
 
@@ -259,7 +259,7 @@ private Q_SLOTS:
   void tableCellsInEveryUnit() {
     QFETCH(int, unit);
     const IntensityTable table =
-        BuildIntensityTable(*m_session, select(AutoCity), defaultTablePeriods(),
+        buildIntensityTable(*m_session, select(AutoCity), defaultTablePeriods(),
                             defaultTableDurations(), IntensityUnit(unit));
     QCOMPARE(table.cells.size(), 11);
     for (qsizetype r = 0; r < table.durations.size(); ++r) {
@@ -285,7 +285,7 @@ private Q_SLOTS:
       }
     }
     // Empty cells stay empty in the copied text.
-    const QStringList lines = IntensityTableText(table, u'\t', 3).split(u"\r\n"_s);
+    const QStringList lines = intensityTableText(table, u'\t', 3).split(u"\r\n"_s);
     QCOMPARE(lines[0], u"t\t1\t2\t3\t5\t10\t20\t30\t50\t100"_s);
     QVERIFY2(lines[1].startsWith(u"5\t"_s) && lines[1].endsWith(u"\t\t\t\t"_s),
              qPrintable(lines[1]));
@@ -293,7 +293,7 @@ private Q_SLOTS:
 
   // A cell read from the table says so, whatever formula an earlier cell used.
   void tableCellsNameTheTable() {
-    const IntensityTable table = BuildIntensityTable(
+    const IntensityTable table = buildIntensityTable(
         *m_session, select(TableCity), {u"3"_s, u"2"_s}, {u"10"_s}, IntensityUnit::LSha);
     const IntensityTableCell &formula = table.cells[0][0];
     const IntensityTableCell &fromTable = table.cells[0][1];
@@ -315,17 +315,17 @@ private Q_SLOTS:
     const double q = m_session->state().AllData.A_暴雨强度_LSha;
     const QString text = m_session->state().CalcText;
     const TFormulaObject *current = m_session->state().CurrentFormula;
-    BuildIntensityTable(*m_session, {Province, QCity, false}, {u"50"_s}, {u"120"_s},
+    buildIntensityTable(*m_session, {Province, QCity, false}, {u"50"_s}, {u"120"_s},
                         IntensityUnit::LSha);
-    BuildDesignStorm(*m_session, {Province, QCity, false}, u"100"_s, 60, 5, 0.4);
+    buildDesignStorm(*m_session, {Province, QCity, false}, u"100"_s, 60, 5, 0.4);
     QCOMPARE(m_session->state().AllData.A_暴雨强度_LSha, q);
     QCOMPARE(m_session->state().CalcText, text);
     QCOMPARE(m_session->state().CurrentFormula, current);
   }
 
   void csvAndSwmmReadBack() {
-    const DesignStorm storm = BuildDesignStorm(*m_session, select(QCity), u"5"_s, 120, 5, 0.4);
-    const QStringList csv = DesignStormCsv(storm).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const DesignStorm storm = buildDesignStorm(*m_session, select(QCity), u"5"_s, 120, 5, 0.4);
+    const QStringList csv = designStormCsv(storm).split(u"\r\n"_s, Qt::SkipEmptyParts);
     QCOMPARE(csv.size(), 25);
     QCOMPARE(csv[0].split(u','),
              (QStringList{u"时间(min)"_s, u"雨强(mm/h)"_s, u"降雨量(mm)"_s, u"累计降雨量(mm)"_s}));
@@ -341,7 +341,7 @@ private Q_SLOTS:
     QVERIFY(qAbs(sum - storm.totalDepth) <= 24 * 0.0005);
 
     // SWMM: sections by [NAME], ';' comments, whitespace-separated tokens.
-    const QString swmm = DesignStormSwmm(storm, u"P 5 年"_s);
+    const QString swmm = designStormSwmm(storm, u"P 5 年"_s);
     QString section;
     QList<QStringList> gages, series;
     for (const QString &line : swmm.split(u'\n')) {
@@ -374,8 +374,8 @@ private Q_SLOTS:
       }
     }
     QVERIFY(qAbs(depth - storm.totalDepth) <= 0.01);
-    QCOMPARE(SwmmTime(1440), u"24:00"_s);
-    QCOMPARE(SwmmTime(65), u"1:05"_s);
+    QCOMPARE(swmmTime(1440), u"24:00"_s);
+    QCOMPARE(swmmTime(65), u"1:05"_s);
   }
 
   void numberLists() {

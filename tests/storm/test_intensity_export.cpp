@@ -44,13 +44,13 @@ private Q_SLOTS:
                                  QString(), u"t(min),P=1年 i(mm/h),P=2年 i(mm/h),P=50年 i(mm/h)"_s,
                                  u"5,99.250,127.700,"_s, u"10,83.697,107.683,"_s, QString()}));
     // The clipboard gets the same header, tab-separated, without the notes above it.
-    QCOMPARE(IntensityTableClipboardText(table, 3).section(u"\r\n"_s, 0, 0),
+    QCOMPARE(intensityTableClipboardText(table, 3).section(u"\r\n"_s, 0, 0),
              u"t(min)\tP=1年 i(mm/h)\tP=2年 i(mm/h)\tP=50年 i(mm/h)"_s);
     table.unit = IntensityUnit::LSha;
-    QCOMPARE(IntensityTableHeader(table, u','),
+    QCOMPARE(intensityTableHeader(table, u','),
              u"t(min),P=1年 q(L/(s·ha)),P=2年 q(L/(s·ha)),P=50年 q(L/(s·ha))"_s);
     // The title names the place and follows the unit.
-    const QString title = IntensityChartTitle({u"北京"_s, u"北京"_s, false}, IntensityUnit::MmMin);
+    const QString title = intensityChartTitle({u"北京"_s, u"北京"_s, false}, IntensityUnit::MmMin);
     QVERIFY2(title.startsWith(u"北京 "_s) && !title.contains(u"北京 北京"_s) &&
                  title.endsWith(u"i (mm/min)"_s),
              qPrintable(title));
@@ -74,7 +74,7 @@ private Q_SLOTS:
     QFETCH(double, maximum);
     QFETCH(double, top);
     QFETCH(double, step);
-    const RoundAxis axis = RoundAxisFromZero(maximum);
+    const RoundAxis axis = roundAxisFromZero(maximum);
     QCOMPARE(axis.top, top);
     QCOMPARE(axis.step, step);
     QCOMPARE(axis.ticks, qRound(top / step) + 1);

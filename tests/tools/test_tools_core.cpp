@@ -88,7 +88,7 @@ private Q_SLOTS:
     QFETCH(PipeToolInputs, in);
     QFETCH(QString, control);
     QFETCH(QString, text);
-    const PipeToolOutcome o = CalcPipe(*m_pipes, in);
+    const PipeToolOutcome o = calcPipe(*m_pipes, in);
     QCOMPARE(o.status, PipeToolOutcome::Status::InputRejected);
     QCOMPARE(o.balloonControl, control);
     QCOMPARE(o.balloonText, text);
@@ -102,7 +102,7 @@ private Q_SLOTS:
     const QString line = u"管径：dn160；排水能力：%1L/s(%2m3/h)；流速：%3m/s"_s.arg(
         two(cap), two(cap * 3.6), two(cap / 1000 / area(152)));
     PipeToolInputs in = pipe(u"10"_s, true, u"10"_s);
-    PipeToolOutcome o = CalcPipe(*m_pipes, in);
+    PipeToolOutcome o = calcPipe(*m_pipes, in);
     QCOMPARE(o.status, PipeToolOutcome::Status::Done);
     QCOMPARE(o.resultLine, line);
     QCOMPARE(o.diameterItem, u"dn160"_s);
@@ -111,24 +111,24 @@ private Q_SLOTS:
          {std::pair{u"36"_s, ToolFlowUnit::M3h}, std::pair{u"0.01"_s, ToolFlowUnit::M3s}}) {
       in.flowText = text;
       in.flowUnit = unit;
-      QCOMPARE(CalcPipe(*m_pipes, in).resultLine, line);
+      QCOMPARE(calcPipe(*m_pipes, in).resultLine, line);
     }
     // 7 L/s: more than the inner 103.6 carries, less than the nominal 110.
     QVERIFY(fullLs(103.6, 10, 0.011) < 7 && fullLs(110, 10, 0.011) >= 7);
     in = pipe(u"7"_s, true, u"10"_s);
-    QCOMPARE(CalcPipe(*m_pipes, in).diameterItem, u"dn160"_s);
+    QCOMPARE(calcPipe(*m_pipes, in).diameterItem, u"dn160"_s);
     in.byInner = false;
-    QCOMPARE(CalcPipe(*m_pipes, in).diameterItem, u"dn110"_s);
+    QCOMPARE(calcPipe(*m_pipes, in).diameterItem, u"dn110"_s);
 
     in = pipe(u"1000"_s, true, u"1"_s);
-    o = CalcPipe(*m_pipes, in);
+    o = calcPipe(*m_pipes, in);
     QCOMPARE(o.status, PipeToolOutcome::Status::Failed);
     QCOMPARE(o.messageText, u"坡度太小，没有相应的管径，请增大坡度或选择其它管道材质"_s);
   }
 
   void knownDiameter() {
     // Small flow: the search starts at 2‰.
-    PipeToolOutcome o = CalcPipe(*m_pipes, pipe(u"1"_s, false, u"dn110"_s));
+    PipeToolOutcome o = calcPipe(*m_pipes, pipe(u"1"_s, false, u"dn110"_s));
     QCOMPARE(o.status, PipeToolOutcome::Status::Done);
     QCOMPARE(o.slopeText, u"2.00"_s);
     const double at2 = fullLs(103.6, 2, 0.011);
@@ -142,12 +142,12 @@ private Q_SLOTS:
     const double velocity =
         fullLs(103.6, slope, 0.011) / 1000 / (std::numbers::pi * 0.1036 * 0.1036 / 4);
     QVERIFY(velocity > 5 && velocity < 10);
-    o = CalcPipe(*m_pipes, pipe(u"60"_s, false, u"dn110"_s));
+    o = calcPipe(*m_pipes, pipe(u"60"_s, false, u"dn110"_s));
     QCOMPARE(o.status, PipeToolOutcome::Status::Failed);
     QCOMPARE(o.messageText, u"管径太小，超出流速限制：金属管10m/s;非金属管5m/s"_s);
     PipeToolInputs steel = pipe(u"60"_s, false, u"DN110"_s);
     steel.material = Steel;
-    o = CalcPipe(*m_pipes, steel);
+    o = calcPipe(*m_pipes, steel);
     QCOMPARE(o.status, PipeToolOutcome::Status::Done);
     QCOMPARE(o.slopeText, two(slope));
   }
@@ -157,7 +157,7 @@ private Q_SLOTS:
     const QString path = customPipeFilePath(m_dir.path());
     writeCustomPipeSection(path, {Pvc, u"110|160"_s, u"103|150"_s, u"dn"_s, u"0"_s, u"塑料管"_s});
     m_pipes->invalidate();
-    const PipeToolOutcome o = CalcPipe(*m_pipes, pipe(u"10"_s, true, u"10"_s));
+    const PipeToolOutcome o = calcPipe(*m_pipes, pipe(u"10"_s, true, u"10"_s));
     QFile::remove(path);
     m_pipes->invalidate();
     QCOMPARE(o.status, PipeToolOutcome::Status::Failed);
@@ -175,7 +175,7 @@ private Q_SLOTS:
   void startFlow() {
     QFETCH(double, flow);
     QFETCH(QString, text);
-    QCOMPARE(PipeToolStartFlow(flow), text);
+    QCOMPARE(pipeToolStartFlow(flow), text);
   }
 
   void ditchChecks_data() {
@@ -203,7 +203,7 @@ private Q_SLOTS:
     in.kind = kind;
     in.sideSlopeText = sideSlope;
     in.widthText = width;
-    const DitchToolOutcome o = CalcDitch(in);
+    const DitchToolOutcome o = calcDitch(in);
     QCOMPARE(o.status, DitchToolOutcome::Status::InputRejected);
     QCOMPARE(o.balloonControl, control);
     QCOMPARE(o.balloonText, text);
@@ -215,13 +215,13 @@ private Q_SLOTS:
     in.sideSlopeText = QString(); // a rectangle ignores the field
     // B 0.40, h 0.20, n 0.013, i 0.005: A 0.08, χ 0.8, R 0.1.
     const double v = std::pow(0.1, 2.0 / 3.0) * std::sqrt(0.005) / 0.013;
-    QCOMPARE(CalcDitch(in).resultLine,
+    QCOMPARE(calcDitch(in).resultLine,
              QString::asprintf("流量：%.2f L/s (%.2f m3/h) 流速：%.2f m/s", 0.08 * v * 1000,
                                0.08 * v * 3600, v));
     // The depth is the first whole millimetre that carries the flow, the same for 36 m3/h.
     in.byDepth = false;
     in.flowText = u"10"_s;
-    const QString line = CalcDitch(in).resultLine;
+    const QString line = calcDitch(in).resultLine;
     int mm = 1;
     const auto flowAt = [](double h) {
       const double a = 0.4 * h;
@@ -233,11 +233,11 @@ private Q_SLOTS:
              qPrintable(line));
     in.flowText = u"36"_s;
     in.flowUnit = ToolFlowUnit::M3h;
-    QCOMPARE(CalcDitch(in).resultLine, line);
+    QCOMPARE(calcDitch(in).resultLine, line);
 
     in.flowText = u"10000"_s;
     in.flowUnit = ToolFlowUnit::M3s;
-    const DitchToolOutcome deep = CalcDitch(in);
+    const DitchToolOutcome deep = calcDitch(in);
     QCOMPARE(deep.status, DitchToolOutcome::Status::Failed);
     QCOMPARE(deep.resultLine, u"有效水深大于1000m，取消计算"_s);
   }
@@ -252,16 +252,16 @@ private Q_SLOTS:
       DitchToolInputs perMille = ratio;
       perMille.gradientText = u"5"_s;
       perMille.gradientUnit = GradientUnit::PerMille;
-      QCOMPARE(CalcDitch(perMille).status, DitchToolOutcome::Status::Done);
-      QCOMPARE(CalcDitch(perMille).resultLine, CalcDitch(ratio).resultLine);
+      QCOMPARE(calcDitch(perMille).status, DitchToolOutcome::Status::Done);
+      QCOMPARE(calcDitch(perMille).resultLine, calcDitch(ratio).resultLine);
       ratio.gradientText = u"5"_s; // five in a ratio is a far steeper ditch
-      QVERIFY(CalcDitch(perMille).resultLine != CalcDitch(ratio).resultLine);
+      QVERIFY(calcDitch(perMille).resultLine != calcDitch(ratio).resultLine);
     }
     DitchToolInputs bad;
     bad.kind = u"矩形明沟"_s;
     bad.gradientText = u"‰"_s;
     bad.gradientUnit = GradientUnit::PerMille;
-    QCOMPARE(CalcDitch(bad).balloonControl, u"edt_ShuiLiPoJiang"_s);
+    QCOMPARE(calcDitch(bad).balloonControl, u"edt_ShuiLiPoJiang"_s);
   }
 };
 

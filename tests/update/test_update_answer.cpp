@@ -1,6 +1,6 @@
 #include "common/app_error.h"
-#include "update/update_answer.h"
 #include "test_registry.h"
+#include "update/update_answer.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "common/app_error.h"
+#include "test_registry.h"
 #include "update/update_answer.h"
 #include "update/update_package.h"
-#include "test_registry.h"
 #include "update_fixture.h"
 
 #include <QProcess>

@@ -1,8 +1,8 @@
 #include "chain/ui/add_detail_data.h"
 
-#include "common/number_format.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_segment_limits.h"
+#include "common/number_format.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "hydraulics/pipe_catalogue.h"
 
@@ -287,7 +287,7 @@ void TFormAddDetailData::setMaterials(const QStringList &names, const QString &c
 }
 
 int TFormAddDetailData::ditchKindIndex(const QString &material) {
-  const QStringList &kinds = DitchKinds();
+  const QStringList &kinds = ditchKinds();
   for (int i = 0; i < kinds.size(); ++i)
     if (kinds[i].compare(material, Qt::CaseInsensitive) == 0)
       return i + 1;
@@ -427,7 +427,7 @@ bool TFormAddDetailData::btn_AddClick() {
     if (!ReadSegmentEdit(f.edit, f.label, f.value))
       return false;
     f.edit->setText(formatGeneral(f.value));
-    const QString problem = SegmentValueProblem(f.limits, f.value * f.scale, required(f));
+    const QString problem = segmentValueProblem(f.limits, f.value * f.scale, required(f));
     if (!problem.isEmpty()) {
       showBalloon(f.edit,
                   QStringLiteral("出错：") + f.label + problem + QStringLiteral("，请检查！"));
@@ -448,7 +448,7 @@ bool TFormAddDetailData::btn_AddClick() {
   const int selected = selectedRow ? selectedRow() : 0;
   int row = 0;
   TDetailCalcData fresh;
-  InitDetailCalcData(fresh);
+  initDetailCalcData(fresh);
   TDetailCalcData *d = nullptr;
   if (m == Mode::Add) {
     list.push_back(fresh);
@@ -487,7 +487,7 @@ bool TFormAddDetailData::btn_AddClick() {
   }
   d->D_管道材质 = material;
   if (ditch) {
-    d->D_沟边坡系数 = IsTrapezoidDitch(material) ? value(edt_BianPoXiShu) : 0;
+    d->D_沟边坡系数 = isTrapezoidDitch(material) ? value(edt_BianPoXiShu) : 0;
     d->D_粗糙系数 = value(edt_GouCuCaoXiShu);
     d->D_沟底宽_m = value(edt_GouKuan);
     d->D_沟深度_m = 0;
@@ -538,7 +538,7 @@ void TFormAddDetailData::fillFromGrid(const QStringList &cells, const QString &m
   }
   const QString s = cells.value(DetailColumn::Material);
   int chosen = cbb_Pipe->findText(s);
-  for (const QString &kind : DitchKinds())
+  for (const QString &kind : ditchKinds())
     if (s.contains(kind)) {
       chosen = cbb_Pipe->findText(kind);
       break;
@@ -550,9 +550,9 @@ void TFormAddDetailData::fillFromGrid(const QStringList &cells, const QString &m
     cbb_Pipe->setCurrentIndex(chosen);
   }
   cbb_PipeChange();
-  if (IsTrapezoidDitch(s) || IsRectDitch(s)) {
+  if (isTrapezoidDitch(s) || isRectDitch(s)) {
     edt_GouCuCaoXiShu->setText(ExtractBetween(s, QStringLiteral("n="), QStringLiteral(" ")));
-    if (IsTrapezoidDitch(s))
+    if (isTrapezoidDitch(s))
       edt_BianPoXiShu->setText(ExtractBetween(s, QStringLiteral("m="), QStringLiteral(" ")));
     edt_GouKuan->setText(cell(DetailColumn::Diameter));
     edt_GouShen->setText(ExtractBetween(cells.value(DetailColumn::InnerDiameter),

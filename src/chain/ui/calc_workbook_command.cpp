@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-TCalcWorkbookCommand::TCalcWorkbookCommand(QWidget *owner) : m_owner(owner) {
+CalcWorkbookCommand::CalcWorkbookCommand(QWidget *owner) : m_owner(owner) {
   askFileName = [this](const QString &proposedName) {
     // The filters show their names only; the dialog asks before an existing file is replaced.
     return FileDialogs::getSaveFileName(
@@ -32,16 +32,16 @@ TCalcWorkbookCommand::TCalcWorkbookCommand(QWidget *owner) : m_owner(owner) {
   };
 }
 
-QString TCalcWorkbookCommand::run(const DetailCalcState &chain, const CalcWorkbookData &data) {
-  if (const QString refusal = CheckCalcWorkbookChain(chain); !refusal.isEmpty()) {
+QString CalcWorkbookCommand::run(const DetailCalcState &chain, const CalcWorkbookData &data) {
+  if (const QString refusal = checkCalcWorkbookChain(chain); !refusal.isEmpty()) {
     showInfo(refusal);
     return {};
   }
-  const QString chosen = askFileName(CalcWorkbookProposedName(data.province, data.city));
+  const QString chosen = askFileName(calcWorkbookProposedName(data.province, data.city));
   if (chosen.isEmpty())
     return {};
-  const QString target = CalcWorkbookTargetName(chosen);
-  if (const QString error = ExportCalcWorkbook(data, target); !error.isEmpty()) {
+  const QString target = calcWorkbookTargetName(chosen);
+  if (const QString error = exportCalcWorkbook(data, target); !error.isEmpty()) {
     showError(error);
     return {};
   }

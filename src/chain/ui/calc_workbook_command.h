@@ -1,7 +1,7 @@
 #pragma once
-// TCalcWorkbookCommand: the panel's "输出结果" (btn_XiangSuan5). It refuses a chain without
+// CalcWorkbookCommand: the panel's "输出结果" (btn_XiangSuan5). It refuses a chain without
 // segments or not computed since its last change, asks for the file, writes the workbook with
-// ExportCalcWorkbook (chain/calc_workbook.h) and opens it in the desktop's program for .xlsx
+// exportCalcWorkbook (chain/calc_workbook.h) and opens it in the desktop's program for .xlsx
 // files. The dialogs and the opening are replaceable, so a test drives the command without a window
 // of its own or a spreadsheet program.
 #include "chain/calc_workbook.h"
@@ -11,9 +11,9 @@
 
 class QWidget;
 
-class TCalcWorkbookCommand {
+class CalcWorkbookCommand {
 public:
-  explicit TCalcWorkbookCommand(QWidget *owner);
+  explicit CalcWorkbookCommand(QWidget *owner);
 
   // The save dialog: proposed file name → the chosen file, empty when cancelled. It asks before
   // an existing file is replaced.
@@ -24,7 +24,7 @@ public:
   std::function<void(const QString &text)> showInfo;
   std::function<void(const QString &text)> showError;
 
-  // The whole command for `chain`, whose workbook is `data` (CalcWorkbookDataOf); returns the
+  // The whole command for `chain`, whose workbook is `data` (calcWorkbookDataOf); returns the
   // written file, empty when nothing was written.
   QString run(const DetailCalcState &chain, const CalcWorkbookData &data);
 

@@ -1,11 +1,11 @@
 #include "chain/ui/chain_calc_panel.h"
 
-#include "common/app_error.h"
-#include "common/ui/file_dialogs.h"
 #include "chain/chain_checks.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_network.h"
 #include "chain/ui/add_detail_data.h"
+#include "common/app_error.h"
+#include "common/ui/file_dialogs.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "session/calc_session.h"
 
@@ -55,7 +55,7 @@ const QColor BrokenCheckText(0xC0, 0x00, 0x00);
 
 } // namespace
 
-TDetailCalcPanel::TDetailCalcPanel(QWidget *parent) : QWidget(parent) {
+DetailCalcPanel::DetailCalcPanel(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Panel_CalcDetail"));
   confirm = [this](const QString &text, const QString &title) {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok | QMessageBox::Cancel, this);
@@ -102,7 +102,7 @@ TDetailCalcPanel::TDetailCalcPanel(QWidget *parent) : QWidget(parent) {
   RefreshStringGridHeader(true, false);
 }
 
-void TDetailCalcPanel::buildButtons() {
+void DetailCalcPanel::buildButtons() {
   const ButtonInfo buttons[] = {
       {1, QStringLiteral("输入数据"), QStringLiteral("输入原始数据")},
       {2, QStringLiteral("保存数据"), QString()},
@@ -146,7 +146,7 @@ void TDetailCalcPanel::buildButtons() {
   showTotals();
 }
 
-void TDetailCalcPanel::buildGrid() {
+void DetailCalcPanel::buildGrid() {
   SG_DetailCalc = new QTableWidget(this);
   SG_DetailCalc->setObjectName(QStringLiteral("SG_DetailCalc"));
   SG_DetailCalc->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -160,7 +160,7 @@ void TDetailCalcPanel::buildGrid() {
   static_cast<QVBoxLayout *>(layout())->addWidget(SG_DetailCalc, 1);
 }
 
-void TDetailCalcPanel::buildPopupMenu() {
+void DetailCalcPanel::buildPopupMenu() {
   PopupMenu_StringGrid = new QMenu(this);
   PopupMenu_StringGrid->setObjectName(QStringLiteral("PopupMenu_StringGrid"));
   const auto add = [this](const char *name, const QString &caption, const QKeySequence &key,
@@ -203,7 +203,7 @@ void TDetailCalcPanel::buildPopupMenu() {
   });
 }
 
-void TDetailCalcPanel::sizeButtons() {
+void DetailCalcPanel::sizeButtons() {
   // Six buttons and the five spaces between them fit the panel: none is cut at its right edge.
   const int width = (contentsRect().width() - 5 * ButtonSpacing) / 6;
   for (int i = 1; i <= 6; ++i)
@@ -211,33 +211,33 @@ void TDetailCalcPanel::sizeButtons() {
       button->setFixedWidth(std::max(0, width));
 }
 
-QSize TDetailCalcPanel::minimumSizeHint() const {
+QSize DetailCalcPanel::minimumSizeHint() const {
   return {0, 0};
 }
 
-void TDetailCalcPanel::resizeEvent(QResizeEvent *event) {
+void DetailCalcPanel::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   sizeButtons();
 }
 
-void TDetailCalcPanel::showEvent(QShowEvent *event) {
+void DetailCalcPanel::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   sizeButtons();
 }
 
-int TDetailCalcPanel::dataRows() const {
+int DetailCalcPanel::dataRows() const {
   return SG_DetailCalc->rowCount();
 }
 
-void TDetailCalcPanel::showTotals() {
+void DetailCalcPanel::showTotals() {
   edt_TotalPipeLength->setText(m_state.shownTotalLength());
   edt_TotalAreaNum->setText(m_state.shownTotalArea());
 }
 
-void TDetailCalcPanel::showStaleCells() {
+void DetailCalcPanel::showStaleCells() {
   // The results of a chain changed since its calculation stay readable, greyed.
   const QBrush stale = m_state.computed ? QBrush() : QBrush(Qt::gray);
-  const auto &schema = DetailColumnSchema();
+  const auto &schema = detailColumnSchema();
   for (int row = 0; row < SG_DetailCalc->rowCount(); ++row)
     for (int c = 0; c <= DetailGridCheckColumn; ++c)
       if (c == DetailGridCheckColumn || schema[size_t(c)].computed)
@@ -245,17 +245,17 @@ void TDetailCalcPanel::showStaleCells() {
           item->setForeground(stale);
 }
 
-void TDetailCalcPanel::RefreshStringGridHeader(bool isStartInit, bool haveSubArea) {
+void DetailCalcPanel::RefreshStringGridHeader(bool isStartInit, bool haveSubArea) {
   if (isStartInit) {
     m_contentWidths.clear();
     SG_DetailCalc->clear();
     SG_DetailCalc->setColumnCount(DetailGridCheckColumn + 1);
     SG_DetailCalc->setRowCount(1);
   }
-  SG_DetailCalc->setHorizontalHeaderLabels(DetailGridHeaders(haveSubArea)
-                                           << DetailGridCheckHeader());
+  SG_DetailCalc->setHorizontalHeaderLabels(detailGridHeaders(haveSubArea)
+                                           << detailGridCheckHeader());
   const QFontMetrics metrics(font());
-  const auto widths = DetailGridColumnWidths(
+  const auto widths = detailGridColumnWidths(
       haveSubArea, [&metrics](const QString &text) { return metrics.horizontalAdvance(text); });
   for (int c = 0; c < DetailGridColumns; ++c) {
     SG_DetailCalc->setColumnHidden(c, widths[c] < 0);
@@ -264,8 +264,8 @@ void TDetailCalcPanel::RefreshStringGridHeader(bool isStartInit, bool haveSubAre
   }
   // Wide enough for its longest text as well as for its header.
   SG_DetailCalc->setColumnWidth(DetailGridCheckColumn,
-                                std::max(metrics.horizontalAdvance(DetailGridCheckHeader()),
-                                         metrics.horizontalAdvance(DetailGridCheckWidestText())) +
+                                std::max(metrics.horizontalAdvance(detailGridCheckHeader()),
+                                         metrics.horizontalAdvance(detailGridCheckWidestText())) +
                                     10);
   // The texts already shown keep their columns wide.
   for (int c = 0; c < std::min(int(m_contentWidths.size()), SG_DetailCalc->columnCount()); ++c)
@@ -273,7 +273,7 @@ void TDetailCalcPanel::RefreshStringGridHeader(bool isStartInit, bool haveSubAre
       SG_DetailCalc->setColumnWidth(c, std::min(m_contentWidths[c], MaxColumnWidth));
 }
 
-void TDetailCalcPanel::sizeColumnsToContents(int first, int last) {
+void DetailCalcPanel::sizeColumnsToContents(int first, int last) {
   const QFontMetrics metrics(SG_DetailCalc->font());
   const int columns = SG_DetailCalc->columnCount();
   if (m_contentWidths.size() < columns)
@@ -294,17 +294,17 @@ void TDetailCalcPanel::sizeColumnsToContents(int first, int last) {
       SG_DetailCalc->setColumnWidth(c, std::min(m_contentWidths[c], MaxColumnWidth));
 }
 
-DetailCheckCell TDetailCalcPanel::checkCell(int index) const {
+DetailCheckCell DetailCalcPanel::checkCell(int index) const {
   const TDetailCalcData &data = m_state.DetailCalcList[index];
   StandardChecks::PipeKind pipe;
   const QString material = data.D_管道材质.trimmed();
   if (CalcSession *session = m_host.session ? m_host.session() : nullptr;
       session && !IsDitch(material))
-    pipe = SessionPipeTypes(*session)(material);
-  return DetailGridCheckText(m_state.DetailCalcList, index, pipe);
+    pipe = sessionPipeTypes(*session)(material);
+  return detailGridCheckText(m_state.DetailCalcList, index, pipe);
 }
 
-void TDetailCalcPanel::RefreshDetailGridRows(int first, int last) {
+void DetailCalcPanel::RefreshDetailGridRows(int first, int last) {
   RefreshStringGridHeader(false, m_state.HasBranchArea());
   if (dataRows() < last)
     SG_DetailCalc->setRowCount(last);
@@ -317,16 +317,16 @@ void TDetailCalcPanel::RefreshDetailGridRows(int first, int last) {
     item->setText(text);
   };
   for (int row = 1; row <= dataRows(); ++row)
-    setCell(row, DetailColumn::Number, SegmentName(row - 1));
+    setCell(row, DetailColumn::Number, segmentName(row - 1));
   const bool byInner = m_host.readInputs ? m_host.readInputs().calcByInner : false;
   for (int row = first; row <= last; ++row) {
     const int index = row - 1;
     const bool segment = index >= 0 && index < static_cast<int>(m_state.DetailCalcList.size());
     const DetailCheckCell check = segment ? checkCell(index) : DetailCheckCell();
-    for (const DetailColumnSpec &spec : DetailColumnSchema())
+    for (const DetailColumnSpec &spec : detailColumnSchema())
       if (spec.id != DetailColumn::Number)
         setCell(row, spec.id,
-                segment ? DetailCellText(m_state.DetailCalcList[size_t(index)], spec.id, byInner)
+                segment ? detailCellText(m_state.DetailCalcList[size_t(index)], spec.id, byInner)
                         : QString());
     setCell(row, DetailGridCheckColumn, check.text);
     markCheckedRow(row - 1, check);
@@ -336,7 +336,7 @@ void TDetailCalcPanel::RefreshDetailGridRows(int first, int last) {
   showTotals();
 }
 
-void TDetailCalcPanel::markCheckedRow(int gridRow, const DetailCheckCell &check) {
+void DetailCalcPanel::markCheckedRow(int gridRow, const DetailCheckCell &check) {
   // A pipe or ditch that does not carry its flow is seen at a glance: the whole row tinted and
   // its check cell in bold red; another broken rule shows in the check cell only.
   const bool overloaded = check.mark == DetailCheckCell::Mark::Overloaded;
@@ -352,17 +352,17 @@ void TDetailCalcPanel::markCheckedRow(int gridRow, const DetailCheckCell &check)
   cell->setFont(font);
 }
 
-int TDetailCalcPanel::selectedRow() const {
+int DetailCalcPanel::selectedRow() const {
   const int row = SG_DetailCalc->currentRow();
   return row < 0 ? 0 : row + 1;
 }
 
-void TDetailCalcPanel::selectRow(int row) {
+void DetailCalcPanel::selectRow(int row) {
   SG_DetailCalc->setCurrentCell(row - 1, 0);
   SG_DetailCalc->selectRow(row - 1);
 }
 
-void TDetailCalcPanel::DeleteSegment() {
+void DetailCalcPanel::DeleteSegment() {
   const int row = selectedRow();
   if (row == 0 || m_state.DetailCalcList.empty() ||
       row > static_cast<int>(m_state.DetailCalcList.size()))
@@ -379,7 +379,7 @@ void TDetailCalcPanel::DeleteSegment() {
   RefreshDetailGridRows(std::min(row, dataRows()), dataRows());
 }
 
-void TDetailCalcPanel::MoveSegmentUp() {
+void DetailCalcPanel::MoveSegmentUp() {
   const int row = selectedRow();
   if (row < 2 || !m_state.moveSegmentUp(row - 1))
     return;
@@ -387,7 +387,7 @@ void TDetailCalcPanel::MoveSegmentUp() {
   selectRow(row - 1);
 }
 
-void TDetailCalcPanel::MoveSegmentDown() {
+void DetailCalcPanel::MoveSegmentDown() {
   const int row = selectedRow();
   if (row == 0 || row >= dataRows() || !m_state.moveSegmentDown(row - 1))
     return;
@@ -395,7 +395,7 @@ void TDetailCalcPanel::MoveSegmentDown() {
   selectRow(row + 1);
 }
 
-void TDetailCalcPanel::ClearAllData() {
+void DetailCalcPanel::ClearAllData() {
   if (!confirm(QStringLiteral("确定要清空所有的数据吗？"), QStringLiteral("确认")))
     return;
   SG_DetailCalc->clearContents();
@@ -404,7 +404,7 @@ void TDetailCalcPanel::ClearAllData() {
   showTotals();
 }
 
-void TDetailCalcPanel::btn_XiangSuan1Click(int tag) {
+void DetailCalcPanel::btn_XiangSuan1Click(int tag) {
   if (tag == 1)
     ShowAddSegmentDialog();
   else if (tag == 2)
@@ -412,16 +412,16 @@ void TDetailCalcPanel::btn_XiangSuan1Click(int tag) {
   else if (tag == 3)
     LoadDetailData();
   else if (tag == 5)
-    ExportCalcWorkbook();
+    exportCalcWorkbook();
   else
     CalcDetailNetwork(tag == 6);
 }
 
-TFormAddDetailData *TDetailCalcPanel::entryDialog() const {
+TFormAddDetailData *DetailCalcPanel::entryDialog() const {
   return m_dialog.data();
 }
 
-TFormAddDetailData *TDetailCalcPanel::newDialog() {
+TFormAddDetailData *DetailCalcPanel::newDialog() {
   if (m_dialog)
     delete m_dialog.data();
   CalcSession *session = m_host.session ? m_host.session() : nullptr;
@@ -444,12 +444,12 @@ namespace {
 // offers.
 QStringList windowMaterials(CalcSession *session) {
   QStringList names = session ? session->pipes().pipeNames() : QStringList();
-  SetDitchKindsInList(names, false);
+  setDitchKindsInList(names, false);
   return names;
 }
 } // namespace
 
-TFormAddDetailData *TDetailCalcPanel::newEntryDialog(TFormAddDetailData::Mode mode) {
+TFormAddDetailData *DetailCalcPanel::newEntryDialog(TFormAddDetailData::Mode mode) {
   TFormAddDetailData *dialog = newDialog();
   const CalcInputs in = m_host.readInputs ? m_host.readInputs() : CalcInputs{};
   dialog->setMaterials(windowMaterials(m_host.session ? m_host.session() : nullptr),
@@ -466,11 +466,11 @@ TFormAddDetailData *TDetailCalcPanel::newEntryDialog(TFormAddDetailData::Mode mo
   return dialog;
 }
 
-void TDetailCalcPanel::ShowAddSegmentDialog() {
+void DetailCalcPanel::ShowAddSegmentDialog() {
   newEntryDialog(TFormAddDetailData::Mode::Add)->show();
 }
 
-void TDetailCalcPanel::ShowInsertSegmentDialog() {
+void DetailCalcPanel::ShowInsertSegmentDialog() {
   // A new segment before the selected one: the same materials, defaults and fields as add.
   TFormAddDetailData *dialog = m_dialog ? m_dialog.data() : nullptr;
   if (dialog) {
@@ -496,7 +496,7 @@ void TDetailCalcPanel::ShowInsertSegmentDialog() {
   dialog->show();
 }
 
-void TDetailCalcPanel::ShowModifySegmentDialog() {
+void DetailCalcPanel::ShowModifySegmentDialog() {
   const int row = selectedRow();
   if (row < 1 || row > static_cast<int>(m_state.DetailCalcList.size()))
     return;
@@ -506,13 +506,13 @@ void TDetailCalcPanel::ShowModifySegmentDialog() {
                        in.pipeMaterial);
   dialog->setMode(TFormAddDetailData::Mode::Modify);
   // The segment as the model holds it, in the grid's texts the dialog reads.
-  QStringList cells{SegmentName(row - 1)};
-  cells += DetailGridRowTexts(m_state.DetailCalcList[size_t(row - 1)], in.calcByInner);
+  QStringList cells{segmentName(row - 1)};
+  cells += detailGridRowTexts(m_state.DetailCalcList[size_t(row - 1)], in.calcByInner);
   dialog->fillFromGrid(cells, in.pipeMaterial);
   dialog->show();
 }
 
-void TDetailCalcPanel::mni_InsertRowClick() {
+void DetailCalcPanel::mni_InsertRowClick() {
   const QTableWidgetItem *number = SG_DetailCalc->item(0, DetailColumn::Number);
   const bool emptyTable = dataRows() == 1 && (!number || number->text().trimmed().isEmpty());
   if (selectedRow() < 1 || emptyTable)
@@ -521,7 +521,7 @@ void TDetailCalcPanel::mni_InsertRowClick() {
     ShowInsertSegmentDialog();
 }
 
-void TDetailCalcPanel::CalcDetailNetwork(bool recalc) {
+void DetailCalcPanel::CalcDetailNetwork(bool recalc) {
   CalcSession *session = m_host.session ? m_host.session() : nullptr;
   if (!session || !m_host.readInputs)
     return;
@@ -545,25 +545,25 @@ void TDetailCalcPanel::CalcDetailNetwork(bool recalc) {
     showError(out.messageText);
 }
 
-void TDetailCalcPanel::ExportCalcWorkbook() {
+void DetailCalcPanel::exportCalcWorkbook() {
   // The workbook comes from the chain's own results, as the command line writes it; the grid
   // only shows the same model.
   CalcSession *session = m_host.session ? m_host.session() : nullptr;
   const CalcInputs in = m_host.readInputs ? m_host.readInputs() : CalcInputs{};
-  CalcWorkbookData data = CalcWorkbookDataOf(
-      m_state, in.calcByInner, session ? SessionPipeTypes(*session) : PipeTypeLookup());
+  CalcWorkbookData data = calcWorkbookDataOf(
+      m_state, in.calcByInner, session ? sessionPipeTypes(*session) : PipeTypeLookup());
   data.defaultMaterial = in.pipeMaterial;
   m_workbook.run(m_state, data);
 }
 
-QScreen *TDetailCalcPanel::windowScreen() const {
+QScreen *DetailCalcPanel::windowScreen() const {
   const QWidget *main = window();
   if (QScreen *screen = QGuiApplication::screenAt(main->frameGeometry().center()))
     return screen;
   return main->screen() ? main->screen() : QGuiApplication::primaryScreen();
 }
 
-QRect MaximisedAreaGeometry(int gridWidth, const QRect &available) {
+QRect maximisedAreaGeometry(int gridWidth, const QRect &available) {
   // The window manager's frame around the client area, as far as it can be known before the
   // window is shown: enough that the title bar and its close box stay on the screen.
   constexpr int FrameWidth = 16;
@@ -577,7 +577,7 @@ QRect MaximisedAreaGeometry(int gridWidth, const QRect &available) {
   return {frame.topLeft(), client};
 }
 
-void TDetailCalcPanel::mni_MaxXiangSuanAreaClick() {
+void DetailCalcPanel::mni_MaxXiangSuanAreaClick() {
   if (!mni_MaxXiangSuanArea->isChecked()) {
     if (m_hostWindow)
       m_hostWindow->close();
@@ -601,7 +601,7 @@ void TDetailCalcPanel::mni_MaxXiangSuanAreaClick() {
   try {
     window->setObjectName(QStringLiteral("TFormDetailCalc"));
     window->setWindowTitle(QStringLiteral("室外详算"));
-    const QRect place = MaximisedAreaGeometry(width, screen ? screen->availableGeometry()
+    const QRect place = maximisedAreaGeometry(width, screen ? screen->availableGeometry()
                                                             : QRect(0, 0, width + 100, 700));
     window->resize(place.size());
     window->move(place.topLeft());
@@ -628,21 +628,21 @@ void TDetailCalcPanel::mni_MaxXiangSuanAreaClick() {
   delete window;
 }
 
-QString TDetailCalcPanel::dataFolder() const {
+QString DetailCalcPanel::dataFolder() const {
   return FileDialogs::startFolder(FileDialogs::Kind::DataFile);
 }
 
-void TDetailCalcPanel::SaveDetailData() {
+void DetailCalcPanel::SaveDetailData() {
   if (m_state.DetailCalcList.empty()) {
     showInformation(DetailFileMessages::NothingToSave, InformationTitle);
     return;
   }
   const QString proposed =
-      QDir(dataFolder()).filePath(DefaultDetailDataFileName(QDate::currentDate()));
+      QDir(dataFolder()).filePath(defaultDetailDataFileName(QDate::currentDate()));
   const QString chosen = askSaveFileName(proposed);
   if (chosen.trimmed().isEmpty())
     return;
-  const QString path = WithTxtExtension(chosen);
+  const QString path = withTxtExtension(chosen);
   // The dialog asked about the name it was given; another existing file is not replaced unasked.
   if (path != chosen && QFileInfo::exists(path) &&
       !askQuestion(
@@ -660,13 +660,13 @@ void TDetailCalcPanel::SaveDetailData() {
   settings.calcByInner = in.calcByInner;
   settings.defaultSlope = in.EditHengGuanPoDu;
   try {
-    WriteDetailDataFile(path, settings, m_state.DetailCalcList);
+    writeDetailDataFile(path, settings, m_state.DetailCalcList);
   } catch (const std::exception &e) {
     showError(Messages::withErrorPrefix(errorMessage(e)));
   }
 }
 
-void TDetailCalcPanel::LoadDetailData() {
+void DetailCalcPanel::LoadDetailData() {
   if (!m_state.DetailCalcList.empty() &&
       !askQuestion(DetailFileMessages::ConfirmLoad, QuestionTitle))
     return;
@@ -676,7 +676,7 @@ void TDetailCalcPanel::LoadDetailData() {
   FileDialogs::remember(FileDialogs::Kind::DataFile, path);
   DetailFileLoad load;
   try {
-    load = ReadDetailDataFile(path);
+    load = readDetailDataFile(path);
   } catch (const std::exception &e) {
     showError(Messages::withErrorPrefix(errorMessage(e)));
     return;

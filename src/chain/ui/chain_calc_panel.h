@@ -1,5 +1,5 @@
 #pragma once
-// TDetailCalcPanel: Panel_CalcDetail of the main window, the area of the outdoor detailed
+// DetailCalcPanel: Panel_CalcDetail of the main window, the area of the outdoor detailed
 // calculation (室外详算) that stands in the place of the calculation text for that type.
 //
 // It holds the six buttons btn_XiangSuan1 … btn_XiangSuan6, the two read-only totals and the
@@ -31,12 +31,12 @@ class QTableWidget;
 // `available`: the client area as wide as the grid (`gridWidth`) plus a margin, 518 high, both
 // cut to what the screen holds with the window frame around it; centred, its frame's top-left
 // corner on the screen, so that the title bar and its close box can always be reached.
-QRect MaximisedAreaGeometry(int gridWidth, const QRect &available);
+QRect maximisedAreaGeometry(int gridWidth, const QRect &available);
 
-class TDetailCalcPanel : public QWidget {
+class DetailCalcPanel : public QWidget {
   Q_OBJECT
 public:
-  explicit TDetailCalcPanel(QWidget *parent = nullptr);
+  explicit DetailCalcPanel(QWidget *parent = nullptr);
 
   struct Host {
     std::function<CalcSession *()> session; // null until the window has made its session
@@ -105,8 +105,8 @@ public:
   void SaveDetailData();
   void LoadDetailData();
   // 输出结果: the workbook of the rows the grid shows. Tests replace the command's dialogs.
-  void ExportCalcWorkbook();
-  TCalcWorkbookCommand &workbookCommand() { return m_workbook; }
+  void exportCalcWorkbook();
+  CalcWorkbookCommand &workbookCommand() { return m_workbook; }
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -130,7 +130,7 @@ private:
   QAction *mni_MaxXiangSuanArea = nullptr;
   QWidget *m_hostWindow = nullptr;       // TFormDetailCalc while the area is maximised
   QPointer<TFormAddDetailData> m_dialog; // at most one; it deletes itself when closed
-  TCalcWorkbookCommand m_workbook{this};
+  CalcWorkbookCommand m_workbook{this};
 
   QString dataFolder() const;
   // Widens the grid's columns to the widest text of rows first … last seen since the table was

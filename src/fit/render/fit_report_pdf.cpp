@@ -19,7 +19,7 @@ constexpr int Resolution = 300;
 class ReportPainter {
 public:
   explicit ReportPainter(QPdfWriter &writer) : m_writer(writer), m_painter(&writer) {
-    const QList<QFont> fonts = CalcSheetFonts();
+    const QList<QFont> fonts = calcSheetFonts();
     m_text = fonts[0];
     m_bold = fonts[1];
     m_bold.setPointSizeF(m_text.pointSizeF() * 1.3);
@@ -161,7 +161,7 @@ QPdfWriter *setUp(QPdfWriter &writer) {
 
 QByteArray fitReportPdf(const QString &source, const StormTable &table, TableUnit tableUnit,
                         const TableFit &fit, const FrequencyAnalysis *analysis, int *pageCount) {
-  RequireSheetFonts();
+  requireSheetFonts();
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   int pages = 0;
@@ -202,7 +202,7 @@ QByteArray fitReportPdf(const QString &source, const StormTable &table, TableUni
   }
   if (pageCount)
     *pageCount = pages;
-  return FixPdfTextMapping(buffer.data(), CalcSheetFonts());
+  return fixPdfTextMapping(buffer.data(), calcSheetFonts());
 }
 
 void writeFitReportPdf(const QString &path, const QString &source, const StormTable &table,
@@ -214,7 +214,7 @@ void writeFitReportPdf(const QString &path, const QString &source, const StormTa
 void writeCheckReportPdf(const QString &path, const QString &source, const StormTable &table,
                          TableUnit tableUnit, const QString &formula,
                          const ErrorStatistics &statistics) {
-  RequireSheetFonts();
+  requireSheetFonts();
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   {
@@ -229,5 +229,5 @@ void writeCheckReportPdf(const QString &path, const QString &source, const Storm
     report.heading(QStringLiteral("误差"));
     report.table(statisticsText(table, statistics));
   }
-  writeFileAtomically(path, FixPdfTextMapping(buffer.data(), CalcSheetFonts()));
+  writeFileAtomically(path, fixPdfTextMapping(buffer.data(), calcSheetFonts()));
 }

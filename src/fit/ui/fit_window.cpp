@@ -378,7 +378,7 @@ void FitWindow::saveAsCustomFormula() {
   }
   try {
     const CustomFormulaInput input = customFormulaInput(*m_fit, province->text(), city->text());
-    SaveCustomFormula(m_session.customFormulaFileName(), m_session.customFormulas(), input);
+    saveCustomFormula(m_session.customFormulaFileName(), m_session.customFormulas(), input);
     if (m_saved)
       m_saved(input.province, input.city);
     QMessageBox::information(
@@ -440,7 +440,7 @@ void FitWindow::showError(const QString &message) {
   box.exec();
 }
 
-void ShowFitWindow(QWidget *parent, CalcSession &session,
+void showFitWindow(QWidget *parent, CalcSession &session,
                    std::function<void(const QString &, const QString &)> saved) {
   static QPointer<FitWindow> window;
   if (!window || window->parent() != parent)

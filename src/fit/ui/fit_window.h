@@ -74,5 +74,5 @@ private:
 };
 
 // Opens the window (one per main window, kept).
-void ShowFitWindow(QWidget *parent, CalcSession &session,
+void showFitWindow(QWidget *parent, CalcSession &session,
                    std::function<void(const QString &, const QString &)> saved);

@@ -198,7 +198,7 @@ private:
 
     p.setFont(m_footer);
     p.drawText(QRectF(0, m_height - m_footerHeight, m_width, m_footerHeight),
-               Qt::AlignHCenter | Qt::AlignBottom, SheetPageNumber(page + 1, pages));
+               Qt::AlignHCenter | Qt::AlignBottom, sheetPageNumber(page + 1, pages));
 
     if (page == 0 && !m_formulaLayouts.empty()) {
       p.setFont(m_formula);
@@ -650,14 +650,14 @@ void renameDestinations(QByteArray &line, int skip, const QHash<uint, uint> &map
 
 } // namespace
 
-QPageLayout CalcSheetPageLayout(const CalcSheet &sheet) {
+QPageLayout calcSheetPageLayout(const CalcSheet &sheet) {
   return QPageLayout(QPageSize(QPageSize::A4),
                      sheet.kind == CalcSheet::Kind::ChainTable ? QPageLayout::Landscape
                                                                : QPageLayout::Portrait,
                      QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
 }
 
-void RequireSheetFonts() {
+void requireSheetFonts() {
   if (familiesInstalled())
     return;
   for (const char *file : FontFiles)
@@ -668,47 +668,47 @@ void RequireSheetFonts() {
       throw AppError(QStringLiteral("缺少字体“%1”（fonts-noto-cjk），无法输出计算书").arg(family));
 }
 
-QList<QFont> CalcSheetFonts() {
+QList<QFont> calcSheetFonts() {
   return {sheetFont(SansFamily, TextSize), sheetFont(SansFamily, TextSize, true),
           sheetFont(MonoFamily, TextSize)};
 }
 
-int PaintCalcSheet(QPagedPaintDevice &device, const CalcSheet &sheet) {
-  RequireSheetFonts();
+int paintCalcSheet(QPagedPaintDevice &device, const CalcSheet &sheet) {
+  requireSheetFonts();
   SheetPainter painter(device, sheet);
   return painter.paint();
 }
 
-QByteArray CalcSheetPdf(const CalcSheet &sheet, int *pageCount,
+QByteArray calcSheetPdf(const CalcSheet &sheet, int *pageCount,
                         const std::optional<QPageLayout> &layout) {
-  RequireSheetFonts();
+  requireSheetFonts();
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   int pages = 0;
   {
     QPdfWriter writer(&buffer);
-    writer.setPageLayout(layout ? *layout : CalcSheetPageLayout(sheet));
+    writer.setPageLayout(layout ? *layout : calcSheetPageLayout(sheet));
     writer.setResolution(600);
     writer.setTitle(sheet.heading);
     writer.setCreator(QStringLiteral("霖算"));
-    pages = PaintCalcSheet(writer, sheet);
+    pages = paintCalcSheet(writer, sheet);
   }
   if (pageCount)
     *pageCount = pages;
-  return FixPdfTextMapping(buffer.data(), CalcSheetFonts());
+  return fixPdfTextMapping(buffer.data(), calcSheetFonts());
 }
 
 void WriteCalcSheetPdf(const QString &path, const CalcSheet &sheet,
                        const std::optional<QPageLayout> &layout) {
-  writeFileAtomically(path, CalcSheetPdf(sheet, nullptr, layout));
+  writeFileAtomically(path, calcSheetPdf(sheet, nullptr, layout));
 }
 
 void WriteChainSheetPdf(const QString &path, const TitleBlock &title, const DetailCalcState &chain,
                         bool calcByInner, const QString &checkBlock) {
-  WriteCalcSheetPdf(path, ChainCalcSheet(title, chain, calcByInner, checkBlock));
+  WriteCalcSheetPdf(path, chainCalcSheet(title, chain, calcByInner, checkBlock));
 }
 
-QHash<uint, uint> PdfTextRenames(const QList<QFont> &fonts) {
+QHash<uint, uint> pdfTextRenames(const QList<QFont> &fonts) {
   QHash<uint, uint> map;
   for (const QFont &font : fonts) {
     const QRawFont raw = QRawFont::fromFont(font);
@@ -727,10 +727,10 @@ QHash<uint, uint> PdfTextRenames(const QList<QFont> &fonts) {
   return map;
 }
 
-QByteArray FixPdfTextMapping(QByteArray pdf, const QList<QFont> &fonts) {
+QByteArray fixPdfTextMapping(QByteArray pdf, const QList<QFont> &fonts) {
   // The map is the same for every sheet: the faces are fixed.
-  static const QHash<uint, uint> sheetMap = PdfTextRenames(CalcSheetFonts());
-  const QHash<uint, uint> map = fonts == CalcSheetFonts() ? sheetMap : PdfTextRenames(fonts);
+  static const QHash<uint, uint> sheetMap = pdfTextRenames(calcSheetFonts());
+  const QHash<uint, uint> map = fonts == calcSheetFonts() ? sheetMap : pdfTextRenames(fonts);
   if (map.isEmpty())
     return pdf;
   for (qsizetype begin = pdf.indexOf("begincmap"); begin >= 0;

@@ -23,19 +23,19 @@
 class QPagedPaintDevice;
 
 // A4, portrait for the text, landscape for the chain's table; margins of 15 mm.
-QPageLayout CalcSheetPageLayout(const CalcSheet &sheet);
+QPageLayout calcSheetPageLayout(const CalcSheet &sheet);
 
 // The faces the sheet is set in must be installed (Debian: fonts-noto-cjk); throws AppError
 // naming the one that is missing. Needs a QGuiApplication.
-void RequireSheetFonts();
+void requireSheetFonts();
 
-// Paints the sheet on `device`, whose page layout the caller has set (CalcSheetPageLayout), and
+// Paints the sheet on `device`, whose page layout the caller has set (calcSheetPageLayout), and
 // returns the number of pages. Needs a QGuiApplication.
-int PaintCalcSheet(QPagedPaintDevice &device, const CalcSheet &sheet);
+int paintCalcSheet(QPagedPaintDevice &device, const CalcSheet &sheet);
 
-// The sheet as a PDF file's bytes, on the pages of `layout` (default: CalcSheetPageLayout);
+// The sheet as a PDF file's bytes, on the pages of `layout` (default: calcSheetPageLayout);
 // pageCount, when given, receives the number of pages.
-QByteArray CalcSheetPdf(const CalcSheet &sheet, int *pageCount = nullptr,
+QByteArray calcSheetPdf(const CalcSheet &sheet, int *pageCount = nullptr,
                         const std::optional<QPageLayout> &layout = std::nullopt);
 
 // Writes the PDF whole and atomically; throws AppError when the fonts are missing or the file
@@ -49,17 +49,17 @@ void WriteCalcSheetPdf(const QString &path, const CalcSheet &sheet,
 void WriteChainSheetPdf(const QString &path, const TitleBlock &title, const DetailCalcState &chain,
                         bool calcByInner, const QString &checkBlock = QString());
 
-// The fonts PaintCalcSheet sets its texts in.
-QList<QFont> CalcSheetFonts();
+// The fonts paintCalcSheet sets its texts in.
+QList<QFont> calcSheetFonts();
 
 // A CJK face maps a radical (U+2E80–U+2FDF) and the ideograph it looks like to one glyph; the PDF
 // writer names each embedded glyph by the first character that maps to it, so 页 and 雨 would be
 // extracted as ⻚ and ⾬, and the blank as a tab, which extraction drops. This renames such
 // glyphs by their ideograph (and the blank) in the PDF's character maps (same byte length, so
 // nothing else in the file moves). `fonts` are the faces used.
-QByteArray FixPdfTextMapping(QByteArray pdf, const QList<QFont> &fonts);
+QByteArray fixPdfTextMapping(QByteArray pdf, const QList<QFont> &fonts);
 
-// The renames FixPdfTextMapping makes for `fonts`: radical → ideograph of the same glyph (the
+// The renames fixPdfTextMapping makes for `fonts`: radical → ideograph of the same glyph (the
 // first such ideograph of U+4E00–U+9FFF, the first face that has the radical deciding), and
 // tab → blank where a face draws both with one glyph.
-QHash<uint, uint> PdfTextRenames(const QList<QFont> &fonts);
+QHash<uint, uint> pdfTextRenames(const QList<QFont> &fonts);

@@ -1,8 +1,8 @@
 #include "sheets/ui/calc_sheet_commands.h"
 
+#include "chain/chain_checks.h"
 #include "common/app_error.h"
 #include "common/ui/file_dialogs.h"
-#include "chain/chain_checks.h"
 #include "session/calc_session.h"
 #include "sheets/render/calc_sheet_pdf.h"
 
@@ -78,12 +78,12 @@ CalcSheet CalcSheetCommands::currentSheet(const TitleBlock &title) const {
     if (!chain)
       throw AppError(SheetTexts::NoSegments);
     const QString checks = m_host.standardChecks && m_host.standardChecks()
-                               ? DetailCheckBlock(*chain, SessionPipeTypes(*session))
+                               ? detailCheckBlock(*chain, sessionPipeTypes(*session))
                                : QString();
-    return ChainCalcSheet(title, *chain, m_host.calcByInner(), checks);
+    return chainCalcSheet(title, *chain, m_host.calcByInner(), checks);
   }
   // The memo's aligned columns were measured in its own proportional face.
-  return TextCalcSheet(title, TextSheetHeading(type), SheetFormulaLines(state), m_host.calcText(),
+  return textCalcSheet(title, textSheetHeading(type), sheetFormulaLines(state), m_host.calcText(),
                        false);
 }
 
@@ -104,7 +104,7 @@ std::optional<CalcSheet> CalcSheetCommands::prepareSheet() {
   }
   TitleBlock offered = m_host.loadTitleBlock ? m_host.loadTitleBlock() : TitleBlock{};
   if (offered.date.isEmpty())
-    offered.date = TodayText();
+    offered.date = todayText();
   const std::optional<TitleBlock> block = askTitleBlock(offered);
   if (!block)
     return std::nullopt;
@@ -146,7 +146,7 @@ void CalcSheetCommands::mni_PrintCalcSheetClick() {
     if (!sheet)
       return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(CalcSheetPageLayout(*sheet));
+    printer.setPageLayout(calcSheetPageLayout(*sheet));
     printer.setDocName(sheet->heading);
     if (!askPrinter(printer))
       return;
@@ -156,7 +156,7 @@ void CalcSheetCommands::mni_PrintCalcSheetClick() {
       WriteCalcSheetPdf(printer.outputFileName(), *sheet, printer.pageLayout());
       return;
     }
-    PaintCalcSheet(printer, *sheet);
+    paintCalcSheet(printer, *sheet);
   } catch (const std::exception &e) {
     showError(Messages::withErrorPrefix(errorMessage(e)));
   }

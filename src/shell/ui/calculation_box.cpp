@@ -1,8 +1,8 @@
 #include "shell/ui/calculation_box.h"
 
+#include "chain/ui/chain_calc_panel.h"
 #include "common/common_texts.h"
 #include "common/ui/wide_popup_combo.h"
-#include "chain/ui/chain_calc_panel.h"
 #include "engine/calc_fields.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "shell/ui/balloon_hint.h"
@@ -125,7 +125,7 @@ void CalculationBox::buildFields() {
   for (const CalcFieldInfo &field : calcFields())
     m_captions[static_cast<std::size_t>(field.edit)] = makeCaptionButton(
         field.captionButton, field.caption, field.hintTag, field.captionClickable);
-  btn_Pipe = makeCaptionButton("btn_Pipe", PipeCaption(CalcType::RoofSingle), 8, true);
+  btn_Pipe = makeCaptionButton("btn_Pipe", pipeCaption(CalcType::RoofSingle), 8, true);
 
   for (const CalcFieldInfo &field : calcFields()) {
     auto *e = new NumericEdit(this);
@@ -197,7 +197,7 @@ void CalculationBox::buildResult() {
   Memo_Result->setReadOnly(true);
   Memo_Result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   m_layout->addWidget(Memo_Result, 1);
-  Panel_CalcDetail = new TDetailCalcPanel(this);
+  Panel_CalcDetail = new DetailCalcPanel(this);
   Panel_CalcDetail->hide();
   m_layout->addWidget(Panel_CalcDetail, 1);
 }
@@ -284,7 +284,7 @@ void CalculationBox::setDitchKindsInPipeList(bool remove) {
   for (int i = 0; i < cbb_Pipe->count(); ++i)
     items.append(cbb_Pipe->itemText(i));
   const qsizetype before = items.size();
-  SetDitchKindsInList(items, remove);
+  setDitchKindsInList(items, remove);
   const QSignalBlocker blocker(cbb_Pipe);
   if (items.size() > before) {
     cbb_Pipe->addItems(items.mid(before));
@@ -320,11 +320,11 @@ void CalculationBox::applyFieldLayout() {
   const QString material = selectedPipe();
   const bool outdoor = type == CalcType::OutdoorEstimate || type == CalcType::OutdoorDetail;
   const bool ditch = outdoor && IsDitch(material);
-  const bool trapezoid = ditch && IsTrapezoidDitch(material);
+  const bool trapezoid = ditch && isTrapezoidDitch(material);
 
-  caption(E::EditStormTime)->setText(StormTimeCaption(type));
-  btn_Pipe->setText(PipeCaption(type));
-  caption(E::EditPipeNum)->setText(PipeNumCaption(type, ditch));
+  caption(E::EditStormTime)->setText(stormTimeCaption(type));
+  btn_Pipe->setText(pipeCaption(type));
+  caption(E::EditPipeNum)->setText(pipeNumCaption(type, ditch));
   caption(E::EditHengGuanPoDu)->setText(SlopeCaption(type, ditch));
 
   QSet<QWidget *> shown;

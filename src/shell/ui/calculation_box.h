@@ -24,7 +24,7 @@ class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
 class BalloonHint;
-class TDetailCalcPanel;
+class DetailCalcPanel;
 class NumericEdit;
 class RepeatYearCombo;
 
@@ -73,7 +73,7 @@ public:
   bool showOutcome(const CalcOutcome &outcome);
   void hideBalloon();
   // The outdoor detailed calculation's panel (type 4).
-  TDetailCalcPanel *detailPanel() const { return Panel_CalcDetail; }
+  DetailCalcPanel *detailPanel() const { return Panel_CalcDetail; }
 
   // The caption of the button that last asked for a hint picture.
   QString hintCaption() const { return m_hintCaption; }
@@ -132,7 +132,7 @@ private:
   QComboBox *cbb_Pipe = nullptr;
   QCheckBox *chk_CalcByInner = nullptr;
   QPlainTextEdit *Memo_Result = nullptr;
-  TDetailCalcPanel *Panel_CalcDetail = nullptr;
+  DetailCalcPanel *Panel_CalcDetail = nullptr;
   BalloonHint *BalloonHint1 = nullptr;
   // The edit whose keystroke runs the calculation, while it runs.
   NumericEdit *m_typingEdit = nullptr;

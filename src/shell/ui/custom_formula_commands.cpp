@@ -81,7 +81,7 @@ void CustomFormulaCommands::saveFromDialog(const QString &modifyId) {
   const CustomFormulaInput input = m_dialog->input();
   QString id;
   try {
-    id = SaveCustomFormula(m_session->customFormulaFileName(), m_session->customFormulas(), input,
+    id = saveCustomFormula(m_session->customFormulaFileName(), m_session->customFormulas(), input,
                            modifyId);
   } catch (const AppError &e) {
     showError(m_window, e.message());
@@ -162,7 +162,7 @@ void CustomFormulaCommands::Menu_DelCurrentFormulaClick() {
   const QString province = m_formulaBox->currentProvince();
   const QString city = m_formulaBox->currentCity();
   try {
-    DeleteCustomFormula(m_session->customFormulaFileName(), m_session->customFormulas(),
+    deleteCustomFormula(m_session->customFormulaFileName(), m_session->customFormulas(),
                         current->id);
   } catch (const AppError &e) {
     showError(m_window, e.message());

@@ -4,20 +4,18 @@
 
 #include "build_settings.h"
 #include "catalogue/custom_formula_file.h"
+#include "chain/chain_data_file.h"
+#include "chain/ui/chain_calc_panel.h"
 #include "common/app_error.h"
 #include "common/app_folders.h"
 #include "common/ui/desktop_open.h"
 #include "common/ui/file_dialogs.h"
-#include "chain/chain_data_file.h"
-#include "chain/ui/chain_calc_panel.h"
 #include "engine/calc_messages.h"
+#include "fit/ui/fit_window.h"
 #include "help/about_links.h"
 #include "help/ui/form_about.h"
 #include "help/ui/form_my_hint.h"
-#include "update/ui/form_update.h"
 #include "help/ui/help_commands.h"
-#include "storm/ui/intensity_window.h"
-#include "fit/ui/fit_window.h"
 #include "presentation/render/font_measurer.h"
 #include "presentation/ui/form_area_define.h"
 #include "presentation/ui/formula_picture_dialog.h"
@@ -33,6 +31,8 @@
 #include "shell/ui/installed_commands.h"
 #include "shell/ui/live_commands.h"
 #include "shell/ui/message_boxes.h"
+#include "storm/ui/intensity_window.h"
+#include "update/ui/form_update.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -171,8 +171,8 @@ void TFormStormCalc::buildFileMenu(QMenu *file) {
        [this]() -> const DetailCalcState * { return &GroupBox2->detailPanel()->detailState(); },
        [this] { return GroupBox2->calcByInner(); },
        [this] { return menu_StandardChecks->isChecked(); },
-       [this] { return readTitleBlock(SettingsFileName, TodayText()); },
-       [this](const TitleBlock &block) { writeTitleBlock(SettingsFileName, block, TodayText()); },
+       [this] { return readTitleBlock(SettingsFileName, todayText()); },
+       [this](const TitleBlock &block) { writeTitleBlock(SettingsFileName, block, todayText()); },
        [this](const QString &text) { showErrorBox(this, text, Messages::ErrorTitle); }});
   connect(addNamedItem(file, "mni_CalcSheetPdf", QStringLiteral("输出计算书(PDF)…")),
           &QAction::triggered, this, [this] { m_calcSheets->mni_CalcSheetPdfClick(); });
@@ -221,8 +221,8 @@ void TFormStormCalc::buildToolsMenu(QMenu *tools) {
   // A formula compiled from a table or from rainfall records; a saved one is listed at once.
   connect(addNamedItem(tools, "mni_FitFormula", QStringLiteral("暴雨强度公式编制")),
           &QAction::triggered, this, [this] {
-            ShowFitWindow(this, session(),
-                          [this](const QString &, const QString &) { OpenFormulaDatabase(); });
+            showFitWindow(this, session(),
+                          [this](const QString &, const QString &) { openFormulaDatabase(); });
           });
 }
 
@@ -491,7 +491,7 @@ void TFormStormCalc::StartupOnIdle() {
   if (m_startupFinished || m_startupFailed)
     return;
   try {
-    OpenFormulaDatabase();
+    openFormulaDatabase();
     if (m_startupFailed)
       return;
     LoadPipeNames();
@@ -557,7 +557,7 @@ void TFormStormCalc::endProgram() {
   close();
 }
 
-void TFormStormCalc::OpenFormulaDatabase() {
+void TFormStormCalc::openFormulaDatabase() {
   if (!openDatabaseOrEnd())
     return;
   // The custom formula file is read again; without it the lines read before stay. A file that
@@ -571,7 +571,7 @@ void TFormStormCalc::OpenFormulaDatabase() {
   }
   if (!loadError.isEmpty())
     showErrorBox(this, Messages::ErrorPrefix + loadError, Messages::ErrorTitle);
-  else if (const QString skipped = SkippedLinesMessage(m_session->customFormulas());
+  else if (const QString skipped = skippedLinesMessage(m_session->customFormulas());
            loaded && !skipped.isEmpty())
     showFileWarning(skipped);
   GroupBox1->fillProvinces();
@@ -668,7 +668,7 @@ void TFormStormCalc::applyDetailFileSettings(const DetailFileLoad &load) {
   QStringList materials;
   for (int i = 0; pipes && i < pipes->count(); ++i)
     materials << pipes->itemText(i);
-  ApplyDetailFileInputs(load, materials, in);
+  applyDetailFileInputs(load, materials, in);
   GroupBox2->setEditText(CalcEdit::EditRepeatYear, in.EditRepeatYear);
   GroupBox2->selectRepeatYearItem(in.EditRepeatYear);
   GroupBox2->setEditText(CalcEdit::EditStormTime, in.EditStormTime);

@@ -19,7 +19,7 @@
 //  - CalculationBox (GroupBox2, src/shell/ui) holds the calculation types, the input fields
 //    built from the field table (src/engine/calc_fields.h), the material list, and shows the
 //    result: the memo, the error balloon, or the detailed calculation's panel
-//    (TDetailCalcPanel, src/chain/ui);
+//    (DetailCalcPanel, src/chain/ui);
 //  - MyCalcFuncMain here is the one place every trigger calls: it reads both boxes into
 //    CalcInputs, runs the session and shows the CalcOutcome it returns.
 //
@@ -112,7 +112,7 @@ public:
   void cbb_CityChange();
   void chk_ShowMainFOnlyClick();
   void ComboBoxFormulaInCityChange();
-  void OpenFormulaDatabase();
+  void openFormulaDatabase();
   // 帮助 → 检查更新...
   void Menu_UpdateClick();
 

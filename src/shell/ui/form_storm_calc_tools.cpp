@@ -37,12 +37,12 @@ QStringList itemsOf(const QComboBox *list) {
 void TFormStormCalc::SmallToolClick(SmallTool tool) {
   runGuarded(this, [this, tool] {
     if (tool == SmallTool::Ditch) {
-      OpenRectDitchCalc(this, showToolBalloon);
+      openRectDitchCalc(this, showToolBalloon);
       return;
     }
     const auto *pipes = GroupBox2->findChild<QComboBox *>(QStringLiteral("cbb_Pipe"));
     const auto *slope = GroupBox2->findChild<QLineEdit *>(QStringLiteral("EditHengGuanPoDu"));
-    OpenPipeCalc(session(), this, itemsOf(pipes), pipes ? pipes->currentIndex() : -1,
+    openPipeCalc(session(), this, itemsOf(pipes), pipes ? pipes->currentIndex() : -1,
                  slope ? slope->text() : QString(), calcState().AllData.A_雨水流量_ls,
                  showToolBalloon);
   });

@@ -4,9 +4,9 @@
 #include "common/number_format.h"
 #include "common/text_file.h"
 #include "common/ui/file_dialogs.h"
+#include "session/calc_session.h"
 #include "storm/intensity_export.h"
 #include "storm/ui/outline_svg.h"
-#include "session/calc_session.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -73,7 +73,7 @@ bool saveCsv(QWidget *parent, const QString &suggested, const QString &text) {
 
 // A linear axis from 0 to a round top with round steps, labelled without needless decimals.
 void setRoundRange(QValueAxis *axis, double maximum) {
-  const RoundAxis round = RoundAxisFromZero(maximum);
+  const RoundAxis round = roundAxisFromZero(maximum);
   axis->setTickType(QValueAxis::TicksFixed);
   axis->setRange(0, round.top);
   axis->setTickCount(round.ticks);
@@ -122,7 +122,7 @@ QWidget *IntensityWindow::buildTablePage() {
   cbb_Unit->setObjectName(QStringLiteral("cbb_Unit"));
   for (IntensityUnit u :
        {IntensityUnit::LSha, IntensityUnit::MmMin, IntensityUnit::MmH, IntensityUnit::DepthMm})
-    cbb_Unit->addItem(IntensityUnitCaption(u), int(u));
+    cbb_Unit->addItem(intensityUnitCaption(u), int(u));
   chk_LogAxes = new QCheckBox(QStringLiteral("对数坐标"), page);
   chk_LogAxes->setObjectName(QStringLiteral("chk_LogAxes"));
   chk_LogAxes->setChecked(true);
@@ -246,7 +246,7 @@ void IntensityWindow::recalcTable() {
     const QStringList periods = parseNumberList(edt_Periods->text(), QStringLiteral("重现期P"));
     const QStringList durations =
         parseNumberList(edt_Durations->text(), QStringLiteral("降雨历时t"));
-    m_table = BuildIntensityTable(m_session, m_source(), periods, durations, unit());
+    m_table = buildIntensityTable(m_session, m_source(), periods, durations, unit());
     lbl_TableError->hide();
   } catch (const AppError &e) {
     m_table = IntensityTable{};
@@ -274,7 +274,7 @@ void IntensityWindow::recalcTable() {
   for (int r = 0; r < m_table.cells.size(); ++r)
     for (int c = 0; c < m_table.cells[r].size(); ++c) {
       const IntensityTableCell &cell = m_table.cells[r][c];
-      auto *item = new QTableWidgetItem(cell.computed ? FormatTableValue(cell.value, TableDigits)
+      auto *item = new QTableWidgetItem(cell.computed ? formatTableValue(cell.value, TableDigits)
                                                       : QString());
       item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       item->setToolTip(cell.computed ? cell.formula : cell.reason);
@@ -293,7 +293,7 @@ void IntensityWindow::fillCurveChart(QChart *chart, bool interactive) {
     chart->removeAxis(axis), delete axis;
   chart->legend()->setAlignment(Qt::AlignRight);
   // The unit chosen now, also while the lists cannot be read and the table is empty.
-  chart->setTitle(IntensityChartTitle(m_source(), unit()));
+  chart->setTitle(intensityChartTitle(m_source(), unit()));
   const bool log = chk_LogAxes->isChecked();
   QAbstractAxis *x = nullptr;
   QAbstractAxis *y = nullptr;
@@ -317,7 +317,7 @@ void IntensityWindow::fillCurveChart(QChart *chart, bool interactive) {
     y = vy;
   }
   x->setTitleText(QStringLiteral("降雨历时 t (分钟)"));
-  y->setTitleText(IntensityUnitCaption(unit()));
+  y->setTitleText(intensityUnitCaption(unit()));
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   double lo = 0, hi = 0, tlo = 0, thi = 0;
@@ -364,8 +364,8 @@ void IntensityWindow::fillCurveChart(QChart *chart, bool interactive) {
       if (distance >= 0)
         lbl_Hover->setText(QStringLiteral("%1，t=%2分钟：%3 %4")
                                .arg(name, formatGeneral(best.x()),
-                                    FormatTableValue(best.y(), TableDigits),
-                                    IntensityUnitCaption(m_table.unit)));
+                                    formatTableValue(best.y(), TableDigits),
+                                    intensityUnitCaption(m_table.unit)));
     });
   }
   if (any) {
@@ -391,7 +391,7 @@ void IntensityWindow::recalcStorm() {
     double P = 0;
     if (!parseNumber(edt_StormP->text(), P))
       throw AppError(Messages::ErrorPrefix + QStringLiteral("[重现期P]数值有误，请检查！"));
-    m_storm = BuildDesignStorm(m_session, m_source(), edt_StormP->text().trimmed(), T, step, r);
+    m_storm = buildDesignStorm(m_session, m_source(), edt_StormP->text().trimmed(), T, step, r);
     const DesignStorm &s = *m_storm;
     lbl_StormInfo->setStyleSheet(QString());
     lbl_StormInfo->setText(
@@ -426,7 +426,7 @@ void IntensityWindow::fillHyetograph(QChart *chart) {
   }
   const DesignStorm &s = *m_storm;
   chart->setTitle(QStringLiteral("%1 芝加哥雨型 P=%2年 T=%3分钟 Δt=%4分钟 r=%5")
-                      .arg(IntensityPlaceText(m_source()),
+                      .arg(intensityPlaceText(m_source()),
                            formatGeneral(s.shape.P == 0 ? 0 : edt_StormP->text().toDouble()),
                            formatGeneral(s.duration), formatGeneral(s.step),
                            formatGeneral(s.peakRatio))
@@ -467,14 +467,14 @@ void IntensityWindow::fillHyetograph(QChart *chart) {
 }
 
 void IntensityWindow::copyTable() {
-  QApplication::clipboard()->setText(IntensityTableClipboardText(m_table, TableDigits));
+  QApplication::clipboard()->setText(intensityTableClipboardText(m_table, TableDigits));
 }
 
 void IntensityWindow::saveTableCsv() {
   try {
     const FormulaSource source = m_source();
     saveCsv(this,
-            QStringLiteral("暴雨强度查算表_%1.csv").arg(IntensityPlaceText(source).remove(u' ')),
+            QStringLiteral("暴雨强度查算表_%1.csv").arg(intensityPlaceText(source).remove(u' ')),
             IntensityTableCsv(m_table, source, TableDigits));
   } catch (const AppError &e) {
     showError(this, e.message());
@@ -493,7 +493,7 @@ std::unique_ptr<QChart> IntensityWindow::exportChart(ChartKind kind) {
 void IntensityWindow::saveChart(ChartKind kind) {
   const QString base =
       kind == ChartKind::Curves ? QStringLiteral("IDF曲线") : QStringLiteral("芝加哥雨型");
-  const QString place = IntensityPlaceText(m_source()).remove(u' ');
+  const QString place = intensityPlaceText(m_source()).remove(u' ');
   QString filter = QStringLiteral("PNG 图片 (*.png)");
   QString path =
       FileDialogs::getSaveFileName(this, FileDialogs::Kind::Chart, QStringLiteral("保存图片"),
@@ -518,7 +518,7 @@ void IntensityWindow::saveStormCsv() {
   if (!m_storm)
     return;
   try {
-    saveCsv(this, QStringLiteral("芝加哥雨型.csv"), DesignStormCsv(*m_storm));
+    saveCsv(this, QStringLiteral("芝加哥雨型.csv"), designStormCsv(*m_storm));
   } catch (const AppError &e) {
     showError(this, e.message());
   }
@@ -535,7 +535,7 @@ void IntensityWindow::saveStormSwmm() {
   try {
     const QString name = QStringLiteral("Chicago_P") + edt_StormP->text().trimmed();
     // SWMM reads plain ASCII; the fragment holds nothing else.
-    writeFileAtomically(path, DesignStormSwmm(*m_storm, name).toUtf8());
+    writeFileAtomically(path, designStormSwmm(*m_storm, name).toUtf8());
   } catch (const AppError &e) {
     showError(this, e.message());
   }

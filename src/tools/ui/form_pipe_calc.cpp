@@ -34,7 +34,7 @@ TFormPipeCalc::TFormPipeCalc(CalcSession &session, QWidget *parent)
   grid->addWidget(edt_Flow, 1, 1);
   cbb_Flow = new QComboBox(this);
   cbb_Flow->setObjectName(QStringLiteral("cbb_Flow"));
-  cbb_Flow->addItems(ToolFlowUnitLabels());
+  cbb_Flow->addItems(toolFlowUnitLabels());
   grid->addWidget(cbb_Flow, 1, 2);
 
   chk_CalcByInner = new QCheckBox(QStringLiteral("按内径计算"), this);
@@ -70,7 +70,7 @@ TFormPipeCalc::TFormPipeCalc(CalcSession &session, QWidget *parent)
   lbl_RealFlow->setTextInteractionFlags(Qt::TextSelectableByMouse);
   grid->addWidget(lbl_RealFlow, 6, 0, 1, 3);
 
-  grid->addLayout(newToolCalcButtons(this, [this] { CalcPipe(); }), 7, 0, 1, 3);
+  grid->addLayout(newToolCalcButtons(this, [this] { calcPipe(); }), 7, 0, 1, 3);
 
   showError = [this](const QString &text) {
     QMessageBox::critical(this, QStringLiteral("出错"), text);
@@ -83,7 +83,7 @@ TFormPipeCalc::TFormPipeCalc(CalcSession &session, QWidget *parent)
 void TFormPipeCalc::fillFromMainWindow(const QStringList &materials, int materialIndex,
                                        const QString &slopeText, double flowLs) {
   QStringList items = materials;
-  SetDitchKindsInList(items, true);
+  setDitchKindsInList(items, true);
   {
     const QSignalBlocker blocker(cbb_Pipe);
     cbb_Pipe->clear();
@@ -94,7 +94,7 @@ void TFormPipeCalc::fillFromMainWindow(const QStringList &materials, int materia
   }
   edt_PoDu->setText(slopeText);
   cbb_Flow->setCurrentIndex(0);
-  edt_Flow->setText(PipeToolStartFlow(flowLs));
+  edt_Flow->setText(pipeToolStartFlow(flowLs));
   rb_ByPoDu->setChecked(true);
   rb_ByPoDuClick();
   cbb_PipeChange();
@@ -104,9 +104,9 @@ void TFormPipeCalc::cbb_PipeChange() {
   // Through the catalogue, so that a material of the user's pipe file lists its diameters.
   const PipeRecord record = m_session.pipes().GetPipeRecord(cbb_Pipe->currentText());
   cbb_Diameter->clear();
-  cbb_Diameter->addItems(PipeDiameterItems(record));
+  cbb_Diameter->addItems(pipeDiameterItems(record));
   cbb_Diameter->setCurrentIndex(-1);
-  CalcPipe();
+  calcPipe();
 }
 
 void TFormPipeCalc::rb_ByPoDuClick() {
@@ -117,7 +117,7 @@ void TFormPipeCalc::rb_ByPoDuClick() {
   cbb_Diameter->setEnabled(!bySlope);
 }
 
-void TFormPipeCalc::CalcPipe() {
+void TFormPipeCalc::calcPipe() {
   if (IsCalcing)
     return;
   IsCalcing = true;
@@ -133,7 +133,7 @@ void TFormPipeCalc::CalcPipe() {
   in.bySlope = rb_ByPoDu->isChecked();
   in.slopeText = edt_PoDu->text();
   in.diameterText = cbb_Diameter->currentIndex() >= 0 ? cbb_Diameter->currentText() : QString();
-  const PipeToolOutcome o = ::CalcPipe(m_session.pipes(), in);
+  const PipeToolOutcome o = ::calcPipe(m_session.pipes(), in);
   switch (o.status) {
   case PipeToolOutcome::Status::InputRejected:
     // Before the window is shown there is nowhere to point at.
@@ -158,7 +158,7 @@ void TFormPipeCalc::CalcPipe() {
   lbl_RealFlow->setText(o.resultLine);
 }
 
-void OpenPipeCalc(CalcSession &session, QWidget *parent, const QStringList &materials,
+void openPipeCalc(CalcSession &session, QWidget *parent, const QStringList &materials,
                   int materialIndex, const QString &slopeText, double flowLs,
                   const std::function<void(QWidget *, const QString &)> &showBalloon) {
   TFormPipeCalc form(session, parent);

@@ -1,7 +1,7 @@
 #pragma once
 // TFormPipeCalc: the rain-pipe sizing window (雨水管优化计算). It reads its controls into
-// PipeToolInputs, runs CalcPipe on the session's pipe catalogue and shows what comes back; the
-// main window opens a fresh one each time (OpenPipeCalc) and values typed here never flow back.
+// PipeToolInputs, runs calcPipe on the session's pipe catalogue and shows what comes back; the
+// main window opens a fresh one each time (openPipeCalc) and values typed here never flow back.
 #include <QDialog>
 #include <functional>
 
@@ -27,7 +27,7 @@ public:
 
   void cbb_PipeChange();
   void rb_ByPoDuClick();
-  void CalcPipe();
+  void calcPipe();
 
   // How a search failure is shown: an error box titled "出错" by default.
   std::function<void(const QString &)> showError;
@@ -53,6 +53,6 @@ private:
 };
 
 // Opens a fresh sizing window over `parent`, modal, and frees it when it closes.
-void OpenPipeCalc(CalcSession &session, QWidget *parent, const QStringList &materials,
+void openPipeCalc(CalcSession &session, QWidget *parent, const QStringList &materials,
                   int materialIndex, const QString &slopeText, double flowLs,
                   const std::function<void(QWidget *, const QString &)> &showBalloon);

@@ -121,7 +121,7 @@ TFormPipeInfo::TFormPipeInfo(CalcSession &session, QWidget *parent)
 
 void TFormPipeInfo::fillFromMainWindow(const QStringList &materials, int materialIndex) {
   QStringList items = materials;
-  SetDitchKindsInList(items, true);
+  setDitchKindsInList(items, true);
   {
     const QSignalBlocker blocker(cbb_Pipe);
     cbb_Pipe->clear();

@@ -24,7 +24,7 @@ TFormRectDitchCalc::TFormRectDitchCalc(QWidget *parent) : QDialog(parent) {
   cbb_GouStyleList = new QComboBox(this);
   cbb_GouStyleList->setObjectName(QStringLiteral("cbb_GouStyleList"));
   QStringList kinds;
-  SetDitchKindsInList(kinds, false);
+  setDitchKindsInList(kinds, false);
   cbb_GouStyleList->addItems(kinds);
   grid->addWidget(cbb_GouStyleList, row++, 1, 1, 2);
 
@@ -70,7 +70,7 @@ TFormRectDitchCalc::TFormRectDitchCalc(QWidget *parent) : QDialog(parent) {
   grid->addWidget(edt_LiuLiang, row, 1);
   cbb_LiuLiang = new QComboBox(this);
   cbb_LiuLiang->setObjectName(QStringLiteral("cbb_LiuLiang"));
-  cbb_LiuLiang->addItems(ToolFlowUnitLabels());
+  cbb_LiuLiang->addItems(toolFlowUnitLabels());
   grid->addWidget(cbb_LiuLiang, row++, 2);
   btn_LiuLiang->setEnabled(false);
   edt_LiuLiang->setEnabled(false);
@@ -81,7 +81,7 @@ TFormRectDitchCalc::TFormRectDitchCalc(QWidget *parent) : QDialog(parent) {
   lbl_Result->setTextInteractionFlags(Qt::TextSelectableByMouse);
   grid->addWidget(lbl_Result, row++, 0, 1, 3);
 
-  grid->addLayout(newToolCalcButtons(this, [this] { CalcDitch(); }), row, 0, 1, 3);
+  grid->addLayout(newToolCalcButtons(this, [this] { calcDitch(); }), row, 0, 1, 3);
 
   connect(rb_ByShuiShen, &QRadioButton::clicked, this, [this] { rb_ByShuiShenClick(); });
   connect(rb_ByLiuLiang, &QRadioButton::clicked, this, [this] { rb_ByShuiShenClick(); });
@@ -91,11 +91,11 @@ TFormRectDitchCalc::TFormRectDitchCalc(QWidget *parent) : QDialog(parent) {
   // FormCreate: the window opens with the result of its start values.
   cbb_GouStyleList->setCurrentIndex(0);
   cbb_GouStyleListChange();
-  CalcDitch();
+  calcDitch();
 }
 
 void TFormRectDitchCalc::cbb_GouStyleListChange() {
-  const bool trapezoid = !IsRectDitch(cbb_GouStyleList->currentText());
+  const bool trapezoid = !isRectDitch(cbb_GouStyleList->currentText());
   btn_BianPoXiShu->setVisible(trapezoid);
   edt_BianPoXiShu->setVisible(trapezoid);
   // The result on screen belongs to the kind it was calculated for.
@@ -112,7 +112,7 @@ void TFormRectDitchCalc::rb_ByShuiShenClick() {
   cbb_LiuLiang->setEnabled(!byDepth);
 }
 
-void TFormRectDitchCalc::CalcDitch() {
+void TFormRectDitchCalc::calcDitch() {
   if (IsCalcing)
     return;
   IsCalcing = true;
@@ -128,7 +128,7 @@ void TFormRectDitchCalc::CalcDitch() {
   in.depthText = edt_ShuiShen->text();
   in.flowText = edt_LiuLiang->text();
   in.flowUnit = ToolFlowUnit(qMax(0, cbb_LiuLiang->currentIndex()));
-  const DitchToolOutcome o = ::CalcDitch(in);
+  const DitchToolOutcome o = ::calcDitch(in);
   if (o.status == DitchToolOutcome::Status::InputRejected) {
     if (QWidget *edit = findChild<QWidget *>(o.balloonControl)) {
       edit->setFocus();
@@ -142,7 +142,7 @@ void TFormRectDitchCalc::CalcDitch() {
     QMessageBox::critical(this, QStringLiteral("出错"), o.messageText);
 }
 
-void OpenRectDitchCalc(QWidget *parent,
+void openRectDitchCalc(QWidget *parent,
                        const std::function<void(QWidget *, const QString &)> &showBalloon) {
   TFormRectDitchCalc form(parent);
   if (showBalloon)

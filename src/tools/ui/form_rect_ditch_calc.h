@@ -1,7 +1,7 @@
 #pragma once
 // TFormRectDitchCalc: the ditch window (矩形(梯形)明沟计算). It reads its controls into
-// DitchToolInputs, runs CalcDitch and shows the result line; it takes nothing from the main
-// window, and each opening starts from its start values (OpenRectDitchCalc).
+// DitchToolInputs, runs calcDitch and shows the result line; it takes nothing from the main
+// window, and each opening starts from its start values (openRectDitchCalc).
 #include <QDialog>
 #include <functional>
 
@@ -18,7 +18,7 @@ public:
 
   void cbb_GouStyleListChange();
   void rb_ByShuiShenClick();
-  void CalcDitch();
+  void calcDitch();
 
 Q_SIGNALS:
   // An input was refused: the balloon text to show over `edit` (which has the focus).
@@ -43,5 +43,5 @@ private:
   QLabel *lbl_Result;
 };
 
-void OpenRectDitchCalc(QWidget *parent,
+void openRectDitchCalc(QWidget *parent,
                        const std::function<void(QWidget *, const QString &)> &showBalloon);

@@ -37,7 +37,7 @@ QStringList visibleRows(TFormAddDetailData &d) {
 
 struct Panel {
   Fixture f;
-  TDetailCalcPanel panel;
+  DetailCalcPanel panel;
   Panel() {
     panel.setHost({[this] { return &f.session; }, [this] { return f.inputs; }, {}});
   }

@@ -16,7 +16,7 @@ namespace {
 
 struct Panel {
   Fixture f;
-  TDetailCalcPanel panel;
+  DetailCalcPanel panel;
   QStringList infos;
   QStringList errors;
   QStringList proposed;
@@ -26,7 +26,7 @@ struct Panel {
   explicit Panel(int segments) {
     panel.setHost({[this] { return &f.session; }, [this] { return f.inputs; }, {}});
     panel.showError = [this](const QString &text) { errors << text; };
-    TCalcWorkbookCommand &command = panel.workbookCommand();
+    CalcWorkbookCommand &command = panel.workbookCommand();
     command.showInfo = [this](const QString &text) { infos << text; };
     command.showError = [this](const QString &text) { errors << text; };
     command.askFileName = [this](const QString &name) {

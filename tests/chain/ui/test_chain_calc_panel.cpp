@@ -20,7 +20,7 @@ private Q_SLOTS:
   void buttonsShareThePanelsWidth() {
     QFETCH(int, width);
     QFETCH(int, buttonWidth);
-    TDetailCalcPanel panel;
+    DetailCalcPanel panel;
     QList<QPushButton *> buttons;
     for (int i = 1; i <= 5; ++i) {
       buttons << new QPushButton(&panel);

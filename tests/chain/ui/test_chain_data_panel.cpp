@@ -1,9 +1,9 @@
 // 保存数据 and 载入数据 on the panel: the bytes written, the questions asked, and loads that keep
 // the table, stop part-way or end with 复算.
 #include "../chain_fixture.h"
+#include "chain/ui/chain_calc_panel.h"
 #include "common/app_folders.h"
 #include "common/ui/file_dialogs.h"
-#include "chain/ui/chain_calc_panel.h"
 #include "test_registry.h"
 
 #include <QDir>
@@ -42,7 +42,7 @@ void write(const QString &path, const QByteArray &bytes) {
 // A panel on the test session whose dialogs and boxes are answered by the test and recorded.
 struct Panel {
   Fixture fixture;
-  TDetailCalcPanel panel;
+  DetailCalcPanel panel;
   QStringList boxes; // "title|text" of every box shown, in order
   bool answer = true;
   QString chosenPath;
@@ -60,7 +60,7 @@ struct Panel {
          [this](CalcEdit, const QString &text) { boxes << QStringLiteral("balloon|") + text; }});
     panel.applyFileSettings = [this](const DetailFileLoad &load) {
       applied << load;
-      ApplyDetailFileInputs(load, {Pipe}, fixture.inputs);
+      applyDetailFileInputs(load, {Pipe}, fixture.inputs);
     };
     panel.askQuestion = [this](const QString &text, const QString &title) {
       boxes << title + u'|' + text;

@@ -94,7 +94,7 @@ private Q_SLOTS:
     inputs.calcType = CalcType::OutdoorDetail;
     inputs.EditHengGuanPoDu = QStringLiteral("5");
 
-    TDetailCalcPanel panel;
+    DetailCalcPanel panel;
     QStringList errors;
     panel.setHost({[&session] { return &session; }, [&inputs] { return inputs; }, {}});
     panel.showError = [&errors](const QString &text) { errors << text; };
@@ -104,13 +104,13 @@ private Q_SLOTS:
     // The main window's part of a load: the place and the three edits, the default material
     // and 按内径计算.
     panel.applyFileSettings = [&](const DetailFileLoad &load) {
-      ApplyDetailFileInputs(load, {QStringLiteral("钢筋混凝土管")}, inputs);
+      applyDetailFileInputs(load, {QStringLiteral("钢筋混凝土管")}, inputs);
       inputs.province = load.province.value_or(QString());
       inputs.city = load.city.value_or(QString());
       session.listCity(inputs.province, inputs.city, false);
     };
     const QString fromWindow = m_dir.filePath(QStringLiteral("window%1.xlsx").arg(byInner));
-    TCalcWorkbookCommand &command = panel.workbookCommand();
+    CalcWorkbookCommand &command = panel.workbookCommand();
     command.askFileName = [&fromWindow](const QString &) { return fromWindow; };
     command.openFile = [](const QString &) {};
     command.showInfo = [&errors](const QString &text) { errors << text; };

@@ -16,7 +16,7 @@ class TestDetailGridColumns : public QObject {
 private Q_SLOTS:
   void columnsFitTheirTexts() {
     Fixture fixture;
-    TDetailCalcPanel panel;
+    DetailCalcPanel panel;
     panel.setHost({[&fixture] { return &fixture.session; }, [&fixture] { return fixture.inputs; },
                    [](CalcEdit, const QString &) {}});
     TDetailCalcData ditch = pipeSegment(0.5, u"梯形明沟"_s);

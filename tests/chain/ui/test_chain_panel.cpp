@@ -22,12 +22,12 @@ using namespace DetailTest;
 
 namespace {
 
-QString cell(const TDetailCalcPanel &panel, int row, int column) {
+QString cell(const DetailCalcPanel &panel, int row, int column) {
   const QTableWidgetItem *item = panel.grid()->item(row - 1, column);
   return item ? item->text() : QString();
 }
 
-QStringList column0(const TDetailCalcPanel &panel) {
+QStringList column0(const DetailCalcPanel &panel) {
   QStringList out;
   for (int r = 1; r <= panel.grid()->rowCount(); ++r)
     out << cell(panel, r, 0);
@@ -42,7 +42,7 @@ TDetailCalcData lengthSegment(double length) {
 
 // A panel with four segments of lengths 1 … 4 on its grid; confirmations answered by `answer`.
 struct PanelWithFour {
-  TDetailCalcPanel panel;
+  DetailCalcPanel panel;
   QStringList asked;
   bool answer = true;
   PanelWithFour() {
@@ -63,7 +63,7 @@ class TestDetailPanel : public QObject {
 
 private Q_SLOTS:
   void newTableAndBranchHeaders() {
-    TDetailCalcPanel panel;
+    DetailCalcPanel panel;
     QTableWidget *grid = panel.grid();
     QCOMPARE(grid->rowCount(), 1);
     // The 24 columns of the segment and the check column after them.
@@ -121,7 +121,7 @@ private Q_SLOTS:
   }
 
   void deletingTheOnlySegmentKeepsOneRow() {
-    TDetailCalcPanel panel;
+    DetailCalcPanel panel;
     panel.confirm = [](const QString &, const QString &) { return true; };
     panel.detailState().DetailCalcList.push_back(pipeSegment());
     panel.RefreshDetailGridRows(1, 1);
@@ -146,7 +146,7 @@ private Q_SLOTS:
     QFETCH(int, gridWidth);
     QFETCH(QRect, available);
     QFETCH(QSize, client);
-    const QRect place = MaximisedAreaGeometry(gridWidth, available);
+    const QRect place = maximisedAreaGeometry(gridWidth, available);
     QCOMPARE(place.size(), client);
     // The frame (the client and the title bar around it) lies on the screen.
     const QRect frame(place.topLeft(), client + QSize(16, 40));
@@ -162,7 +162,7 @@ private Q_SLOTS:
   void maximiseTakesThePanelAndGivesItBack() {
     QWidget frame;
     auto *layout = new QVBoxLayout(&frame);
-    auto *panel = new TDetailCalcPanel(&frame);
+    auto *panel = new DetailCalcPanel(&frame);
     layout->addWidget(panel, 1);
     frame.show();
     QString seenTitle;
@@ -207,7 +207,7 @@ private Q_SLOTS:
   // 初算 from its button fills the grid; saving and loading stay disabled.
   void calculationButtonFillsTheGrid() {
     Fixture f;
-    TDetailCalcPanel panel;
+    DetailCalcPanel panel;
     QStringList errors;
     panel.showError = [&errors](const QString &text) { errors << text; };
     panel.setHost({[&f] { return &f.session; }, [&f] { return f.inputs; }, {}});
@@ -238,7 +238,7 @@ private Q_SLOTS:
   // its check cell in bold red.
   void checkColumnAfterTheCalculation() {
     Fixture f;
-    TDetailCalcPanel panel;
+    DetailCalcPanel panel;
     QStringList errors;
     panel.showError = [&errors](const QString &text) { errors << text; };
     panel.setHost({[&f] { return &f.session; }, [&f] { return f.inputs; }, {}});
@@ -305,7 +305,7 @@ private Q_SLOTS:
     QFETCH(QString, length);
     Fixture f;
     f.inputs.pipeMaterial = Pipe;
-    TDetailCalcPanel panel;
+    DetailCalcPanel panel;
     QStringList errors;
     QStringList infos;
     panel.showError = [&errors](const QString &text) { errors << text; };
@@ -369,7 +369,7 @@ private Q_SLOTS:
         panel.findChild<QWidget *>(QStringLiteral("edt_TotalAreaNum"))->property("text").toString(),
         QStringLiteral("需重新计算"));
     for (int row = 1; row <= int(panel.detailState().DetailCalcList.size()); ++row) {
-      for (const DetailColumnSpec &spec : DetailColumnSchema())
+      for (const DetailColumnSpec &spec : detailColumnSchema())
         if (panel.grid()->item(row - 1, spec.id))
           QVERIFY2(greyed(row, spec.id) == spec.computed,
                    qPrintable(QStringLiteral("row %1 %2").arg(row).arg(spec.header)));
@@ -380,7 +380,7 @@ private Q_SLOTS:
     // The printed sheet refuses it as the workbook does.
     QString sheetRefusal;
     try {
-      ChainCalcSheet({}, panel.detailState(), false, QString());
+      chainCalcSheet({}, panel.detailState(), false, QString());
     } catch (const std::exception &e) {
       sheetRefusal = errorMessage(e);
     }

@@ -80,7 +80,7 @@ void requireTools() {
 void checkEveryPage(const QString &pdf, int pages) {
   for (int page = 1; page <= pages; ++page) {
     const QString text = squeezed(pageText(pdf, page, true));
-    QVERIFY2(text.contains(SheetPageNumber(page, pages)), qPrintable(text.left(400)));
+    QVERIFY2(text.contains(sheetPageNumber(page, pages)), qPrintable(text.left(400)));
     const TitleBlock t = sampleTitle();
     for (const QString &field : {t.project, t.subItem, t.designer, t.checker, t.date})
       QVERIFY2(text.contains(field), qPrintable(field));
@@ -123,8 +123,8 @@ private Q_SLOTS:
     in.pipeMaterial = Pipe;
     const CalcOutcome outcome = f.session.calculate(in);
     QVERIFY(outcome.intensityComputed);
-    const QStringList formula = SheetFormulaLines(f.session.state());
-    const CalcSheet sheet = TextCalcSheet(sampleTitle(), QStringLiteral("雨水计算书（室外估算）"),
+    const QStringList formula = sheetFormulaLines(f.session.state());
+    const CalcSheet sheet = textCalcSheet(sampleTitle(), QStringLiteral("雨水计算书（室外估算）"),
                                           formula, outcome.memoText, monospace);
     QVERIFY(sheet.textLines.size() > 5);
 
@@ -155,8 +155,8 @@ private Q_SLOTS:
                              QStringLiteral("超出范围时按规范复核并注明依据，").repeated(8);
     text += longLine + QStringLiteral("\r\n末行\r\n");
     int pages = 0;
-    const CalcSheet sheet = TextCalcSheet(sampleTitle(), SheetTexts::TextHeading, {}, text, false);
-    const QByteArray bytes = CalcSheetPdf(sheet, &pages);
+    const CalcSheet sheet = textCalcSheet(sampleTitle(), SheetTexts::TextHeading, {}, text, false);
+    const QByteArray bytes = calcSheetPdf(sheet, &pages);
     QVERIFY(pages >= 3);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
@@ -189,7 +189,7 @@ private Q_SLOTS:
     f.detail.DetailCalcList.back().D_支管径流系数 = 0.6;
     const DetailNetworkOutcome outcome = CalcDetailNetwork(f.session, f.detail, f.inputs);
     QCOMPARE(outcome.status, DetailNetworkOutcome::Status::Finished);
-    const CalcSheet sheet = ChainCalcSheet(sampleTitle(), f.detail, true);
+    const CalcSheet sheet = chainCalcSheet(sampleTitle(), f.detail, true);
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("chain.pdf"));
@@ -213,7 +213,7 @@ private Q_SLOTS:
     }
     const QString words = u' ' + squeezed(rows) + u' ';
     for (int i = 0; i < 100; ++i) {
-      const QString name = u' ' + SegmentName(i) + u' ';
+      const QString name = u' ' + segmentName(i) + u' ';
       QVERIFY2(words.count(name) == 1, qPrintable(name));
     }
     const QString last = squeezed(pageText(pdf, pages, true));
@@ -233,7 +233,7 @@ private Q_SLOTS:
         "滨江新区市政道路工程（一期）雨水管网及泵站配套工程施工图设计（含海绵城市专项）");
     title.checker = QStringLiteral("李工（注册公用设备工程师）");
     const CalcSheet sheet =
-        TextCalcSheet(title, SheetTexts::TextHeading, {}, QStringLiteral("Q=1L/s\r\n"), false);
+        textCalcSheet(title, SheetTexts::TextHeading, {}, QStringLiteral("Q=1L/s\r\n"), false);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("title.pdf"));
     WriteCalcSheetPdf(pdf, sheet);
@@ -245,7 +245,7 @@ private Q_SLOTS:
   // 页 and 雨 share their glyphs with radicals; the text must come back as the ideographs.
   void ideographsExtractAsThemselves() {
     requireTools();
-    const CalcSheet sheet = TextCalcSheet({}, SheetTexts::TextHeading, {},
+    const CalcSheet sheet = textCalcSheet({}, SheetTexts::TextHeading, {},
                                           QStringLiteral("雨水 页面 水面 长度 见表\r\n"), false);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("radicals.pdf"));
@@ -259,8 +259,8 @@ private Q_SLOTS:
   // The renames read from the faces' character map tables are the ones found by asking each face
   // for the glyph of every radical and every ideograph.
   void renamesMatchGlyphByGlyphLookup() {
-    RequireSheetFonts();
-    const QList<QFont> fonts = CalcSheetFonts();
+    requireSheetFonts();
+    const QList<QFont> fonts = calcSheetFonts();
     QHash<uint, uint> expected;
     for (const QFont &font : fonts) {
       const QRawFont raw = QRawFont::fromFont(font);
@@ -285,7 +285,7 @@ private Q_SLOTS:
     }
     // 雨 (U+96E8) is drawn by the radical ⾬ (U+2FAC) in these faces.
     QCOMPARE(expected.value(0x2FAC), 0x96E8u);
-    const QHash<uint, uint> renames = PdfTextRenames(fonts);
+    const QHash<uint, uint> renames = pdfTextRenames(fonts);
     QCOMPARE(renames.size(), expected.size());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
       QVERIFY2(renames.value(it.key()) == it.value(),

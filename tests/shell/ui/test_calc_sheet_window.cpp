@@ -93,7 +93,7 @@ private Q_SLOTS:
     action("mni_CalcSheetPdf")->trigger();
     QCOMPARE(offered.size(), 1);
     QVERIFY(offered[0].project.isEmpty());
-    QCOMPARE(offered[0].date, TodayText());
+    QCOMPARE(offered[0].date, todayText());
     QVERIFY(suggested.endsWith(QStringLiteral("/滨江新区道路工程.pdf")));
 
     const QString text = pdfText(base + QStringLiteral(".pdf"));
@@ -127,7 +127,7 @@ private Q_SLOTS:
     const QString path = f->folder() + QStringLiteral("/dialog.pdf");
     commands()->askPdfPath = [&path](const QString &) { return path; };
     action("mni_CalcSheetPdf")->trigger();
-    QCOMPARE(offeredDate, TodayText());
+    QCOMPARE(offeredDate, todayText());
     const QString text = pdfText(path);
     QVERIFY2(text.contains(QStringLiteral("工程名称 西区排水")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("赵工")), qPrintable(text));
@@ -159,8 +159,8 @@ private Q_SLOTS:
     const QString direct = f->folder() + QStringLiteral("/direct.pdf");
     printer.setOutputFileName(direct);
     const CalcSheet sheet = commands()->currentSheet(sample());
-    printer.setPageLayout(CalcSheetPageLayout(sheet));
-    QCOMPARE(PaintCalcSheet(printer, sheet), 1);
+    printer.setPageLayout(calcSheetPageLayout(sheet));
+    QCOMPARE(paintCalcSheet(printer, sheet), 1);
     const QString painted = withoutBlanks(pdfText(direct));
     // Digits and Latin letters extract as they are on any printer output.
     QVERIFY2(painted.contains(QStringLiteral("2026/11/30")), qPrintable(painted));
@@ -173,7 +173,7 @@ private Q_SLOTS:
     auto *chainType = f->find<QRadioButton>(QStringLiteral("RadioButton4"));
     chainType->click();
     QTRY_VERIFY(f->window->calcType() == CalcType::OutdoorDetail);
-    auto *panel = f->window->findChild<TDetailCalcPanel *>();
+    auto *panel = f->window->findChild<DetailCalcPanel *>();
     QVERIFY(panel);
     for (int k = 0; k < 2; ++k) {
       TDetailCalcData d;

@@ -49,7 +49,7 @@ void pressOk(QDialog *dialog) {
 
 QStringList fileLines(const Fixture &f) {
   CustomFormulaList list;
-  LoadCustomFormulaList(f.folder() + u'/' + CustomFormulaFileBaseName, list);
+  loadCustomFormulaList(f.folder() + u'/' + CustomFormulaFileBaseName, list);
   return list.lines;
 }
 

@@ -1,8 +1,8 @@
 // 载入数据 and 保存数据 of the outdoor chain in the started window: the file's place, edits,
 // material and 按内径计算 in the main window's fields, the grid after 复算, and the file saved
 // back from them.
-#include "common/number_format.h"
 #include "chain/ui/chain_calc_panel.h"
+#include "common/number_format.h"
 #include "test_registry.h"
 #include "window_fixture.h"
 
@@ -24,7 +24,7 @@ QByteArray gbk(const QStringList &lines) {
   return QStringEncoder("GBK").encode(lines.join(QStringLiteral("\r\n")) + "\r\n");
 }
 
-QString cell(const TDetailCalcPanel *panel, int row, int column) {
+QString cell(const DetailCalcPanel *panel, int row, int column) {
   const QTableWidgetItem *item = panel->grid()->item(row - 1, column);
   return item ? item->text() : QString();
 }
@@ -79,7 +79,7 @@ private Q_SLOTS:
     Fixture f;
     QVERIFY(f.start());
     f.window->RadioButton1Click(f.find<QRadioButton>(QStringLiteral("RadioButton4")));
-    auto *panel = f.window->findChild<TDetailCalcPanel *>();
+    auto *panel = f.window->findChild<DetailCalcPanel *>();
     QVERIFY(panel);
     QString chosen;
     panel->askOpenFileName = [&chosen](const QString &) { return chosen; };

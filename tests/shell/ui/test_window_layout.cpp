@@ -324,7 +324,7 @@ private Q_SLOTS:
     }
 
     // The material reaches the right caption column, unless the side slope stands beside it.
-    const bool trapezoid3 = type == 3 && IsTrapezoidDitch(material);
+    const bool trapezoid3 = type == 3 && isTrapezoidDitch(material);
     const QRect pipe = w(u"cbb_Pipe"_s)->geometry();
     if (trapezoid3)
       QCOMPARE(pipe.width(), w(u"EditRepeatYear"_s)->width());
@@ -403,7 +403,7 @@ private Q_SLOTS:
     chooseType(3);
     chooseType(4);
     chooseType(3);
-    QCOMPARE(items(), pipes + DitchKinds());
+    QCOMPARE(items(), pipes + ditchKinds());
     QCOMPARE(pipe->currentText(), u"管材8"_s);
 
     chooseMaterial(u"梯形明沟"_s);

@@ -82,7 +82,7 @@ private Q_SLOTS:
     QCoreApplication::processEvents();
     QVERIFY2(f.window->width() >= 466 && f.window->height() >= 623,
              qPrintable(u"%1×%2"_s.arg(f.window->width()).arg(f.window->height())));
-    auto *panel = f.window->findChild<TDetailCalcPanel *>();
+    auto *panel = f.window->findChild<DetailCalcPanel *>();
     QVERIFY(panel && panel->isVisible());
     QVERIFY(panel->height() > 100);
     QWidget *last = child(f, u"btn_XiangSuan6"_s);

@@ -1,8 +1,8 @@
 // The intensity window shows what the core computes: the grid and the curves are the table, the
 // hyetograph and its text the storm, and a bad input leaves nothing to export.
 #include "common/app_error.h"
-#include "storm/ui/intensity_window.h"
 #include "session/calc_session.h"
+#include "storm/ui/intensity_window.h"
 #include "test_catalogue.h"
 #include "test_registry.h"
 #include "test_support.h"
@@ -68,7 +68,7 @@ private Q_SLOTS:
       for (int c = 0; c < 9; ++c) {
         const IntensityTableCell &cell = table.cells[r][c];
         QCOMPARE(grid->item(r, c)->text(),
-                 cell.computed ? FormatTableValue(cell.value, 3) : QString());
+                 cell.computed ? formatTableValue(cell.value, 3) : QString());
         // Empty cells say why; full ones which formula.
         QCOMPARE(grid->item(r, c)->toolTip(), cell.computed ? cell.formula : cell.reason);
         QCOMPARE(cell.computed, table.periods[c].toDouble() <= 10);
@@ -85,7 +85,7 @@ private Q_SLOTS:
     m_window->findChild<QLineEdit *>(u"edt_Periods"_s)->setText(u"2, 5"_s);
     QCOMPARE(grid->columnCount(), 2);
     QCOMPARE(m_window->table().unit, IntensityUnit::MmH);
-    QCOMPARE(grid->item(0, 0)->text(), FormatTableValue(m_window->table().cells[0][0].value, 3));
+    QCOMPARE(grid->item(0, 0)->text(), formatTableValue(m_window->table().cells[0][0].value, 3));
     QCOMPARE(view->chart()->series().size(), 2);
     // A list that is no list of numbers says so and empties the grid.
     m_window->findChild<QLineEdit *>(u"edt_Periods"_s)->setText(u"2, x"_s);

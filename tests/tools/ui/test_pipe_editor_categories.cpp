@@ -71,14 +71,14 @@ private Q_SLOTS:
       QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
       const QString saved = session->pipes().GetPipeRecord(row.pipeName).pipeType;
       QCOMPARE(saved, row.pipeType);
-      QCOMPARE(PipeVelocityLimit(saved), PipeVelocityLimit(row.pipeType));
+      QCOMPARE(pipeVelocityLimit(saved), pipeVelocityLimit(row.pipeType));
       QCOMPARE(pipeClassOf(saved), pipeClassOf(row.pipeType));
     }
     // What the categories decide, for the shipped concrete and steel pipes.
-    QCOMPARE(PipeVelocityLimit(session->pipes().GetPipeRecord(u"钢筋混凝土管"_s).pipeType), 5.0);
+    QCOMPARE(pipeVelocityLimit(session->pipes().GetPipeRecord(u"钢筋混凝土管"_s).pipeType), 5.0);
     QCOMPARE(pipeClassOf(session->pipes().GetPipeRecord(u"钢筋混凝土管"_s).pipeType),
              PipeClass::NonMetal);
-    QCOMPARE(PipeVelocityLimit(session->pipes().GetPipeRecord(u"焊接钢管"_s).pipeType), 10.0);
+    QCOMPARE(pipeVelocityLimit(session->pipes().GetPipeRecord(u"焊接钢管"_s).pipeType), 10.0);
     QCOMPARE(pipeClassOf(session->pipes().GetPipeRecord(u"焊接钢管"_s).pipeType), PipeClass::Metal);
   }
 

@@ -1,9 +1,9 @@
 #include "../update_fixture.h"
 #include "common/app_error.h"
+#include "test_registry.h"
 #include "update/ui/form_update.h"
 #include "update/update_answer.h"
 #include "update/update_package.h"
-#include "test_registry.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -202,8 +202,9 @@ Intensity evaluateBuilt(const TFormulaObject &formula, double P, double t) {
 
 CityRules cityRules(const QString &province, const QString &city) {
   for (const CityRuleRow &row : cityRuleTable()) {
-    const QString rowProvince = QString::fromUtf16(row.province);
-    if (city == QString::fromUtf16(row.city) && (rowProvince.isEmpty() || province == rowProvince))
+    // Views on the table's own texts: a run looks its city up without making a string.
+    const QStringView rowProvince(row.province);
+    if (city == QStringView(row.city) && (rowProvince.isEmpty() || province == rowProvince))
       return row.rules;
   }
   return {};

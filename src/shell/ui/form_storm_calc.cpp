@@ -268,8 +268,10 @@ void TFormStormCalc::connectMenuCommands() {
       {"BMP1", FormulaPictureFormat::Bmp}, {"BMP2", FormulaPictureFormat::Bmp},
       {"JPG1", FormulaPictureFormat::Jpg}, {"mniJPG2", FormulaPictureFormat::Jpg},
       {"PNG1", FormulaPictureFormat::Png}, {"mniPNG2", FormulaPictureFormat::Png}};
-  for (const auto &[name, format] : pictureCommands)
-    onAction(name, [format](TFormStormCalc *w) { w->BMP1Click(format); });
+  for (const auto &command : pictureCommands) {
+    const FormulaPictureFormat format = command.second;
+    onAction(command.first, [format](TFormStormCalc *w) { w->BMP1Click(format); });
+  }
   onAction("menu_ShowAreaDefine", [](TFormStormCalc *w) { w->menu_ShowAreaDefineClick(); });
   onAction("Menu_About", [](TFormStormCalc *w) { w->Menu_AboutClick(); });
   onAction("Menu_help1", [](TFormStormCalc *w) { w->Menu_help1Click(); });

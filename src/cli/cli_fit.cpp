@@ -20,8 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <optional>
 
 const char *const fitUsageText =
@@ -245,19 +243,7 @@ int run(const QStringList &args) {
 
 } // namespace
 
-int runFitCommand(int argc, char *argv[]) {
-  // Only the report draws: it alone loads the drawing module.
-  std::unique_ptr<QCoreApplication> app;
-  if (Drawing::wanted(argc, argv)) {
-    try {
-      app = Drawing::makeApplication(argc, argv);
-    } catch (const InputError &e) {
-      err(e.message + u'\n');
-      return 1;
-    }
-  } else {
-    app = std::make_unique<QCoreApplication>(argc, argv);
-  }
+int runFitCommand() {
   const QStringList args = QCoreApplication::arguments().mid(1);
   if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
     out(QStringLiteral("用法 / Usage:\n") + QString::fromUtf8(fitUsageText));

@@ -143,11 +143,8 @@ QList<Command> commands() {
 int main(int argc, char *argv[]) {
   // Before anything creates the temporary database.
   removeTemporaryFilesOnTerminationSignals();
-  // fit makes its own application: only its --report draws.
-  if (argc >= 2 && std::strcmp(argv[1], "fit") == 0)
-    return runFitCommand(argc, argv);
-  // Only the picture and the PDFs of calc and network measure and draw text: they alone load the
-  // drawing module, and with it QtGui and the fonts.
+  // Only the picture, the PDFs of calc and network and the report of fit measure and draw text:
+  // they alone load the drawing module, and with it QtGui and the fonts.
   std::unique_ptr<QCoreApplication> app;
   if (Drawing::wanted(argc, argv)) {
     try {
@@ -159,6 +156,8 @@ int main(int argc, char *argv[]) {
   } else {
     app = std::make_unique<QCoreApplication>(argc, argv);
   }
+  if (argc >= 2 && std::strcmp(argv[1], "fit") == 0)
+    return runFitCommand();
   QStringList args = QCoreApplication::arguments().mid(1);
   if (args.isEmpty()) {
     err(QString::fromUtf8(usageLine) + u'\n');

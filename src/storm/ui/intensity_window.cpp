@@ -40,6 +40,18 @@
 namespace {
 
 constexpr int TableDigits = 3;
+
+// An export button of a page, in its row of buttons and in the page's list of exports (they are
+// enabled together, once there is something to export).
+template <typename Handler>
+void addExportButton(QObject *receiver, QWidget *page, QHBoxLayout *row, QList<QWidget *> &exports,
+                     const char *name, const QString &caption, Handler handler) {
+  auto *b = new QPushButton(caption, page);
+  b->setObjectName(QString::fromLatin1(name));
+  QObject::connect(b, &QPushButton::clicked, receiver, handler);
+  row->addWidget(b);
+  exports.append(b);
+}
 // Exported pictures: laid out on this canvas (the chart's fonts keep their size on it), a PNG at
 // twice its pixels, 2000 px wide, which at 300 dpi is the width of an A4 page's text.
 const QSize ExportCanvas(1000, 640);
@@ -157,11 +169,7 @@ QWidget *IntensityWindow::buildTablePage() {
 
   auto *buttons = new QHBoxLayout;
   const auto button = [&](const char *name, const QString &caption, auto handler) {
-    auto *b = new QPushButton(caption, page);
-    b->setObjectName(QString::fromLatin1(name));
-    connect(b, &QPushButton::clicked, this, handler);
-    buttons->addWidget(b);
-    m_tableExports.append(b);
+    addExportButton(this, page, buttons, m_tableExports, name, caption, handler);
   };
   button("btn_CopyTable", QStringLiteral("复制表格"), [this] { copyTable(); });
   button("btn_SaveTableCsv", QStringLiteral("保存 CSV..."), [this] { saveTableCsv(); });
@@ -209,11 +217,7 @@ QWidget *IntensityWindow::buildStormPage() {
   layout->addWidget(m_hyetographView, 1);
   auto *buttons = new QHBoxLayout;
   const auto button = [&](const char *name, const QString &caption, auto handler) {
-    auto *b = new QPushButton(caption, page);
-    b->setObjectName(QString::fromLatin1(name));
-    connect(b, &QPushButton::clicked, this, handler);
-    buttons->addWidget(b);
-    m_stormExports.append(b);
+    addExportButton(this, page, buttons, m_stormExports, name, caption, handler);
   };
   button("btn_SaveStormCsv", QStringLiteral("保存 CSV..."), [this] { saveStormCsv(); });
   button("btn_SaveStormSwmm", QStringLiteral("导出 SWMM..."), [this] { saveStormSwmm(); });

@@ -3,6 +3,7 @@
 #include "catalogue/custom_formula_file.h"
 #include "common/app_error.h"
 #include "common/text_file.h"
+#include "common/ui/window_size.h"
 #include "fit/fit_report_text.h"
 #include "fit/fitted_formula.h"
 #include "fit/render/fit_plots.h"
@@ -60,7 +61,7 @@ FitWindow::FitWindow(CalcSession &session,
   setObjectName(QStringLiteral("FormFit"));
   setWindowTitle(QStringLiteral("暴雨强度公式编制"));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
-  resize(1180, 760);
+  resize(sizeOnScreen(this, QSize(1180, 760)));
 
   m_kind = new QComboBox;
   m_kind->setObjectName(QStringLiteral("ComboBoxKind"));

@@ -1,5 +1,7 @@
 #include "shell/ui/help_window.h"
 
+#include "common/ui/window_size.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFileInfo>
@@ -75,7 +77,7 @@ HelpWindow::HelpWindow(const QString &page, QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(searchRow);
   layout->addWidget(splitter, 1);
-  resize(960, 720);
+  resize(sizeOnScreen(this, QSize(960, 720)));
 
   connect(TreeContents, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem *item) { scrollToBlock(item->data(0, PositionRole).toInt()); });

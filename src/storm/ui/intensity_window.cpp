@@ -4,6 +4,7 @@
 #include "common/number_format.h"
 #include "common/text_file.h"
 #include "common/ui/file_dialogs.h"
+#include "common/ui/window_size.h"
 #include "session/calc_session.h"
 #include "storm/intensity_export.h"
 #include "storm/ui/outline_svg.h"
@@ -116,7 +117,7 @@ IntensityWindow::IntensityWindow(CalcSession &session, std::function<FormulaSour
   m_pages->addTab(buildTablePage(), QStringLiteral("查算表与 IDF 曲线"));
   m_pages->addTab(buildStormPage(), QStringLiteral("芝加哥雨型"));
   layout->addWidget(m_pages);
-  resize(980, 720);
+  resize(sizeOnScreen(this, QSize(980, 720)));
 }
 
 QWidget *IntensityWindow::buildTablePage() {

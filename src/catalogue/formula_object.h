@@ -49,6 +49,21 @@ inline bool hasMainFormula(AutoChoiceKind kind) {
   return kind == AutoChoiceKind::ByCondition || kind == AutoChoiceKind::TableLookup;
 }
 
+// The return periods and durations a formula was published for. Where its source states none, the
+// method's defaults of short-duration formulas hold (P 1–100 years, t 5–180 min) and isDefault
+// says so. Bounds are inclusive.
+struct ValidityRange {
+  double pMin = 1;
+  double pMax = 100;
+  double tMin = 5;
+  double tMax = 180;
+  bool isDefault = true;
+
+  bool containsP(double P) const { return P >= pMin && P <= pMax; }
+  bool containsT(double t) const { return t >= tMin && t <= tMax; }
+  bool operator==(const ValidityRange &) const = default;
+};
+
 class TFormulaObject {
 public:
   QString id;
@@ -62,6 +77,7 @@ public:
   QString A_source;
   QString A_title;
   QString A_condition;
-  QString A_显示公式; // display text, built by the formula text builder
-  QString A_计算公式; // calculation expression, built by the formula text builder
+  QString A_显示公式;  // display text, built by the formula text builder
+  QString A_计算公式;  // calculation expression, built by the formula text builder
+  ValidityRange range; // where the formula holds
 };

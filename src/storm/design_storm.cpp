@@ -1,5 +1,6 @@
 #include "storm/design_storm.h"
 
+#include "catalogue/storm_peaks.h"
 #include "common/app_error.h"
 #include "common/number_format.h"
 #include "engine/calc_fields.h"
@@ -228,6 +229,64 @@ void checkStormInputs(double duration, double step, double peakRatio) {
     throw AppError(Messages::ErrorPrefix + QStringLiteral("雨峰位置系数r应在0与1之间（不含0和1）"));
 }
 
+PeakChoice choosePeak(const FormulaSource &source, double duration, std::optional<double> given) {
+  PeakChoice choice;
+  if (given) {
+    choice.origin = PeakChoice::Origin::Given;
+    choice.r = *given;
+    choice.text = QStringLiteral("r=%1").arg(formatGeneral(*given));
+    return choice;
+  }
+  if (const std::optional<PublishedPeak> published =
+          publishedPeak(source.province, source.city, duration)) {
+    choice.origin = PeakChoice::Origin::Published;
+    choice.r = published->r;
+    choice.text = published->caption();
+    return choice;
+  }
+  choice.text = QStringLiteral("r=%1（默认）").arg(formatGeneral(DefaultPeakRatio));
+  const QList<PublishedPeak> others = publishedPeaks(source.province, source.city);
+  if (!others.isEmpty()) {
+    QStringList items;
+    for (const PublishedPeak &row : others)
+      items << QStringLiteral("r=%1（%2，%3）")
+                   .arg(formatGeneral(row.r), row.label, row.durationText());
+    choice.note = QStringLiteral("%1公布的雨峰位置系数只适用于其他历时：%2")
+                      .arg(others.first().city, items.join(u'、'));
+  }
+  return choice;
+}
+
+std::optional<ValidityRange> longestDurationRange(const CityFormulaList &list) {
+  std::optional<ValidityRange> longest;
+  for (const auto &record : list.CityFormulas)
+    if (record && (!longest || record->range.tMax > longest->tMax))
+      longest = record->range;
+  return longest;
+}
+
+QString stormDurationRefusal(const CityFormulaList &list, double duration) {
+  const std::optional<ValidityRange> longest = longestDurationRange(list);
+  if (!longest || duration <= longest->tMax)
+    return {};
+  return QStringLiteral("降雨总历时T=%1分钟超出该城市各公式的适用范围（最长为%2～%3分钟）")
+      .arg(formatGeneral(duration), formatGeneral(longest->tMin), formatGeneral(longest->tMax));
+}
+
+QString durationRangeWarning(const ValidityRange &range, double t) {
+  if (range.containsT(t))
+    return {};
+  return QStringLiteral("注意：降雨历时t=%1分钟超出公式适用范围（%2～%3分钟），结果仅供参考")
+      .arg(formatGeneral(t), formatGeneral(range.tMin), formatGeneral(range.tMax));
+}
+
+QString periodRangeWarning(const ValidityRange &range, double P) {
+  if (range.containsP(P))
+    return {};
+  return QStringLiteral("注意：重现期P=%1年超出公式适用范围（%2～%3年），结果仅供参考")
+      .arg(formatGeneral(P), formatGeneral(range.pMin), formatGeneral(range.pMax));
+}
+
 StormShape stormShapeAt(CalcSession &session, const FormulaSource &source, const QString &P,
                         double duration) {
   StateKeeper keeper(session.state());
@@ -248,6 +307,7 @@ StormShape stormShapeAt(CalcSession &session, const FormulaSource &source, const
   StormShape shape;
   shape.P = intensity.P;
   shape.formula = f->A_显示公式;
+  shape.range = f->range;
   const CityFormulaList &list = state.FormulaList;
   const bool automatic = list.autoCity.has_value() && !source.mainOnly;
   if (automatic)
@@ -367,9 +427,23 @@ DesignStorm chicagoStorm(const StormShape &shape, double duration, double step, 
 }
 
 DesignStorm buildDesignStorm(CalcSession &session, const FormulaSource &source, const QString &P,
-                             double duration, double step, double peakRatio) {
+                             double duration, double step, double peakRatio,
+                             Extrapolation extrapolation) {
   checkStormInputs(duration, step, peakRatio);
-  return chicagoStorm(stormShapeAt(session, source, P, duration), duration, step, peakRatio);
+  if (extrapolation == Extrapolation::Refuse)
+    if (const QString refusal = stormDurationRefusal(session.state().FormulaList, duration);
+        !refusal.isEmpty())
+      throw AppError(Messages::ErrorPrefix + refusal);
+  DesignStorm storm =
+      chicagoStorm(stormShapeAt(session, source, P, duration), duration, step, peakRatio);
+  // The return period as given: a city's conversion of it is no concern of the reader's.
+  double givenP = storm.shape.P;
+  parseNumber(P, givenP);
+  for (const QString &warning : {durationRangeWarning(storm.shape.range, duration),
+                                 periodRangeWarning(storm.shape.range, givenP)})
+    if (!warning.isEmpty())
+      storm.warnings << warning;
+  return storm;
 }
 
 QString designStormTable(const DesignStorm &storm) {

@@ -3,16 +3,18 @@
 // computed from the same formula choice and evaluator as every other calculation.
 //
 // Map:
-//  - buildIntensityTable runs the session's engine once per cell (P × t), as the intensity of the
-//    main window would, and keeps per cell the value, the formula it used or why there is none.
+//  - buildIntensityTable finds the intensity of each cell (P × t) as the main window's run would
+//    (its input checks, the city's rules, its choice of formula, the city's table) from the
+//    values of engine/intensity.h, and keeps per cell the value, the formula it used or why there
+//    is none, in the words the run would end with.
 //  - stormShapeAt finds the formula the engine uses at P and t = T and writes it as
 //    i = A/(t + b)^n in mm/min; free-form formulas and shapes without A, b, n are refused.
 //  - chicagoStorm is the Keifer–Chu construction on such a shape, pure arithmetic;
 //    buildDesignStorm is both steps together.
 //  - The text writers give the table as tab- or comma-separated text and the storm as a table,
 //    CSV and a SWMM 5 input fragment ([RAINGAGES] and [TIMESERIES]).
-// Every run through the engine leaves the session's calculation state as it found it, so the
-// main window's formula list, panel and results are untouched.
+// Nothing here writes the session's calculation state: the city's formula list is read as the
+// window listed it, so the main window's list, panel and results are untouched.
 #include "catalogue/formula_object.h"
 
 #include <QList>

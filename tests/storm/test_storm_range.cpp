@@ -21,6 +21,9 @@ const QString OneCity = u"甲市"_s;
 // Chosen by P: a short formula (t 5–120) for P ≤ 10 and a long one (t 5–1440) for P > 10.
 const QString TwoCity = u"乙市"_s;
 
+// One formula with coefficients in P (167A, b and n in brackets), held for t 5–120 min.
+const QString IntervalCity = u"丙市"_s;
+
 constexpr int TypeQ =
     FormulaType::GivesQ | FormulaType::UnitLSha | FormulaType::Style1 | FormulaType::Log10;
 
@@ -32,6 +35,8 @@ TestCatalogue::Catalogue catalogue() {
                                     u"8"_s, u"0.711"_s, u"短历时"_s, u"P≤10"_s, 1);
   cat.storm << TestCatalogue::storm(u"3"_s, Province, TwoCity, TypeQ, u"3001"_s, u"0.811"_s, {},
                                     u"18"_s, u"0.811"_s, u"长历时"_s, u"P>10"_s, 2);
+  cat.storm << TestCatalogue::storm(u"4"_s, Province, IntervalCity, TypeQ, u"(2001+P)"_s,
+                                    u"0"_s, {}, u"(8+0*P)"_s, u"(0.711+0*P)"_s, u"总公式"_s);
   cat.autocity << TestCatalogue::AutoCity{TwoCity, Province, int(AutoChoiceKind::ByCondition), 9,
                                           QString()};
   return cat;
@@ -73,6 +78,13 @@ private Q_SLOTS:
     QTest::addColumn<QString>("warning"); // expected warning, empty for none
     const QString beyond120 =
         u"注意：降雨历时t=%1分钟超出公式适用范围（5～120分钟），结果仅供参考"_s;
+    // The formula is used with its coefficients computed at P: it keeps its range.
+    QTest::newRow("coefficients in P, at its end")
+        << IntervalCity << u"5"_s << 120.0 << QString() << QString();
+    QTest::newRow("coefficients in P, beyond")
+        << IntervalCity << u"5"_s << 121.0
+        << u"降雨总历时T=121分钟超出该城市各公式的适用范围（最长为5～120分钟）"_s
+        << beyond120.arg(121);
     QTest::newRow("one formula, at its end")
         << OneCity << u"5"_s << 120.0 << QString() << QString();
     QTest::newRow("one formula, one minute beyond")

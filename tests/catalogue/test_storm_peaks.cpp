@@ -26,8 +26,7 @@ private Q_SLOTS:
     int used = 0;
     for (const PublishedPeak &row : rows) {
       QVERIFY2(row.r > 0 && row.r < 1, qPrintable(row.city));
-      QVERIFY2(row.label.startsWith(row.city) && row.label.contains(u"年"_s),
-               qPrintable(row.label));
+      QVERIFY2(row.label.contains(u"市"_s) && row.label.contains(u"年"_s), qPrintable(row.label));
       QVERIFY2(!row.source.isEmpty(), qPrintable(row.city));
       if (row.hide.isEmpty())
         ++used;
@@ -46,6 +45,9 @@ private Q_SLOTS:
         << u"河南"_s << u"郑州"_s << 120.0 << 0.433 << u"r=0.433（郑州市2023年发布）"_s;
     QTest::newRow("郑州 at its lower end") << u"河南"_s << u"郑州"_s << 5.0 << 0.433 << QString();
     QTest::newRow("郑州 at its upper end") << u"河南"_s << u"郑州"_s << 180.0 << 0.433 << QString();
+    // The notice gives one r for the districts the catalogue lists as cities of their own.
+    QTest::newRow("郑州巩义市") << u"河南"_s << u"郑州巩义市"_s << 60.0 << 0.433
+                                << u"r=0.433（郑州市2023年发布）"_s;
     QTest::newRow("郑州 beyond") << u"河南"_s << u"郑州"_s << 181.0 << 0.0 << QString();
     QTest::newRow("郑州 below") << u"河南"_s << u"郑州"_s << 4.0 << 0.0 << QString();
     QTest::newRow("苏州 180") << u"江苏"_s << u"苏州"_s << 180.0 << 0.43

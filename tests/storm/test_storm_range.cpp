@@ -35,8 +35,8 @@ TestCatalogue::Catalogue catalogue() {
                                     u"8"_s, u"0.711"_s, u"短历时"_s, u"P≤10"_s, 1);
   cat.storm << TestCatalogue::storm(u"3"_s, Province, TwoCity, TypeQ, u"3001"_s, u"0.811"_s, {},
                                     u"18"_s, u"0.811"_s, u"长历时"_s, u"P>10"_s, 2);
-  cat.storm << TestCatalogue::storm(u"4"_s, Province, IntervalCity, TypeQ, u"(2001+P)"_s,
-                                    u"0"_s, {}, u"(8+0*P)"_s, u"(0.711+0*P)"_s, u"总公式"_s);
+  cat.storm << TestCatalogue::storm(u"4"_s, Province, IntervalCity, TypeQ, u"(2001+P)"_s, u"0"_s,
+                                    {}, u"(8+0*P)"_s, u"(0.711+0*P)"_s, u"总公式"_s);
   cat.autocity << TestCatalogue::AutoCity{TwoCity, Province, int(AutoChoiceKind::ByCondition), 9,
                                           QString()};
   return cat;

@@ -45,7 +45,8 @@ void BM_ChicagoStorm1440(benchmark::State &state) {
   const FormulaSource source{QStringLiteral("北京"), QStringLiteral("北京"), false};
   auto session = openSession(dir, source.province, source.city);
   for (auto _ : state) {
-    DesignStorm storm = buildDesignStorm(*session, source, QStringLiteral("5"), 1440, 1, 0.4);
+    DesignStorm storm =
+        buildDesignStorm(*session, source, QStringLiteral("5"), 1440, 1, 0.4, Extrapolation::Allow);
     benchmark::DoNotOptimize(storm);
   }
 }
@@ -55,7 +56,8 @@ void BM_ChicagoStorm1440SwmmText(benchmark::State &state) {
   QTemporaryDir dir;
   const FormulaSource source{QStringLiteral("北京"), QStringLiteral("北京"), false};
   auto session = openSession(dir, source.province, source.city);
-  const DesignStorm storm = buildDesignStorm(*session, source, QStringLiteral("5"), 1440, 1, 0.4);
+  const DesignStorm storm =
+      buildDesignStorm(*session, source, QStringLiteral("5"), 1440, 1, 0.4, Extrapolation::Allow);
   for (auto _ : state) {
     QString text = designStormSwmm(storm, QStringLiteral("Chicago"));
     benchmark::DoNotOptimize(text);

@@ -16,7 +16,8 @@ const QStringList ValueOptions{
     "--formula",  "--gradient",  "--kind",       "--material", "--pdf",       "--peak",
     "--project",  "--roughness", "--side-slope", "--slope",    "--step",      "--t",
     "--type",     "--unit",      "--width"};
-const QStringList FlagOptions{"--check", "--initial", "--inner", "--main-only", "--no-inner"};
+const QStringList FlagOptions{"--allow-extrapolation", "--check",   "--initial", "--inner",
+                              "--main-only",           "--no-inner"};
 // Names of the pickers with the traps of resolution: one that begins another, the same initials,
 // full-width brackets, names of one character.
 const QStringList Names{

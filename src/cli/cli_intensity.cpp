@@ -96,18 +96,27 @@ int commandStorm(CliSession &session, const Parsed &p) {
     throw UsageError{QStringLiteral("storm 需要 --P / storm needs --P")};
   const double duration = stormNumber(p, QStringLiteral("--duration"), std::nullopt);
   const double step = stormNumber(p, QStringLiteral("--step"), std::nullopt);
-  const double peak = stormNumber(p, QStringLiteral("--peak"), 0.4);
+  std::optional<double> givenPeak;
+  if (p.values.contains(QStringLiteral("--peak")))
+    givenPeak = stormNumber(p, QStringLiteral("--peak"), std::nullopt);
   const QString format = p.values.value(QStringLiteral("--format"), QStringLiteral("table"));
   if (!QStringList{"table", "csv", "swmm"}.contains(format))
     throw UsageError{QStringLiteral("未知格式 / unknown format: %1").arg(format)};
   double P = 0;
   if (!parseNumber(p.values[QStringLiteral("--P")], P))
     throw UsageError{QStringLiteral("--P 的值不是数 / --P: not a number")};
-  checkStormInputs(duration, step, peak);
-  listSession(session, p);
   const FormulaSource source{p.positional[1], p.positional[2], session.mainOnly()};
-  const DesignStorm storm = buildDesignStorm(session.session(), source,
-                                             p.values[QStringLiteral("--P")], duration, step, peak);
+  const PeakChoice peak = choosePeak(source, duration, givenPeak);
+  checkStormInputs(duration, step, peak.r);
+  listSession(session, p);
+  const bool allowExtrapolation = p.flags.contains(QStringLiteral("--allow-extrapolation"));
+  if (const QString refusal = stormDurationRefusal(session.state().FormulaList, duration);
+      !refusal.isEmpty() && !allowExtrapolation)
+    throw InputError{Messages::ErrorPrefix + refusal +
+                     QStringLiteral("；如确需按公式外推，请加 --allow-extrapolation")};
+  const DesignStorm storm =
+      buildDesignStorm(session.session(), source, p.values[QStringLiteral("--P")], duration, step,
+                       peak.r, allowExtrapolation ? Extrapolation::Allow : Extrapolation::Refuse);
   if (format == QLatin1String("csv"))
     out(designStormCsv(storm));
   else if (format == QLatin1String("swmm"))
@@ -119,6 +128,14 @@ int commandStorm(CliSession &session, const Parsed &p) {
           .arg(formatGeneral(storm.shape.A), formatGeneral(storm.shape.b),
                formatGeneral(storm.shape.n)));
   err(QStringLiteral("total_mm\t%1\n").arg(QString::number(storm.totalDepth, 'f', 3)));
+  // The r is said where it did not come from the command line or the usual 0.4: a published one,
+  // or the default where the city published one for other durations.
+  if (peak.origin == PeakChoice::Origin::Published)
+    err(QStringLiteral("peak\t%1\n").arg(peak.text));
+  else if (!peak.note.isEmpty())
+    err(QStringLiteral("peak\t%1\t%2\n").arg(peak.text, peak.note));
+  for (const QString &warning : storm.warnings)
+    err(warning + u'\n');
   return 0;
 }
 
@@ -139,7 +156,7 @@ QList<Command> intensityCommands() {
       {QStringLiteral("storm"),
        3,
        {"--P", "--duration", "--step", "--peak", "--formula", "--format"},
-       {"--main-only"},
+       {"--main-only", "--allow-extrapolation"},
        commandStorm},
   };
 }

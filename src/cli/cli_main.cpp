@@ -26,6 +26,7 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
   linsuan-cli intensity PROVINCE CITY --P P --t T [--formula K] [--main-only]
   linsuan-cli table PROVINCE CITY --P LIST --t LIST [--unit q|mmmin|mmh|mm] [--formula K] [--main-only] [--digits D] [--csv]
   linsuan-cli storm PROVINCE CITY --P P --duration T --step DT [--peak R] [--formula K] [--main-only] [--format table|csv|swmm]
+                  [--allow-extrapolation]
   linsuan-cli calc PROVINCE CITY --type 1|2|3 [--formula K] [--main-only] [--P P] [--t T] [--F AREA_M2] [--psi PSI]
                   [--k K] [--n N] [--slope PERMILLE] [--slope2 PERMILLE] [--material NAME] [--inner|--no-inner]
                   [--width B] [--roughness N] [--side-slope M] [--check]
@@ -48,14 +49,20 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
               / every visible formula: province, city, entry, formula, condition, source, confidence
   cities      列出省内城市 / list the cities of a province
   formulas    列出城市的公式（序号名称、公式、适用条件，以制表符分隔）
-              / list the city's formulas: entry, display text, condition, tab-separated
+              / list the city's formulas: entry, display text, condition, tab-separated;
+              自动选择公式的城市最后一行为“自动选择”及选用方式 / a city that chooses by P and t
+              ends with a line "自动选择" saying how
   intensity   按 P、t 计算暴雨强度 q、i / the intensity for P and t
   table       暴雨强度表，每行一个 t，每列一个 P / intensity table, one row per t, one column per P
               --unit q (L/(s·ha), 默认/default), mmmin, mmh, mm (降雨量/rainfall depth = i × t)
               --digits 小数位数 / decimals (默认/default 3); --csv 逗号分隔 / comma-separated
   storm       芝加哥雨型 / Chicago design storm: PROVINCE CITY --P P --duration T --step DT
-              [--peak R] [--formula K] [--main-only] [--format table|csv|swmm]
+              [--peak R] [--formula K] [--main-only] [--format table|csv|swmm] [--allow-extrapolation]
               表格：时段末时间(分钟)、雨强mm/h、降雨量mm、累计mm / table: step end (min), mm/h, mm, cumulative mm
+              不给 --peak 时取城市公布的该历时雨峰位置系数 r，没有则 0.4 / without --peak: the city's
+              published r for the duration, else 0.4; T 超出该城市所有公式的适用范围时拒绝，
+              --allow-extrapolation 仍按公式外推 / a T beyond every formula's range is refused unless
+              --allow-extrapolation
   calc        计算书（1 屋面单斗重力流，2 屋面多斗重力流，3 室外估算）
               / the calculation text (1 roof single outlet, 2 roof several outlets, 3 outdoor estimate)
   picture     公式图片，与窗口“保存公式图片”相同（--P、--t 用于自动选择公式的城市）

@@ -144,6 +144,7 @@ CoefficientResolution resolveCoefficients(const TFormulaObject &formula, double 
   s.A_source = formula.A_source;
   s.A_Area = formula.A_Area;
   s.A_condition = formula.A_condition;
+  s.range = formula.range;
 
   struct Coefficient {
     QString *field;

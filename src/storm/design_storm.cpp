@@ -1,71 +1,21 @@
 #include "storm/design_storm.h"
 
+#include "catalogue/storm_peaks.h"
 #include "common/app_error.h"
 #include "common/number_format.h"
 #include "engine/calc_fields.h"
 #include "engine/calc_messages.h"
 #include "engine/intensity.h"
+#include "engine/storm_engine.h"
 #include "presentation/condition_text.h"
 #include "session/calc_session.h"
 
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
-
-// The calculation state as the main window left it; every engine run here restores it, so the
-// window's formula list, panel and results are what the window last showed.
-class StateKeeper {
-public:
-  explicit StateKeeper(StormCalcState &state)
-      : m_state(state), m_allData(state.AllData), m_calcText(state.CalcText),
-        m_spare(state.SpareFormula), m_current(state.CurrentFormula), m_panel(state.Panel),
-        m_entries(state.FormulaList.entries), m_selected(state.FormulaList.selected),
-        m_dropDown(state.FormulaList.dropDownEnabled),
-        m_commands(state.FormulaList.commandsEnabled),
-        m_panelVisible(state.FormulaList.panelVisible), m_notice(state.FormulaList.notice),
-        m_repeatYears(state.FormulaList.repeatYears),
-        m_repeatList(state.FormulaList.showRepeatYearList) {}
-  ~StateKeeper() {
-    m_state.AllData = m_allData;
-    m_state.CalcText = m_calcText;
-    m_state.SpareFormula = m_spare;
-    m_state.CurrentFormula = m_current;
-    m_state.Panel = m_panel;
-    CityFormulaList &list = m_state.FormulaList;
-    list.entries = m_entries;
-    list.selected = m_selected;
-    list.dropDownEnabled = m_dropDown;
-    list.commandsEnabled = m_commands;
-    list.panelVisible = m_panelVisible;
-    list.notice = m_notice;
-    list.repeatYears = m_repeatYears;
-    list.showRepeatYearList = m_repeatList;
-  }
-  StateKeeper(const StateKeeper &) = delete;
-  StateKeeper &operator=(const StateKeeper &) = delete;
-
-  // Every run starts from the list as the window left it: the engine may select or rename
-  // entries on the way.
-  void reset() {
-    m_state.FormulaList.entries = m_entries;
-    m_state.FormulaList.selected = m_selected;
-  }
-
-private:
-  StormCalcState &m_state;
-  TAllData m_allData;
-  QString m_calcText;
-  TFormulaObject m_spare;
-  TFormulaObject *m_current;
-  FormulaPanelState m_panel;
-  QList<FormulaListEntry> m_entries;
-  int m_selected;
-  bool m_dropDown, m_commands, m_panelVisible;
-  QString m_notice;
-  QStringList m_repeatYears;
-  bool m_repeatList;
-};
 
 // The inputs of an intensity alone, as the command line's intensity and table give them.
 CalcInputs intensityInputs(const FormulaSource &source, const QString &P, const QString &t) {
@@ -79,19 +29,135 @@ CalcInputs intensityInputs(const FormulaSource &source, const QString &P, const 
   return in;
 }
 
-// Why a run left no intensity, in the words the window would use.
-QString failureReason(const CalcOutcome &outcome) {
-  switch (outcome.status) {
-  case CalcOutcome::Status::InputRejected:
-    return outcome.balloonText;
-  case CalcOutcome::Status::Refused:
-  case CalcOutcome::Status::Failed:
-    return outcome.messageText;
-  case CalcOutcome::Status::Skipped:
-  case CalcOutcome::Status::Finished:
-    break;
+// The intensity the window's run would find at P and t for the source, as values: the same input
+// checks, city rules and formula choice, without writing the session's state. A failure leaves
+// the text the run would end with in `reason`.
+struct SourceIntensity {
+  std::optional<Intensity> intensity;
+  QString reason;
+  // The formula a table value came with: the city's first, which gives the table's source.
+  const TFormulaObject *tableFormula = nullptr;
+};
+
+std::optional<int> wholeNumber(double value) {
+  const double t = std::trunc(value);
+  if (!(t >= std::numeric_limits<int>::min() && t <= std::numeric_limits<int>::max()))
+    return std::nullopt;
+  return static_cast<int>(t);
+}
+
+// An intensity read from the city's table, in the unit its row names.
+Intensity tableIntensity(const SubStormRow &row, double P, double t) {
+  double q = row.storm;
+  if ((row.type & FormulaType::UnitMask) == FormulaType::UnitMmH)
+    q = row.storm / 0.006 / 60;
+  else if (row.type & FormulaType::UnitMmMin)
+    q = row.storm / 0.006;
+  if (!std::isfinite(q))
+    throw AppError(QStringLiteral("查表所得暴雨强度超出可计算的范围"));
+  Intensity out;
+  out.source = Intensity::Source::Table;
+  out.P = P;
+  out.t = t;
+  intensityUnits(q, FormulaType::UnitLSha, out);
+  return out;
+}
+
+SourceIntensity intensityAt(CalcSession &session, const FormulaSource &source, const QString &Ptext,
+                            const QString &tText) {
+  SourceIntensity found;
+  const CalcInputs in = intensityInputs(source, Ptext, tText);
+  double P = 0;
+  double t = 0;
+  // The duration is checked before the return period, as the window checks its edits.
+  for (const auto &[edit, target] :
+       {std::pair{CalcEdit::EditStormTime, &t}, std::pair{CalcEdit::EditRepeatYear, &P}}) {
+    if (!StormEngine::CheckInputValue(in.text(edit), *target, true, calcField(edit).balloonLabel,
+                                      in.city)) {
+      found.reason = StormEngine::inputErrorText(balloonLabel(edit, in));
+      return found;
+    }
   }
-  return Messages::ErrorPrefix + CalcMessages::NoFormula;
+  try {
+    const PeriodRuling ruling = rulePeriod(cityRules(source.province, source.city), P);
+    if (ruling.refused()) {
+      found.reason = Messages::ErrorPrefix + ruling.refusal;
+      return found;
+    }
+    P = ruling.P;
+    const CityFormulaList &list = session.state().FormulaList;
+    const auto noFormulaFor = [&] {
+      return AppError(QStringLiteral("没有找到适用于重现期P=%1年、降雨历时t=%2分钟的公式")
+                          .arg(formatGeneral(P), formatGeneral(t)));
+    };
+    const TFormulaObject *formula = nullptr;
+    std::optional<TFormulaObject> chosen;
+    const std::optional<AutoCityRow> autoRow =
+        session.database().autoCity(source.city, source.province);
+    if (autoRow && !source.mainOnly) {
+      const std::optional<AutoChoiceKind> kind = autoChoiceKind(autoRow->calcType);
+      if (kind && *kind == AutoChoiceKind::TableLookup) {
+        const std::optional<int> wholeP = wholeNumber(P);
+        const std::optional<int> wholeT = wholeNumber(t);
+        if (wholeP && wholeT)
+          if (const std::optional<SubStormRow> row =
+                  session.database().subStorm(autoRow->autocityId, *wholeP, *wholeT)) {
+            found.intensity = tableIntensity(*row, P, t);
+            found.tableFormula = list.entries.isEmpty() ? nullptr : list.entries.first().formula;
+          }
+      }
+      if (kind && !found.intensity) {
+        std::vector<const TFormulaObject *> records;
+        records.reserve(list.CityFormulas.size());
+        for (const auto &record : list.CityFormulas)
+          records.push_back(record.get());
+        FormulaChoice choice = chooseFormula(*kind, records, P, t);
+        switch (*kind) {
+        case AutoChoiceKind::Interpolated:
+          if (choice.reason == ChoiceReason::TooFewToInterpolate)
+            throw AppError(
+                QStringLiteral("插值法至少需要两个公式，%1-%2只有%3个")
+                    .arg(source.province, source.city, QString::number(choice.formulaCount)));
+          if (choice.reason != ChoiceReason::conditionHolds && !choice.error.isEmpty())
+            throw AppError(choice.error);
+          if (!choice.formula)
+            throw noFormulaFor();
+          break;
+        case AutoChoiceKind::TableLookup:
+          if (!choice.found())
+            throw noFormulaFor();
+          break;
+        case AutoChoiceKind::ByCondition:
+        case AutoChoiceKind::ByListedReturnPeriod:
+        case AutoChoiceKind::ByConditionOrNotice:
+        case AutoChoiceKind::ByConditionNoMain:
+          if (!choice.found())
+            choice.formula.reset();
+          break;
+        }
+        chosen = std::move(choice.formula);
+        if (chosen)
+          formula = &*chosen;
+      }
+    } else {
+      formula = list.selectedFormula();
+    }
+    if (formula)
+      found.intensity = evaluate(*formula, P, t);
+    if (!found.intensity) {
+      found.reason = Messages::ErrorPrefix + CalcMessages::NoFormula;
+      return found;
+    }
+    // No rain flow follows from an intensity ≤ 0: the run stops there.
+    if (!(found.intensity->q > 0))
+      throw AppError(CalcMessages::nonPositiveIntensity(found.intensity->q));
+    if (!std::isfinite(found.intensity->q))
+      throw AppError(QStringLiteral("单位面积雨水流量超出可计算的范围"));
+  } catch (const std::exception &e) {
+    found.intensity.reset();
+    found.reason = Messages::withErrorPrefix(errorMessage(e));
+  }
+  return found;
 }
 
 double unitValue(const Intensity &intensity, IntensityUnit unit) {
@@ -157,24 +223,18 @@ IntensityTable buildIntensityTable(CalcSession &session, const FormulaSource &so
   table.periods = periods;
   table.durations = durations;
   table.unit = unit;
-  StateKeeper keeper(session.state());
   for (const QString &t : durations) {
     QList<IntensityTableCell> row;
     row.reserve(periods.size());
     for (const QString &P : periods) {
-      keeper.reset();
       IntensityTableCell cell;
-      try {
-        const CalcOutcome outcome = session.calculateIntensity(intensityInputs(source, P, t));
-        if (outcome.intensity && outcome.status == CalcOutcome::Status::Finished) {
-          cell.computed = true;
-          cell.value = unitValue(*outcome.intensity, unit);
-          cell.formula = usedFormula(*outcome.intensity);
-        } else {
-          cell.reason = failureReason(outcome);
-        }
-      } catch (const AppError &e) {
-        cell.reason = e.message();
+      const SourceIntensity found = intensityAt(session, source, P, t);
+      if (found.intensity) {
+        cell.computed = true;
+        cell.value = unitValue(*found.intensity, unit);
+        cell.formula = usedFormula(*found.intensity);
+      } else {
+        cell.reason = found.reason;
       }
       row.append(cell);
     }
@@ -228,19 +288,74 @@ void checkStormInputs(double duration, double step, double peakRatio) {
     throw AppError(Messages::ErrorPrefix + QStringLiteral("雨峰位置系数r应在0与1之间（不含0和1）"));
 }
 
+PeakChoice choosePeak(const FormulaSource &source, double duration, std::optional<double> given) {
+  PeakChoice choice;
+  if (given) {
+    choice.origin = PeakChoice::Origin::Given;
+    choice.r = *given;
+    choice.text = QStringLiteral("r=%1").arg(formatGeneral(*given));
+    return choice;
+  }
+  if (const std::optional<PublishedPeak> published =
+          publishedPeak(source.province, source.city, duration)) {
+    choice.origin = PeakChoice::Origin::Published;
+    choice.r = published->r;
+    choice.text = published->caption();
+    return choice;
+  }
+  choice.text = QStringLiteral("r=%1（默认）").arg(formatGeneral(DefaultPeakRatio));
+  const QList<PublishedPeak> others = publishedPeaks(source.province, source.city);
+  if (!others.isEmpty()) {
+    QStringList items;
+    for (const PublishedPeak &row : others)
+      items << QStringLiteral("r=%1（%2，%3）")
+                   .arg(formatGeneral(row.r), row.label, row.durationText());
+    choice.note = QStringLiteral("%1公布的雨峰位置系数只适用于其他历时：%2")
+                      .arg(others.first().city, items.join(u'、'));
+  }
+  return choice;
+}
+
+std::optional<ValidityRange> longestDurationRange(const CityFormulaList &list) {
+  std::optional<ValidityRange> longest;
+  for (const auto &record : list.CityFormulas)
+    if (record && (!longest || record->range.tMax > longest->tMax))
+      longest = record->range;
+  return longest;
+}
+
+QString stormDurationRefusal(const CityFormulaList &list, double duration) {
+  const std::optional<ValidityRange> longest = longestDurationRange(list);
+  if (!longest || duration <= longest->tMax)
+    return {};
+  return QStringLiteral("降雨总历时T=%1分钟超出该城市各公式的适用范围（最长为%2～%3分钟）")
+      .arg(formatGeneral(duration), formatGeneral(longest->tMin), formatGeneral(longest->tMax));
+}
+
+QString durationRangeWarning(const ValidityRange &range, double t) {
+  if (range.containsT(t))
+    return {};
+  return QStringLiteral("注意：降雨历时t=%1分钟超出公式适用范围（%2～%3分钟），结果仅供参考")
+      .arg(formatGeneral(t), formatGeneral(range.tMin), formatGeneral(range.tMax));
+}
+
+QString periodRangeWarning(const ValidityRange &range, double P) {
+  if (range.containsP(P))
+    return {};
+  return QStringLiteral("注意：重现期P=%1年超出公式适用范围（%2～%3年），结果仅供参考")
+      .arg(formatGeneral(P), formatGeneral(range.pMin), formatGeneral(range.pMax));
+}
+
 StormShape stormShapeAt(CalcSession &session, const FormulaSource &source, const QString &P,
                         double duration) {
-  StateKeeper keeper(session.state());
-  const CalcOutcome outcome =
-      session.calculateIntensity(intensityInputs(source, P, formatGeneral(duration)));
-  if (!outcome.intensity || outcome.status != CalcOutcome::Status::Finished)
-    throw AppError(failureReason(outcome));
-  const Intensity &intensity = *outcome.intensity;
-  const StormCalcState &state = session.state();
+  const SourceIntensity found = intensityAt(session, source, P, formatGeneral(duration));
+  if (!found.intensity)
+    throw AppError(found.reason);
+  const Intensity &intensity = *found.intensity;
   // A table value has no formula of its own; the shape is then tried from the city's first
   // formula, the one that gives the table's source.
   const TFormulaObject *f =
-      intensity.source == Intensity::Source::Formula ? &intensity.formula : state.CurrentFormula;
+      intensity.source == Intensity::Source::Formula ? &intensity.formula : found.tableFormula;
   if (!f)
     throw AppError(
         Messages::ErrorPrefix +
@@ -248,7 +363,8 @@ StormShape stormShapeAt(CalcSession &session, const FormulaSource &source, const
   StormShape shape;
   shape.P = intensity.P;
   shape.formula = f->A_显示公式;
-  const CityFormulaList &list = state.FormulaList;
+  shape.range = f->range;
+  const CityFormulaList &list = session.state().FormulaList;
   const bool automatic = list.autoCity.has_value() && !source.mainOnly;
   if (automatic)
     shape.formulaSource =
@@ -367,9 +483,23 @@ DesignStorm chicagoStorm(const StormShape &shape, double duration, double step, 
 }
 
 DesignStorm buildDesignStorm(CalcSession &session, const FormulaSource &source, const QString &P,
-                             double duration, double step, double peakRatio) {
+                             double duration, double step, double peakRatio,
+                             Extrapolation extrapolation) {
   checkStormInputs(duration, step, peakRatio);
-  return chicagoStorm(stormShapeAt(session, source, P, duration), duration, step, peakRatio);
+  if (extrapolation == Extrapolation::Refuse)
+    if (const QString refusal = stormDurationRefusal(session.state().FormulaList, duration);
+        !refusal.isEmpty())
+      throw AppError(Messages::ErrorPrefix + refusal);
+  DesignStorm storm =
+      chicagoStorm(stormShapeAt(session, source, P, duration), duration, step, peakRatio);
+  // The return period as given: a city's conversion of it is no concern of the reader's.
+  double givenP = storm.shape.P;
+  parseNumber(P, givenP);
+  for (const QString &warning : {durationRangeWarning(storm.shape.range, duration),
+                                 periodRangeWarning(storm.shape.range, givenP)})
+    if (!warning.isEmpty())
+      storm.warnings << warning;
+  return storm;
 }
 
 QString designStormTable(const DesignStorm &storm) {

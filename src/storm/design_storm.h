@@ -3,22 +3,28 @@
 // computed from the same formula choice and evaluator as every other calculation.
 //
 // Map:
-//  - buildIntensityTable runs the session's engine once per cell (P × t), as the intensity of the
-//    main window would, and keeps per cell the value, the formula it used or why there is none.
+//  - buildIntensityTable finds the intensity of each cell (P × t) as the main window's run would
+//    (its input checks, the city's rules, its choice of formula, the city's table) from the
+//    values of engine/intensity.h, and keeps per cell the value, the formula it used or why there
+//    is none, in the words the run would end with.
 //  - stormShapeAt finds the formula the engine uses at P and t = T and writes it as
 //    i = A/(t + b)^n in mm/min; free-form formulas and shapes without A, b, n are refused.
 //  - chicagoStorm is the Keifer–Chu construction on such a shape, pure arithmetic;
 //    buildDesignStorm is both steps together.
 //  - The text writers give the table as tab- or comma-separated text and the storm as a table,
 //    CSV and a SWMM 5 input fragment ([RAINGAGES] and [TIMESERIES]).
-// Every run through the engine leaves the session's calculation state as it found it, so the
-// main window's formula list, panel and results are untouched.
+// Nothing here writes the session's calculation state: the city's formula list is read as the
+// window listed it, so the main window's list, panel and results are untouched.
+#include "catalogue/formula_object.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class CalcSession;
+struct CityFormulaList;
 
 enum class IntensityUnit {
   LSha,   // q, L/(s·ha)
@@ -75,6 +81,7 @@ struct StormShape {
   double P = 0;          // the return period the formula was evaluated at
   QString formula;       // display text of the formula used
   QString formulaSource; // "公式" entry or the automatic choice, as the window names it
+  ValidityRange range;   // where the formula used holds
 };
 
 struct DesignStorm {
@@ -89,7 +96,38 @@ struct DesignStorm {
   double totalDepth = 0;
   double peakIntensityMmH = 0;
   int peakStep = 0; // index of the most intense step
+  // "注意：…超出公式适用范围…，结果仅供参考" for a duration or a return period outside the range
+  // of the formula used.
+  QStringList warnings;
 };
+
+// The peak coefficient r of a storm: the one given, else the one the city published for the
+// duration (catalogue/storm_peaks.h), else 0.4.
+inline constexpr double DefaultPeakRatio = 0.4;
+struct PeakChoice {
+  enum class Origin { Given, Published, Default };
+  Origin origin = Origin::Default;
+  double r = DefaultPeakRatio;
+  // "r=0.433（郑州市2023年发布）", "r=0.4（默认）", "r=0.5（输入）".
+  QString text;
+  // With the default: the durations the city published an r for, when it did for others
+  // ("苏州市公布的雨峰位置系数：r=0.43（180分钟）、r=0.77（1440分钟）"); empty otherwise.
+  QString note;
+};
+PeakChoice choosePeak(const FormulaSource &source, double duration, std::optional<double> given);
+
+// Whether a storm may be computed from a formula beyond the durations it holds for.
+enum class Extrapolation { Refuse, Allow };
+// The formula of the city's list whose range reaches the longest duration; none without one.
+std::optional<ValidityRange> longestDurationRange(const CityFormulaList &list);
+// Why a storm of `duration` minutes is refused: it is longer than every formula of the list holds
+// for ("降雨总历时T=1440分钟超出该城市各公式的适用范围（最长为5～180分钟）"). Empty when some
+// formula holds that long (or the list has none, which the formula choice reports itself).
+QString stormDurationRefusal(const CityFormulaList &list, double duration);
+// "注意：降雨历时t=600分钟超出公式适用范围（5～180分钟），结果仅供参考", and the same for P; empty
+// inside the range.
+QString durationRangeWarning(const ValidityRange &range, double t);
+QString periodRangeWarning(const ValidityRange &range, double P);
 
 // Checks T, Δt and r; throws AppError with the message the window and the command line show.
 void checkStormInputs(double duration, double step, double peakRatio);
@@ -99,8 +137,12 @@ StormShape stormShapeAt(CalcSession &session, const FormulaSource &source, const
 // H(τ) = A·τ/(τ + b)^n: the depth of the most intense τ minutes, mm.
 double stormDepth(const StormShape &shape, double tau);
 DesignStorm chicagoStorm(const StormShape &shape, double duration, double step, double peakRatio);
+// The storm of the source's formula. With Extrapolation::Refuse a duration beyond every formula
+// of the session's list (stormDurationRefusal) throws AppError with that reason; otherwise the
+// storm carries the warnings of the formula used.
 DesignStorm buildDesignStorm(CalcSession &session, const FormulaSource &source, const QString &P,
-                             double duration, double step, double peakRatio);
+                             double duration, double step, double peakRatio,
+                             Extrapolation extrapolation);
 
 // Step end time (min), intensity mm/h, depth mm, cumulative mm, three decimals, tab-separated.
 QString designStormTable(const DesignStorm &storm);

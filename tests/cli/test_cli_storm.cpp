@@ -1,5 +1,6 @@
 // The intensity window's table equals `linsuan-cli table` cell by cell, and `linsuan-cli storm`
 // prints the storm the core builds, with its errors and exit codes.
+#include "common/number_format.h"
 #include "program_run.h"
 #include "session/calc_session.h"
 #include "storm/design_storm.h"
@@ -67,8 +68,8 @@ private Q_SLOTS:
 
   void stormInEachFormat() {
     m_session->listCity(u"北京"_s, u"北京"_s, false);
-    const DesignStorm storm =
-        buildDesignStorm(*m_session, {u"北京"_s, u"北京"_s, false}, u"5"_s, 120, 5, 0.4);
+    const DesignStorm storm = buildDesignStorm(*m_session, {u"北京"_s, u"北京"_s, false}, u"5"_s,
+                                               120, 5, 0.4, Extrapolation::Refuse);
     const QStringList base{u"storm"_s,      u"北京"_s, u"北京"_s,   u"--P"_s, u"5"_s,
                            u"--duration"_s, u"120"_s,  u"--step"_s, u"5"_s};
     const Run table = run(base);
@@ -84,6 +85,61 @@ private Q_SLOTS:
     QCOMPARE(swmm.exitCode, 0);
     QVERIFY2(swmm.out.startsWith(u"[RAINGAGES]"_s) && swmm.out.contains(u"[TIMESERIES]"_s),
              qPrintable(swmm.out));
+  }
+
+  // Without --peak the city's published r for the duration is used and named; --peak wins.
+  void publishedPeakByDefault() {
+    m_session->listCity(u"河南"_s, u"郑州"_s, false);
+    const FormulaSource source{u"河南"_s, u"郑州"_s, false};
+    const DesignStorm published =
+        buildDesignStorm(*m_session, source, u"5"_s, 120, 5, 0.433, Extrapolation::Refuse);
+    const DesignStorm usual =
+        buildDesignStorm(*m_session, source, u"5"_s, 120, 5, 0.4, Extrapolation::Refuse);
+    const QStringList base{u"storm"_s,      u"河南"_s, u"郑州"_s,   u"--P"_s, u"5"_s,
+                           u"--duration"_s, u"120"_s,  u"--step"_s, u"5"_s};
+    const Run byDefault = run(base);
+    QCOMPARE(byDefault.exitCode, 0);
+    QCOMPARE(byDefault.out, designStormTable(published));
+    QVERIFY2(byDefault.err.contains(u"peak\tr=0.433（郑州市2023年发布）\n"_s),
+             qPrintable(byDefault.err));
+    const Run given = run(base + QStringList{u"--peak"_s, u"0.4"_s});
+    QCOMPARE(given.exitCode, 0);
+    QCOMPARE(given.out, designStormTable(usual));
+    QVERIFY2(!given.err.contains(u"peak\t"_s), qPrintable(given.err));
+    QVERIFY(given.out != byDefault.out);
+  }
+
+  // A storm as long as the longest formula of the city holds for is made without a word; one
+  // minute more is refused unless --allow-extrapolation, which then warns.
+  void durationRefusedBeyondEveryFormula() {
+    m_session->listCity(u"北京"_s, u"北京"_s, false);
+    const std::optional<ValidityRange> longest =
+        longestDurationRange(m_session->state().FormulaList);
+    QVERIFY(longest);
+    const QString atEnd = formatGeneral(longest->tMax);
+    const QString beyond = formatGeneral(longest->tMax + 1);
+    const auto storm = [&](const QString &T, const QStringList &more = {}) {
+      return run(QStringList{u"storm"_s, u"北京"_s, u"北京"_s, u"--P"_s, u"5"_s, u"--duration"_s, T,
+                             u"--step"_s, u"1"_s} +
+                 more);
+    };
+    const Run inside = storm(atEnd);
+    QCOMPARE(inside.exitCode, 0);
+    QVERIFY2(!inside.err.contains(u"超出"_s), qPrintable(inside.err));
+    const Run refused = storm(beyond);
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY(refused.out.isEmpty());
+    QVERIFY2(refused.err.contains(
+                 u"降雨总历时T=%1分钟超出该城市各公式的适用范围（最长为%2～%3分钟）"_s.arg(
+                     beyond, formatGeneral(longest->tMin), atEnd)) &&
+                 refused.err.contains(u"--allow-extrapolation"_s),
+             qPrintable(refused.err));
+    const Run allowed = storm(beyond, {u"--allow-extrapolation"_s});
+    QCOMPARE(allowed.exitCode, 0);
+    QCOMPARE(allowed.out.count(u'\n'), int(longest->tMax + 2)); // header and one line a minute
+    QVERIFY2(allowed.err.contains(u"注意：降雨历时t=%1分钟超出公式适用范围"_s.arg(beyond)) &&
+                 allowed.err.contains(u"结果仅供参考\n"_s),
+             qPrintable(allowed.err));
   }
 
   void stormErrors_data() {

@@ -169,7 +169,8 @@ private Q_SLOTS:
     QFETCH(double, r);
     QFETCH(int, peakStep);
     const double P = 5;
-    const DesignStorm storm = buildDesignStorm(*m_session, select(city), u"5"_s, T, dt, r);
+    const DesignStorm storm =
+        buildDesignStorm(*m_session, select(city), u"5"_s, T, dt, r, Extrapolation::Refuse);
     const size_t steps = size_t(T / dt);
     QCOMPARE(storm.depthMm.size(), steps);
     // The total is the formula's depth for T: i(T)·T.
@@ -216,7 +217,7 @@ private Q_SLOTS:
     QFETCH(double, r);
     QFETCH(QString, message);
     try {
-      buildDesignStorm(*m_session, select(QCity), u"5"_s, T, dt, r);
+      buildDesignStorm(*m_session, select(QCity), u"5"_s, T, dt, r, Extrapolation::Refuse);
       QFAIL("no error");
     } catch (const AppError &e) {
       QVERIFY2(e.message().startsWith(u"出错："_s) && e.message().contains(message),
@@ -226,21 +227,22 @@ private Q_SLOTS:
 
   void formulasWithoutAbnRefused() {
     try {
-      buildDesignStorm(*m_session, select(FreeCity), u"5"_s, 120, 5, 0.4);
+      buildDesignStorm(*m_session, select(FreeCity), u"5"_s, 120, 5, 0.4, Extrapolation::Refuse);
       QFAIL("a free-form formula gave a storm");
     } catch (const AppError &e) {
       QVERIFY2(e.message().contains(u"i=A/(t+b)^n"_s), qPrintable(e.message()));
     }
     // Below t = −b the formula has no intensity, and the storm's peak needs every τ down to 0.
     try {
-      buildDesignStorm(*m_session, select(NegativeBCity), u"5"_s, 60, 1, 0.4);
+      buildDesignStorm(*m_session, select(NegativeBCity), u"5"_s, 60, 1, 0.4,
+                       Extrapolation::Refuse);
       QFAIL("a formula with b < 0 gave a storm");
     } catch (const AppError &e) {
       QVERIFY2(e.message().contains(u"b = -2.5"_s), qPrintable(e.message()));
     }
     // The automatic choice has no formula above P = 10.
     try {
-      buildDesignStorm(*m_session, select(AutoCity), u"50"_s, 120, 5, 0.4);
+      buildDesignStorm(*m_session, select(AutoCity), u"50"_s, 120, 5, 0.4, Extrapolation::Refuse);
       QFAIL("no formula, yet a storm");
     } catch (const AppError &e) {
       QVERIFY2(e.message().contains(u"没有对应的公式"_s), qPrintable(e.message()));
@@ -317,14 +319,16 @@ private Q_SLOTS:
     const TFormulaObject *current = m_session->state().CurrentFormula;
     buildIntensityTable(*m_session, {Province, QCity, false}, {u"50"_s}, {u"120"_s},
                         IntensityUnit::LSha);
-    buildDesignStorm(*m_session, {Province, QCity, false}, u"100"_s, 60, 5, 0.4);
+    buildDesignStorm(*m_session, {Province, QCity, false}, u"100"_s, 60, 5, 0.4,
+                     Extrapolation::Refuse);
     QCOMPARE(m_session->state().AllData.A_暴雨强度_LSha, q);
     QCOMPARE(m_session->state().CalcText, text);
     QCOMPARE(m_session->state().CurrentFormula, current);
   }
 
   void csvAndSwmmReadBack() {
-    const DesignStorm storm = buildDesignStorm(*m_session, select(QCity), u"5"_s, 120, 5, 0.4);
+    const DesignStorm storm =
+        buildDesignStorm(*m_session, select(QCity), u"5"_s, 120, 5, 0.4, Extrapolation::Refuse);
     const QStringList csv = designStormCsv(storm).split(u"\r\n"_s, Qt::SkipEmptyParts);
     QCOMPARE(csv.size(), 25);
     QCOMPARE(csv[0].split(u','),

@@ -200,7 +200,8 @@ QWidget *IntensityWindow::buildStormPage() {
   cbb_StormStep->addItems(
       {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10")});
   cbb_StormStep->setCurrentText(QStringLiteral("5"));
-  edt_StormPeak = new QLineEdit(QStringLiteral("0.4"), page);
+  // Empty: the city's published r for the duration, else 0.4 (the placeholder says which).
+  edt_StormPeak = new QLineEdit(page);
   edt_StormPeak->setObjectName(QStringLiteral("edt_StormPeak"));
   form->addRow(QStringLiteral("重现期 P (年)："), edt_StormP);
   form->addRow(QStringLiteral("降雨总历时 T (分钟)："), edt_StormT);
@@ -230,6 +231,8 @@ QWidget *IntensityWindow::buildStormPage() {
   for (QLineEdit *edit : {edt_StormP, edt_StormT, edt_StormPeak})
     connect(edit, &QLineEdit::textChanged, this, [this] { recalcStorm(); });
   connect(cbb_StormStep, &QComboBox::currentTextChanged, this, [this] { recalcStorm(); });
+  // While the duration is typed a long one is only refused; once it is entered the window asks.
+  connect(edt_StormT, &QLineEdit::editingFinished, this, [this] { recalcStorm(true); });
   return page;
 }
 
@@ -242,6 +245,7 @@ void IntensityWindow::refresh() {
   m_formulaLabel->setText(QStringLiteral("%1 - %2%3")
                               .arg(source.province, source.city,
                                    source.mainOnly ? QStringLiteral("（总公式优先）") : QString()));
+  m_extrapolationAskedFor.reset();
   recalcTable();
   recalcStorm();
 }
@@ -385,28 +389,64 @@ void IntensityWindow::fillCurveChart(QChart *chart, bool interactive) {
   }
 }
 
-void IntensityWindow::recalcStorm() {
+void IntensityWindow::recalcStorm(bool ask) {
+  if (m_asking)
+    return;
   m_storm.reset();
   try {
+    const FormulaSource source = m_source();
     const double T = readNumber(edt_StormT, QStringLiteral("降雨总历时T"));
     double step = 0;
     if (!parseNumber(cbb_StormStep->currentText(), step))
       throw AppError(Messages::ErrorPrefix + QStringLiteral("[时间步长Δt]数值有误，请检查！"));
-    const double r = readNumber(edt_StormPeak, QStringLiteral("雨峰位置系数r"));
+    std::optional<double> givenPeak;
+    if (!edt_StormPeak->text().trimmed().isEmpty())
+      givenPeak = readNumber(edt_StormPeak, QStringLiteral("雨峰位置系数r"));
+    const PeakChoice peak = choosePeak(source, T, givenPeak);
+    edt_StormPeak->setPlaceholderText(
+        choosePeak(source, T, std::nullopt).text.replace(QStringLiteral("r="), QString()));
     double P = 0;
     if (!parseNumber(edt_StormP->text(), P))
       throw AppError(Messages::ErrorPrefix + QStringLiteral("[重现期P]数值有误，请检查！"));
-    m_storm = buildDesignStorm(m_session, m_source(), edt_StormP->text().trimmed(), T, step, r);
+    checkStormInputs(T, step, peak.r);
+    Extrapolation extrapolation = Extrapolation::Refuse;
+    if (const QString refusal = stormDurationRefusal(m_session.state().FormulaList, T);
+        !refusal.isEmpty()) {
+      if (ask && m_extrapolationAskedFor != T) {
+        m_asking = true;
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("超出公式适用范围"),
+            refusal + QStringLiteral("。\n\n是否仍按公式外推生成芝加哥雨型？外推的结果仅供参考。"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        m_asking = false;
+        m_extrapolationAskedFor = T;
+        m_extrapolationAllowed = answer == QMessageBox::Yes;
+      }
+      if (m_extrapolationAskedFor == T && m_extrapolationAllowed)
+        extrapolation = Extrapolation::Allow;
+      else
+        throw AppError(Messages::ErrorPrefix + refusal +
+                       QStringLiteral("。在“降雨总历时 T”中按回车可选择仍按公式外推。"));
+    }
+    m_storm = buildDesignStorm(m_session, source, edt_StormP->text().trimmed(), T, step, peak.r,
+                               extrapolation);
     const DesignStorm &s = *m_storm;
-    lbl_StormInfo->setStyleSheet(QString());
-    lbl_StormInfo->setText(
+    QString info =
         QStringLiteral("公式：%1　%2\n按 i = A/(t+b)^n (mm/min)：A = %3，b = %4，n = %5\n"
-                       "总降雨量 %6 mm，峰值雨强 %7 mm/h（第 %8 时段，%9–%10 分钟）")
+                       "雨峰位置系数 %6\n"
+                       "总降雨量 %7 mm，峰值雨强 %8 mm/h（第 %9 时段，%10–%11 分钟）")
             .arg(s.shape.formula, s.shape.formulaSource, FormatSignificant(4, 6, s.shape.A),
-                 formatGeneral(s.shape.b), formatGeneral(s.shape.n),
+                 formatGeneral(s.shape.b), formatGeneral(s.shape.n), peak.text,
                  QString::number(s.totalDepth, 'f', 3), QString::number(s.peakIntensityMmH, 'f', 3),
-                 QString::number(s.peakStep + 1), formatGeneral(s.peakStep * s.step),
-                 formatGeneral((s.peakStep + 1) * s.step)));
+                 QString::number(s.peakStep + 1))
+            .arg(formatGeneral(s.peakStep * s.step), formatGeneral((s.peakStep + 1) * s.step));
+    if (!peak.note.isEmpty())
+      info += u'\n' + peak.note;
+    for (const QString &warning : s.warnings)
+      info += u'\n' + warning;
+    lbl_StormInfo->setStyleSheet(s.warnings.isEmpty() ? QString()
+                                                      : QStringLiteral("color: #8a5a00"));
+    lbl_StormInfo->setText(info);
   } catch (const AppError &e) {
     lbl_StormInfo->setStyleSheet(QStringLiteral("color: #b00020"));
     lbl_StormInfo->setText(e.message());

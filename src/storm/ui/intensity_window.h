@@ -44,7 +44,9 @@ private:
   QWidget *buildTablePage();
   QWidget *buildStormPage();
   void recalcTable();
-  void recalcStorm();
+  // `ask`: a duration beyond every formula of the city is put to the user (a question box) rather
+  // than only refused; the answer holds for that duration until the place changes.
+  void recalcStorm(bool ask = false);
   void drawCurves();
   void drawHyetograph();
   void fillCurveChart(QChart *chart, bool interactive);
@@ -60,6 +62,10 @@ private:
   std::function<FormulaSource()> m_source;
   IntensityTable m_table;
   std::optional<DesignStorm> m_storm;
+  // The duration the user was asked about, and whether extrapolating it was allowed.
+  std::optional<double> m_extrapolationAskedFor;
+  bool m_extrapolationAllowed = false;
+  bool m_asking = false;
 
   QTabWidget *m_pages = nullptr;
   QLabel *m_formulaLabel = nullptr;

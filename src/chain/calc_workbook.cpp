@@ -178,6 +178,7 @@ public:
 private:
   static constexpr int Level = 6; // the level the other parts are packed with
   static constexpr qsizetype FlushSize = 64 * 1024;
+  static constexpr size_t ChunkSize = 256 * 1024;
 
   void deflateOut(int flush) {
     m_crc =
@@ -187,16 +188,19 @@ private:
     m_stream.avail_in = uInt(m_out.size());
     int status = Z_OK;
     do {
-      const size_t used = m_compressed.size();
-      const size_t room = std::max<size_t>(deflateBound(&m_stream, m_stream.avail_in), 16 * 1024);
-      m_compressed.resize(used + room);
-      m_stream.next_out = reinterpret_cast<Bytef *>(m_compressed.data() + used);
-      m_stream.avail_out = uInt(room);
+      if (m_chunks.empty() || m_lastUsed == ChunkSize) {
+        m_chunks.push_back(std::make_unique_for_overwrite<char[]>(ChunkSize));
+        m_lastUsed = 0;
+      }
+      m_stream.next_out = reinterpret_cast<Bytef *>(m_chunks.back().get() + m_lastUsed);
+      m_stream.avail_out = uInt(ChunkSize - m_lastUsed);
       status = deflate(&m_stream, flush);
-      m_compressed.resize(used + room - m_stream.avail_out);
       if (status == Z_STREAM_ERROR)
         throw AppError(QStringLiteral("计算表压缩失败"));
-    } while (m_stream.avail_in > 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+      m_compressedSize += ChunkSize - m_lastUsed - m_stream.avail_out;
+      m_lastUsed = ChunkSize - m_stream.avail_out;
+    } while (m_stream.avail_in > 0 || m_stream.avail_out == 0 ||
+             (flush == Z_FINISH && status != Z_STREAM_END));
     m_out.clear();
   }
 
@@ -208,9 +212,14 @@ private:
       part->m_readAt = 0;
       return 0;
     case ZIP_SOURCE_READ: {
-      const size_t n = std::min<size_t>(size_t(length), part->m_compressed.size() - part->m_readAt);
+      // From the chunk the read has reached, at most to its end.
+      const size_t chunk = size_t(part->m_readAt / ChunkSize);
+      const size_t offset = size_t(part->m_readAt % ChunkSize);
+      const size_t filled = chunk + 1 == part->m_chunks.size() ? part->m_lastUsed : ChunkSize;
+      const size_t n =
+          chunk < part->m_chunks.size() ? std::min<size_t>(size_t(length), filled - offset) : 0;
       if (n > 0)
-        std::memcpy(data, part->m_compressed.data() + part->m_readAt, n);
+        std::memcpy(data, part->m_chunks[chunk].get() + offset, n);
       part->m_readAt += n;
       return zip_int64_t(n);
     }
@@ -222,7 +231,7 @@ private:
       zip_stat_init(st);
       st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
       st->size = part->m_size;
-      st->comp_size = part->m_compressed.size();
+      st->comp_size = part->m_compressedSize;
       st->comp_method = ZIP_CM_DEFLATE;
       st->crc = zip_uint32_t(part->m_crc);
       return sizeof(zip_stat_t);
@@ -240,10 +249,14 @@ private:
 
   z_stream m_stream{};
   QByteArray m_out;
-  std::vector<char> m_compressed;
+  // The compressed bytes in chunks of ChunkSize, the last one filled to m_lastUsed: no
+  // reallocation on the way and no spare room beyond the last chunk.
+  std::vector<std::unique_ptr<char[]>> m_chunks;
+  size_t m_lastUsed = 0;
+  quint64 m_compressedSize = 0;
   uLong m_crc = crc32(0, nullptr, 0);
   quint64 m_size = 0;
-  size_t m_readAt = 0;
+  quint64 m_readAt = 0;
   zip_error_t m_error{};
 };
 

@@ -61,6 +61,8 @@ struct CalcWorkbookData {
 // them. The default material is the caller's.
 CalcWorkbookData calcWorkbookDataOf(const DetailCalcState &chain, bool calcByInner,
                                     const PipeTypeLookup &pipeTypeOf);
+// The data refers to the chain: not to one that is gone at the end of the statement.
+CalcWorkbookData calcWorkbookDataOf(DetailCalcState &&, bool, const PipeTypeLookup &) = delete;
 
 // The rows of data's chain made and held in gridRows and checkRows; the data then no longer
 // refers to the chain. Nothing changes for data that holds its rows already.

@@ -1,6 +1,7 @@
 // The calculation workbook of a calculated outdoor chain of 10, 100 and 1000 segments (pipes and
-// open ditches mixed, on the shipped catalogue): unpacking the template, filling the strings and
-// rows, packing with deflate and putting the file in place.
+// open ditches mixed, on the shipped catalogue): unpacking the template, making each segment's
+// texts from the chain and writing them into the strings and rows, deflating them on the way,
+// packing and putting the file in place.
 #include "bench_chain.h"
 #include "chain/calc_workbook.h"
 

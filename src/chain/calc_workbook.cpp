@@ -14,9 +14,11 @@
 #include <QTemporaryFile>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -144,6 +146,123 @@ Parts readTemplate() {
   return parts;
 }
 
+// A part of the package that is written in order and deflated as it comes: only its compressed
+// bytes are held, never the part itself, and libzip copies them into the archive as they are
+// (an entry whose data comes already deflated, with its size and CRC known, is not compressed
+// again). The text is gathered in out() and handed on by flushIfFull() and finish().
+class DeflatedPart {
+public:
+  DeflatedPart() {
+    if (deflateInit2(&m_stream, Level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw std::bad_alloc();
+    m_out.reserve(FlushSize + 4096);
+  }
+  ~DeflatedPart() {
+    deflateEnd(&m_stream);
+    zip_error_fini(&m_error);
+  }
+  DeflatedPart(const DeflatedPart &) = delete;
+  DeflatedPart &operator=(const DeflatedPart &) = delete;
+
+  QByteArray &out() { return m_out; }
+  void flushIfFull() {
+    if (m_out.size() >= FlushSize)
+      deflateOut(Z_NO_FLUSH);
+  }
+  void finish() { deflateOut(Z_FINISH); }
+
+  // A read-only libzip source of the finished part; this part must live until the archive is
+  // closed.
+  zip_source_t *source(zip_t *z) { return zip_source_function(z, &DeflatedPart::command, this); }
+
+private:
+  static constexpr int Level = 6; // the level the other parts are packed with
+  static constexpr qsizetype FlushSize = 64 * 1024;
+  static constexpr size_t ChunkSize = 256 * 1024;
+
+  void deflateOut(int flush) {
+    m_crc =
+        crc32_z(m_crc, reinterpret_cast<const Bytef *>(m_out.constData()), size_t(m_out.size()));
+    m_size += quint64(m_out.size());
+    m_stream.next_in = reinterpret_cast<Bytef *>(m_out.data());
+    m_stream.avail_in = uInt(m_out.size());
+    int status = Z_OK;
+    do {
+      if (m_chunks.empty() || m_lastUsed == ChunkSize) {
+        m_chunks.push_back(std::make_unique_for_overwrite<char[]>(ChunkSize));
+        m_lastUsed = 0;
+      }
+      m_stream.next_out = reinterpret_cast<Bytef *>(m_chunks.back().get() + m_lastUsed);
+      m_stream.avail_out = uInt(ChunkSize - m_lastUsed);
+      status = deflate(&m_stream, flush);
+      if (status == Z_STREAM_ERROR)
+        throw AppError(QStringLiteral("计算表压缩失败"));
+      m_compressedSize += ChunkSize - m_lastUsed - m_stream.avail_out;
+      m_lastUsed = ChunkSize - m_stream.avail_out;
+    } while (m_stream.avail_in > 0 || m_stream.avail_out == 0 ||
+             (flush == Z_FINISH && status != Z_STREAM_END));
+    m_out.clear();
+  }
+
+  static zip_int64_t command(void *state, void *data, zip_uint64_t length,
+                             zip_source_cmd_t command) {
+    auto *part = static_cast<DeflatedPart *>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+      part->m_readAt = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      // From the chunk the read has reached, at most to its end.
+      const size_t chunk = size_t(part->m_readAt / ChunkSize);
+      const size_t offset = size_t(part->m_readAt % ChunkSize);
+      const size_t filled = chunk + 1 == part->m_chunks.size() ? part->m_lastUsed : ChunkSize;
+      const size_t n =
+          chunk < part->m_chunks.size() ? std::min<size_t>(size_t(length), filled - offset) : 0;
+      if (n > 0)
+        std::memcpy(data, part->m_chunks[chunk].get() + offset, n);
+      part->m_readAt += n;
+      return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto *st = static_cast<zip_stat_t *>(data);
+      zip_stat_init(st);
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+      st->size = part->m_size;
+      st->comp_size = part->m_compressedSize;
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->crc = zip_uint32_t(part->m_crc);
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&part->m_error, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      zip_error_set(&part->m_error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+    }
+  }
+
+  z_stream m_stream{};
+  QByteArray m_out;
+  // The compressed bytes in chunks of ChunkSize, the last one filled to m_lastUsed: no
+  // reallocation on the way and no spare room beyond the last chunk.
+  std::vector<std::unique_ptr<char[]>> m_chunks;
+  size_t m_lastUsed = 0;
+  quint64 m_compressedSize = 0;
+  uLong m_crc = crc32(0, nullptr, 0);
+  quint64 m_size = 0;
+  quint64 m_readAt = 0;
+  zip_error_t m_error{};
+};
+
+// The parts written row by row, by entry name.
+using DeflatedParts = std::map<QString, std::unique_ptr<DeflatedPart>>;
+
 // The system's error number behind a libzip error, or 0.
 int systemErrorOf(zip_error_t *error) {
   return zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
@@ -153,13 +272,19 @@ int systemErrorOf(zip_error_t *error) {
 // as spreadsheet programs write it, the others in the order of their names. libzip reads the
 // parts where they are while it writes, so they must stay as they are until it has closed. A
 // failure is reported as a failed save of `target`, which the archive is to become.
-void packParts(const Parts &parts, const QString &archive, const QString &target) {
-  std::vector<const Parts::value_type *> order;
-  order.reserve(parts.size());
-  for (const auto &part : parts)
-    order.push_back(&part);
+void packParts(const Parts &parts, const DeflatedParts &deflated, const QString &archive,
+               const QString &target) {
+  std::map<QString, const QByteArray *> names;
+  for (const auto &[name, bytes] : parts)
+    names.emplace(name, &bytes);
+  for (const auto &[name, part] : deflated)
+    names.emplace(name, nullptr);
+  std::vector<QString> order;
+  order.reserve(names.size());
+  for (const auto &entry : names)
+    order.push_back(entry.first);
   std::stable_partition(order.begin(), order.end(),
-                        [](const Parts::value_type *p) { return p->first == ContentTypesPart; });
+                        [](const QString &name) { return name == ContentTypesPart; });
 
   const bool hadOld = QFileInfo::exists(target);
   const auto failed = [&](SaveStep step, zip_error_t *error) {
@@ -176,19 +301,21 @@ void packParts(const Parts &parts, const QString &archive, const QString &target
     throw e;
   }
   ZipArchive z(raw);
-  for (const Parts::value_type *part : order) {
-    const QByteArray &bytes = part->second;
+  for (const QString &name : order) {
+    const QByteArray *bytes = names.at(name);
+    // A deflated part's entry takes the method of its data, so it is copied and not packed again.
     zip_source_t *source =
-        zip_source_buffer(z.get(), bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        bytes ? zip_source_buffer(z.get(), bytes->constData(), zip_uint64_t(bytes->size()), 0)
+              : deflated.at(name)->source(z.get());
     if (!source)
       throw failed(SaveStep::Write, zip_get_error(z.get()));
     const zip_int64_t index =
-        zip_file_add(z.get(), part->first.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        zip_file_add(z.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(source);
       throw failed(SaveStep::Write, zip_get_error(z.get()));
     }
-    if (zip_set_file_compression(z.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0)
+    if (bytes && zip_set_file_compression(z.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0)
       throw failed(SaveStep::Write, zip_get_error(z.get()));
   }
   // libzip writes a temporary file of its own beside the archive and renames it when complete.
@@ -328,36 +455,26 @@ void replaceMark(QByteArray &part, const QByteArray &mark, const QByteArray &val
   part.replace(mark, value);
 }
 
-// The second sheet: one row per segment under its two heading rows, numbers as numbers, the
+// One row of the second sheet: the cells under its two heading rows, numbers as numbers, the
 // reasons one a line in a cell tall enough for them.
-void fillCheckSheet(QByteArray &sheet, const QList<QStringList> &rows) {
-  QByteArray out;
-  for (int i = 0; i < int(rows.size()); ++i) {
-    const QByteArray r = QByteArray::number(i + 1 + CheckHeadingRows);
-    const QStringList &cells = rows.at(i);
-    const qsizetype lines = std::max<qsizetype>(1, cells.value(CheckReasonCell).count(u'\n') + 1);
-    out += "<row r=\"" + r + "\" spans=\"1:8\" ht=\"" + QByteArray::number(15 * lines) +
-           "\" customHeight=\"1\">";
-    for (int c = 0; c < CheckCells; ++c) {
-      out += QByteArray("<c r=\"") + CheckColumns[c] + r + "\" s=\"" +
-             QByteArray::number(CheckStyles[c]) + '"';
-      const QString text = cells.value(c);
-      double value = 0;
-      if (c >= 1 && c <= 5 && parseNumber(text.trimmed(), value))
-        appendNumberCell(out, text);
-      else if (text.isEmpty())
-        out += "/>";
-      else
-        out +=
-            " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + xmlEscaped(text) + "</t></is></c>";
-    }
-    out += "</row>";
+void appendCheckRow(QByteArray &out, const QStringList &cells, int index) {
+  const QByteArray r = QByteArray::number(index + 1 + CheckHeadingRows);
+  const qsizetype lines = std::max<qsizetype>(1, cells.value(CheckReasonCell).count(u'\n') + 1);
+  out += "<row r=\"" + r + "\" spans=\"1:8\" ht=\"" + QByteArray::number(15 * lines) +
+         "\" customHeight=\"1\">";
+  for (int c = 0; c < CheckCells; ++c) {
+    out += QByteArray("<c r=\"") + CheckColumns[c] + r + "\" s=\"" +
+           QByteArray::number(CheckStyles[c]) + '"';
+    const QString text = cells.value(c);
+    double value = 0;
+    if (c >= 1 && c <= 5 && parseNumber(text.trimmed(), value))
+      appendNumberCell(out, text);
+    else if (text.isEmpty())
+      out += "/>";
+    else
+      out += " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + xmlEscaped(text) + "</t></is></c>";
   }
-  replaceMark(sheet, CheckRowsMark, out, CheckSheetPart);
-  // The used range takes in the segment rows.
-  replaceMark(sheet, CheckDimension,
-              "<dimension ref=\"A1:H" + QByteArray::number(CheckHeadingRows + rows.size()) + "\"/>",
-              CheckSheetPart);
+  out += "</row>";
 }
 
 // Where the one `mark` of `part` is; a part without it is a broken template.
@@ -369,8 +486,49 @@ qsizetype markPosition(const QByteArray &part, const QByteArray &mark, const QSt
   return at;
 }
 
-void fillParts(Parts &parts, const CalcWorkbookData &data) {
-  const int segments = int(data.gridRows.size());
+// The rows of the export, one segment at a time: the rows the data holds, or made from the
+// chain when the export reaches the segment.
+class RowSource {
+public:
+  explicit RowSource(const CalcWorkbookData &data) : m_data(data) {}
+
+  int gridCount() const {
+    return m_data.chain ? int(m_data.chain->DetailCalcList.size()) : int(m_data.gridRows.size());
+  }
+  int checkCount() const { return m_data.chain ? gridCount() : int(m_data.checkRows.size()); }
+  QStringList gridRow(int i) const {
+    return m_data.chain ? calcWorkbookGridRow(*m_data.chain, i, m_data.calcByInner)
+                        : m_data.gridRows.at(i);
+  }
+  // The check row of segment i, whose grid row is `grid` when it is made from the chain.
+  QStringList checkRow(int i, const QStringList &grid) const {
+    return m_data.chain ? calcWorkbookCheckRow(*m_data.chain, i, grid, m_data.pipeTypeOf)
+                        : m_data.checkRows.at(i);
+  }
+
+private:
+  const CalcWorkbookData &m_data;
+};
+
+// A template part cut at its one row mark: what comes before the segments' rows and after them.
+struct PartFrame {
+  QByteArray head;
+  QByteArray tail;
+};
+
+PartFrame cutAtMark(const QByteArray &part, const QByteArray &mark, const QString &partName) {
+  const qsizetype at = markPosition(part, mark, partName);
+  return {part.left(at), part.mid(at + mark.size())};
+}
+
+// Fills the template: the small parts in place, the three parts with a row per segment (the
+// string table, the sheet and the second sheet) written into `deflated` segment by segment,
+// each segment's texts made once, written into all three and dropped again. Nothing of every
+// segment is held on the way but the compressed bytes.
+void fillParts(Parts &parts, DeflatedParts &deflated, const CalcWorkbookData &data) {
+  const RowSource rows(data);
+  const int segments = rows.gridCount();
+  const int checks = rows.checkCount();
   const auto &schema = detailColumnSchema();
 
   // The string table: the fixed strings, then material, diameter and number of each segment.
@@ -394,36 +552,55 @@ void fillParts(Parts &parts, const CalcWorkbookData &data) {
   sheet.replace(QByteArrayLiteral("<dimension ref=\"A1:AC13\"/>"),
                 "<dimension ref=\"A1:AC" + lastRow + "\"/>");
 
-  // Both parts are written from the start to their row mark, then each segment's rows into both
-  // (its texts made once and dropped again), then the rest: no table of every segment's texts
-  // and no second copy of the rows is held on the way.
-  const qsizetype stringsAt = markPosition(strings, RowStringsMark, SharedStringsPart);
-  const qsizetype sheetAt = markPosition(sheet, RowSheetMark, SheetPart);
-  QByteArray stringsOut = strings.left(stringsAt);
-  QByteArray sheetOut;
-  sheetOut.reserve(sheet.size() + qsizetype(segments) * 1400);
-  sheetOut += QByteArrayView(sheet).first(sheetAt);
+  // The second sheet's used range takes in its rows.
+  QByteArray &checkSheet = partOf(parts, CheckSheetPart);
+  replaceMark(checkSheet, CheckDimension,
+              "<dimension ref=\"A1:H" + QByteArray::number(CheckHeadingRows + checks) + "\"/>",
+              CheckSheetPart);
+
+  const PartFrame stringsFrame = cutAtMark(strings, RowStringsMark, SharedStringsPart);
+  const PartFrame sheetFrame = cutAtMark(sheet, RowSheetMark, SheetPart);
+  const PartFrame checkFrame = cutAtMark(checkSheet, CheckRowsMark, CheckSheetPart);
+  for (const QString &name :
+       {SharedStringsPart, SheetPart, CheckSheetPart, RowStringsPart, RowSheetPart})
+    parts.erase(name);
+  DeflatedPart &stringsOut =
+      *deflated.emplace(SharedStringsPart, std::make_unique<DeflatedPart>()).first->second;
+  DeflatedPart &sheetOut =
+      *deflated.emplace(SheetPart, std::make_unique<DeflatedPart>()).first->second;
+  DeflatedPart &checkOut =
+      *deflated.emplace(CheckSheetPart, std::make_unique<DeflatedPart>()).first->second;
+  stringsOut.out() += stringsFrame.head;
+  sheetOut.out() += sheetFrame.head;
+  checkOut.out() += checkFrame.head;
+
   SegmentTexts texts;
   texts.escaped.resize(DetailGridColumns);
-  for (int i = 0; i < segments; ++i) {
-    texts.cells = data.gridRows.at(i);
-    for (const DetailColumnSpec &spec : schema)
-      if (spec.inWorkbook())
-        texts.escaped[size_t(spec.id)] = xmlEscaped(texts.cells.value(spec.id));
-    appendRow(stringsOut, stringPieces, texts, i + 1);
-    appendRow(sheetOut, sheetPieces, texts, i + 1);
+  for (int i = 0; i < std::max(segments, checks); ++i) {
+    if (i < segments) {
+      texts.cells = rows.gridRow(i);
+      for (const DetailColumnSpec &spec : schema)
+        if (spec.inWorkbook())
+          texts.escaped[size_t(spec.id)] = xmlEscaped(texts.cells.value(spec.id));
+      appendRow(stringsOut.out(), stringPieces, texts, i + 1);
+      appendRow(sheetOut.out(), sheetPieces, texts, i + 1);
+      stringsOut.flushIfFull();
+      sheetOut.flushIfFull();
+    }
+    if (i < checks) {
+      appendCheckRow(checkOut.out(), rows.checkRow(i, texts.cells), i);
+      checkOut.flushIfFull();
+    }
   }
-  stringsOut += QByteArrayView(strings).sliced(stringsAt + RowStringsMark.size());
-  sheetOut += QByteArrayView(sheet).sliced(sheetAt + RowSheetMark.size());
-  strings = std::move(stringsOut);
-  sheet = std::move(sheetOut);
-  parts.erase(RowStringsPart);
-  parts.erase(RowSheetPart);
+  stringsOut.out() += stringsFrame.tail;
+  sheetOut.out() += sheetFrame.tail;
+  checkOut.out() += checkFrame.tail;
+  stringsOut.finish();
+  sheetOut.finish();
+  checkOut.finish();
 
   partOf(parts, WorkbookPart)
       .replace(QByteArrayLiteral("Sheet1!$A$1:$T$13"), "Sheet1!$A$1:$T$" + lastRow);
-
-  fillCheckSheet(partOf(parts, CheckSheetPart), data.checkRows);
 }
 
 // The target's folder and name with ".bin" in place of its extension, made unique there so that
@@ -476,14 +653,17 @@ QByteArray xmlEscaped(const QString &text) {
   return out.toUtf8();
 }
 
+QStringList calcWorkbookGridRow(const DetailCalcState &state, int index, bool calcByInner) {
+  QStringList row{segmentName(index)};
+  row += detailGridRowTexts(state.DetailCalcList[size_t(index)], calcByInner);
+  return row;
+}
+
 QList<QStringList> calcWorkbookGridRows(const DetailCalcState &state, bool calcByInner) {
   QList<QStringList> rows;
   rows.reserve(qsizetype(state.DetailCalcList.size()));
-  for (size_t i = 0; i < state.DetailCalcList.size(); ++i) {
-    QStringList row{segmentName(int(i))};
-    row += detailGridRowTexts(state.DetailCalcList[i], calcByInner);
-    rows << row;
-  }
+  for (size_t i = 0; i < state.DetailCalcList.size(); ++i)
+    rows << calcWorkbookGridRow(state, int(i), calcByInner);
   return rows;
 }
 
@@ -494,35 +674,55 @@ QStringList calcWorkbookCheckHeaders() {
           QStringLiteral("规范校核"),        QStringLiteral("不符合项与说明")};
 }
 
+QStringList calcWorkbookCheckRow(const DetailCalcState &chain, int index, const QStringList &grid,
+                                 const PipeTypeLookup &pipeTypeOf) {
+  const auto &list = chain.DetailCalcList;
+  const TDetailCalcData &s = list[size_t(index)];
+  const QString material = s.D_管道材质.trimmed();
+  const StandardChecks::PipeKind pipe =
+      IsDitch(material) || !pipeTypeOf ? StandardChecks::PipeKind() : pipeTypeOf(material);
+  const DetailCheckCell check = detailGridCheckText(list, index, pipe);
+  // A segment without a branch shows 0 for it, so that its flow adds up on the sheet as well.
+  const bool branch = !isDetailZero(s.D_支管汇水面积_ha);
+  return {grid.value(DetailColumn::Number),
+          branch ? grid.value(DetailColumn::BranchArea) : QStringLiteral("0"),
+          branch ? grid.value(DetailColumn::BranchRunoff) : QStringLiteral("0"),
+          branch ? grid.value(DetailColumn::BranchFlow) : QStringLiteral("0"),
+          grid.value(DetailColumn::AdditionalFlow),
+          grid.value(DetailColumn::DesignFlow),
+          check.text,
+          check.tip};
+}
+
 CalcWorkbookData calcWorkbookDataOf(const DetailCalcState &chain, bool calcByInner,
                                     const PipeTypeLookup &pipeTypeOf) {
   CalcWorkbookData data;
-  data.gridRows = calcWorkbookGridRows(chain, calcByInner);
+  data.chain = &chain;
+  data.calcByInner = calcByInner;
+  data.pipeTypeOf = pipeTypeOf;
   data.returnPeriodText = chainReturnPeriodText(chain);
   data.formulaText = chainFormulaSummary(chain);
   data.province = chain.province;
   data.city = chain.city;
-  const auto &list = chain.DetailCalcList;
-  for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-    const TDetailCalcData &s = list[size_t(i)];
-    const QStringList &grid = data.gridRows.at(i);
-    const QString material = s.D_管道材质.trimmed();
-    const StandardChecks::PipeKind pipe =
-        IsDitch(material) || !pipeTypeOf ? StandardChecks::PipeKind() : pipeTypeOf(material);
-    const DetailCheckCell check = detailGridCheckText(list, i, pipe);
-    // A segment without a branch shows 0 for it, so that its flow adds up on the sheet as well.
-    const bool branch = !isDetailZero(s.D_支管汇水面积_ha);
-    data.checkRows << QStringList{
-        grid.value(DetailColumn::Number),
-        branch ? grid.value(DetailColumn::BranchArea) : QStringLiteral("0"),
-        branch ? grid.value(DetailColumn::BranchRunoff) : QStringLiteral("0"),
-        branch ? grid.value(DetailColumn::BranchFlow) : QStringLiteral("0"),
-        grid.value(DetailColumn::AdditionalFlow),
-        grid.value(DetailColumn::DesignFlow),
-        check.text,
-        check.tip};
-  }
   return data;
+}
+
+void holdCalcWorkbookRows(CalcWorkbookData &data) {
+  if (!data.chain)
+    return;
+  const RowSource rows(data);
+  QList<QStringList> gridRows;
+  QList<QStringList> checkRows;
+  gridRows.reserve(rows.gridCount());
+  checkRows.reserve(rows.checkCount());
+  for (int i = 0; i < rows.gridCount(); ++i) {
+    gridRows << rows.gridRow(i);
+    checkRows << rows.checkRow(i, gridRows.constLast());
+  }
+  data.gridRows = std::move(gridRows);
+  data.checkRows = std::move(checkRows);
+  data.chain = nullptr;
+  data.pipeTypeOf = {};
 }
 
 QString checkCalcWorkbookChain(const DetailCalcState &chain) {
@@ -556,9 +756,10 @@ QString exportCalcWorkbook(const CalcWorkbookData &data, const QString &target) 
   QString archive;
   try {
     Parts parts = readTemplate();
-    fillParts(parts, data);
+    DeflatedParts deflated;
+    fillParts(parts, deflated, data);
     archive = freeArchiveName(target);
-    packParts(parts, archive, target);
+    packParts(parts, deflated, archive, target);
   } catch (const std::exception &e) {
     // libzip writes the archive only when it is complete, so there is nothing to take back.
     return withSaveOutcome(errorMessage(e), QFileInfo::exists(target));

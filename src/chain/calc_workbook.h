@@ -7,7 +7,8 @@
 // placeholders, written as XML comments, and two row-template fragments; the export reads its
 // parts into memory, fills the placeholders by text substitution — one string triple and one
 // sheet row per segment —, packs the parts into a new package and puts it in the place of the
-// target.
+// target. The parts with a row per segment are deflated while they are written, so that only
+// their compressed bytes are held.
 //
 // The first sheet is the template's, filled; a second sheet "支管与校核" lists per segment what
 // the first leaves out (the branch, the additional flow and the check verdict with its reasons).
@@ -31,6 +32,11 @@ inline const QString CannotReplace = QStringLiteral("创建文件不成功，请
 } // namespace CalcWorkbookMessages
 
 // What the export writes.
+//
+// The segments' rows come from the chain itself (`chain`, as calcWorkbookDataOf gives it): the
+// export makes each segment's texts when it reaches the segment and drops them again, so what
+// it holds does not grow with the chain, which must outlive the data. Without a chain the rows
+// are the ones held here (holdCalcWorkbookRows, for callers that look at or change them).
 struct CalcWorkbookData {
   // The segment rows, each with the texts of every column of the schema (chain/chain_grid.h)
   // as the grid shows them, indexed by DetailColumn id.
@@ -42,18 +48,36 @@ struct CalcWorkbookData {
   QString defaultMaterial; // the main window's selected material
   // The second sheet: one row of calcWorkbookCheckHeaders() texts per segment.
   QList<QStringList> checkRows;
+  // The chain the rows are made from, in place of gridRows and checkRows; calcByInner is the
+  // window's 按内径计算 (the inner diameter column), pipeTypeOf the material's pipe type for the
+  // check rules.
+  const DetailCalcState *chain = nullptr;
+  bool calcByInner = false;
+  PipeTypeLookup pipeTypeOf;
 };
 
 // The workbook of a chain from its own results: rows, return periods, formulas, the place it
-// was computed for and its checks. calcByInner is the window's 按内径计算 (the inner diameter
-// column); pipeTypeOf gives the material's pipe type for the check rules. The default material
-// is the caller's.
+// was computed for and its checks. The rows are made from the chain while the export writes
+// them. The default material is the caller's.
 CalcWorkbookData calcWorkbookDataOf(const DetailCalcState &chain, bool calcByInner,
                                     const PipeTypeLookup &pipeTypeOf);
+// The data refers to the chain: not to one that is gone at the end of the statement.
+CalcWorkbookData calcWorkbookDataOf(DetailCalcState &&, bool, const PipeTypeLookup &) = delete;
 
-// The grid rows of a chain, as the grid shows them: the segment number, then the texts of
+// The rows of data's chain made and held in gridRows and checkRows; the data then no longer
+// refers to the chain. Nothing changes for data that holds its rows already.
+void holdCalcWorkbookRows(CalcWorkbookData &data);
+
+// The grid row of segment `index`, as the grid shows it: the segment number, then the texts of
 // detailGridRowTexts.
+QStringList calcWorkbookGridRow(const DetailCalcState &state, int index, bool calcByInner);
+
+// The grid rows of a chain: calcWorkbookGridRow of every segment.
 QList<QStringList> calcWorkbookGridRows(const DetailCalcState &state, bool calcByInner);
+
+// The second sheet's row of segment `index`, whose grid row is `grid`.
+QStringList calcWorkbookCheckRow(const DetailCalcState &chain, int index, const QStringList &grid,
+                                 const PipeTypeLookup &pipeTypeOf);
 
 // The headings of the second sheet's columns (flows in L/s).
 QStringList calcWorkbookCheckHeaders();

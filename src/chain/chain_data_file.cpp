@@ -452,7 +452,10 @@ DetailFileLoad readDetailDataFile(const QString &path) {
                        .arg(QDir::toNativeSeparators(path))
                        .arg(double(size) / (1024 * 1024), 0, 'f', 1)
                        .arg(DetailFileLimits::MaxFileBytes / (1024 * 1024)));
-  return readDetailDataLines(splitLines(readTextFile(path).text));
+  // The decoded text goes before the segments are made from its lines: the two are not held
+  // together.
+  QStringList lines = splitLines(readTextFile(path).text);
+  return readDetailDataLines(std::move(lines));
 }
 
 QString defaultDetailDataFileName(const QDate &date) {

@@ -13,13 +13,12 @@
 namespace {
 
 // The grid of the outdoor chain as the window shows it: the header row, then columns 0 to 23 of
-// every segment, tab-separated.
-QStringList networkGrid(const DetailCalcState &detail, bool calcByInner) {
-  QStringList rows{detailGridHeaders(detail.HasBranchArea()).join(u'\t')};
+// every segment, tab-separated; printed a row at a time, so that no copy of it is held.
+void printNetworkGrid(const DetailCalcState &detail, bool calcByInner) {
+  out(detailGridHeaders(detail.HasBranchArea()).join(u'\t') + u'\n');
   for (int k = 0; k < static_cast<int>(detail.DetailCalcList.size()); ++k)
-    rows << segmentName(k) + u'\t' +
-                detailGridRowTexts(detail.DetailCalcList[size_t(k)], calcByInner).join(u'\t');
-  return rows;
+    out(segmentName(k) + u'\t' +
+        detailGridRowTexts(detail.DetailCalcList[size_t(k)], calcByInner).join(u'\t') + u'\n');
 }
 
 // --export: the calculated chain's workbook, as the window's 输出结果 writes it.
@@ -53,7 +52,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
     throw UsageError{
         QStringLiteral("--province 与 --city 须一起给出 / give --province with --city")};
   const QString pdfPath = checkedPdfPath(p);
-  const DetailFileLoad load = readDetailDataFile(p.positional[1]);
+  DetailFileLoad load = readDetailDataFile(p.positional[1]);
   // One run sees one state of the custom pipe file, looked at once rather than per segment.
   const PipeCatalogue::Hold pipesHeld(session.session().pipes());
   switch (load.status) {
@@ -93,14 +92,25 @@ int commandNetwork(CliSession &session, const Parsed &p) {
   in.showMainFOnly = session.mainOnly();
 
   DetailCalcState detail;
-  detail.DetailCalcList = load.segments;
-  // The grid as the load showed it stays when the calculation ends in an error.
-  QStringList grid = networkGrid(detail, in.calcByInner);
+  detail.DetailCalcList = std::move(load.segments);
   session.state().AllData.A_是复算 = !p.flags.contains(QStringLiteral("--initial"));
   const DetailNetworkOutcome outcome = CalcDetailNetwork(session.session(), detail, in);
-  if (outcome.refreshGrid)
-    grid = networkGrid(detail, in.calcByInner);
-  out(grid.join(u'\n') + u'\n');
+  if (outcome.refreshGrid) {
+    printNetworkGrid(detail, in.calcByInner);
+  } else {
+    // The grid as the load showed it stays when the calculation ends in an error. The loaded
+    // segments are read again for it rather than held beside the chain through every run; a
+    // file that no longer reads as it did leaves the chain's own rows.
+    DetailCalcState loaded;
+    try {
+      DetailFileLoad again = readDetailDataFile(p.positional[1]);
+      if (again.status == DetailFileLoad::Status::Loaded &&
+          again.segments.size() == detail.DetailCalcList.size())
+        loaded.DetailCalcList = std::move(again.segments);
+    } catch (const AppError &) {
+    }
+    printNetworkGrid(loaded.DetailCalcList.empty() ? detail : loaded, in.calcByInner);
+  }
   out(QStringLiteral("管(沟)总长(不含支管)\t") + detail.TotalPipeLength + u'\n');
   out(QStringLiteral("总汇水面积\t") + detail.TotalAreaNum + u'\n');
   if (outcome.balloonEdit)

@@ -125,7 +125,9 @@ struct Chain {
       if (out.status != DetailNetworkOutcome::Status::Finished)
         qFatal("the chain did not calculate: %s", qPrintable(out.messageText));
     }
+    // Held rows: the tests change texts of them.
     data = calcWorkbookDataOf(f.detail, false, sessionPipeTypes(f.session));
+    holdCalcWorkbookRows(data);
     data.province = Province;
     data.city = City;
     data.defaultMaterial = Pipe;
@@ -216,6 +218,74 @@ private Q_SLOTS:
     QVERIFY(parts.value(QStringLiteral("xl/worksheets/sheet1.xml"))
                 .contains("<dimension ref=\"A1:AC16\"/>"));
     QVERIFY(parts.value(QStringLiteral("xl/workbook.xml")).contains("Sheet1!$A$1:$T$16"));
+  }
+
+  // A chain long enough that each part with a row per segment is deflated in many pieces. The
+  // workbook made from the chain as it is written holds, part for part and byte for byte, what
+  // the one made from held rows holds; every row is there in order, the last one whole, and a
+  // second reader finds each entry's size and CRC right.
+  void longChainIsWrittenWhole() {
+    // Not calculated: the flows of so many equal segments would outgrow the pipes.
+    constexpr int Segments = 1500;
+    Chain c(Segments, false);
+    CalcWorkbookData fromChain =
+        calcWorkbookDataOf(c.f.detail, false, sessionPipeTypes(c.f.session));
+    QCOMPARE(fromChain.chain, &c.f.detail);
+    QVERIFY(fromChain.gridRows.isEmpty() && fromChain.checkRows.isEmpty());
+    fromChain.province = c.data.province;
+    fromChain.city = c.data.city;
+    fromChain.defaultMaterial = c.data.defaultMaterial;
+    QTemporaryDir dir;
+    const QString held = dir.filePath(QStringLiteral("held.xlsx"));
+    const QString made = dir.filePath(QStringLiteral("made.xlsx"));
+    QCOMPARE(exportCalcWorkbook(c.data, held), QString());
+    QCOMPARE(exportCalcWorkbook(fromChain, made), QString());
+
+    QString zipError;
+    const QMap<QString, QByteArray> parts = readZip(made, &zipError);
+    QVERIFY2(zipError.isEmpty(), qPrintable(zipError));
+    QCOMPARE(parts.keys(), readZip(held).keys());
+    for (auto it = parts.begin(); it != parts.end(); ++it)
+      QVERIFY2(it.value() == readZip(held).value(it.key()), qPrintable(it.key()));
+    QCOMPARE(firstMalformedPart(parts), QString());
+
+    // Each of the three is handed on in pieces of 64 KiB.
+    for (const char *name :
+         {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"})
+      QVERIFY2(parts.value(QLatin1String(name)).size() > 2 * 64 * 1024,
+               qPrintable(QStringLiteral("%1: %2").arg(name).arg(
+                   parts.value(QLatin1String(name)).size())));
+    const QByteArray sheet = parts.value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QMap<int, QList<SheetCell>> rows = sheetRows(sheet);
+    QCOMPARE(rows.size(), 13 + Segments);
+    QCOMPARE(rows.lastKey(), 13 + Segments);
+    const QStringList last = calcWorkbookExportRow(c.data.gridRows.constLast());
+    const QList<SheetCell> &lastRow = rows.last();
+    QCOMPARE(lastRow.size(), 20);
+    for (int j = 0; j < 20; ++j)
+      if (j != 0 && j != 13 && j != 14)
+        QCOMPARE(lastRow.at(j).value, last.at(j));
+    QString count;
+    const QStringList strings =
+        sharedStrings(parts.value(QStringLiteral("xl/sharedStrings.xml")), &count);
+    QCOMPARE(strings.size(), 31 + 3 * Segments);
+    QCOMPARE(strings.constLast(), QStringLiteral("%1-%2").arg(Segments).arg(Segments + 1));
+    const QMap<int, QList<SheetCell>> checks =
+        sheetRows(parts.value(QStringLiteral("xl/worksheets/sheet2.xml")));
+    QCOMPARE(checks.lastKey(), 2 + Segments);
+    QCOMPARE(checks.last().at(0).value, QStringLiteral("%1-%2").arg(Segments).arg(Segments + 1));
+    QCOMPARE(checks.last().at(6).value, c.data.checkRows.constLast().at(6));
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "bad = zipfile.ZipFile(sys.argv[1]).testzip()\n"
+                                 "sys.exit(bad and 'bad entry: ' + bad)"),
+                  made});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0,
+             python.readAllStandardError().constData());
   }
 
   // Texts from the grid, the formula and the lists with & < > and quotes give a well-formed
@@ -388,7 +458,7 @@ private Q_SLOTS:
       const DetailCheckCell check =
           detailGridCheckText(list, i, sessionPipeTypes(c.f.session)(list[size_t(i)].D_管道材质));
       QCOMPARE(row.at(0), segmentName(i));
-      QCOMPARE(row.at(5), c.data.gridRows.at(i).at(DetailColumn::DesignFlow));
+      QCOMPARE(row.at(5), calcWorkbookGridRow(c.f.detail, i, false).at(DetailColumn::DesignFlow));
       QCOMPARE(row.at(6), check.text);
       QCOMPARE(row.at(7), check.tip);
     }

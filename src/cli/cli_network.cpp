@@ -96,13 +96,14 @@ int commandNetwork(CliSession &session, const Parsed &p) {
   detail.DetailCalcList = load.segments;
   // The grid as the load showed it stays when the calculation ends in an error.
   QStringList grid = networkGrid(detail, in.calcByInner);
-  session.state().AllData.A_是复算 = !p.flags.contains(QStringLiteral("--initial"));
-  const DetailNetworkOutcome outcome = CalcDetailNetwork(session.session(), detail, in);
+  const ChainPass pass =
+      p.flags.contains(QStringLiteral("--initial")) ? ChainPass::Initial : ChainPass::Recalc;
+  const DetailNetworkOutcome outcome = CalcDetailNetwork(session.session(), detail, in, pass);
   if (outcome.refreshGrid)
     grid = networkGrid(detail, in.calcByInner);
   out(grid.join(u'\n') + u'\n');
-  out(QStringLiteral("管(沟)总长(不含支管)\t") + detail.TotalPipeLength + u'\n');
-  out(QStringLiteral("总汇水面积\t") + detail.TotalAreaNum + u'\n');
+  out(QStringLiteral("管(沟)总长(不含支管)\t") + detail.totalPipeLengthText() + u'\n');
+  out(QStringLiteral("总汇水面积\t") + detail.totalAreaText() + u'\n');
   if (outcome.balloonEdit)
     throw InputError{outcome.balloonText};
   if (!outcome.messageText.isEmpty()) {

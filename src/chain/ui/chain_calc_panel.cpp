@@ -525,10 +525,10 @@ void DetailCalcPanel::CalcDetailNetwork(bool recalc) {
   CalcSession *session = m_host.session ? m_host.session() : nullptr;
   if (!session || !m_host.readInputs)
     return;
-  session->state().AllData.A_是复算 = recalc;
   DetailNetworkOutcome out;
   try {
-    out = ::CalcDetailNetwork(*session, m_state, m_host.readInputs());
+    out = ::CalcDetailNetwork(*session, m_state, m_host.readInputs(),
+                              recalc ? ChainPass::Recalc : ChainPass::Initial);
   } catch (const std::exception &e) {
     out.status = DetailNetworkOutcome::Status::Failed;
     out.messageText = Messages::withErrorPrefix(errorMessage(e));

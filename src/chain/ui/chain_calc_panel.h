@@ -98,7 +98,7 @@ public:
 
   // The six buttons, by their tag.
   void btn_XiangSuan1Click(int tag);
-  // 初算 (recalc false) or 复算 (true) on the session's AllData.A_是复算.
+  // 初算 (recalc false) or 复算 (true).
   void CalcDetailNetwork(bool recalc);
   // 保存数据 and 载入数据: the chain and the main-window settings to and from a data file
   // (chain/chain_data_file.h). A load ends with 复算.

@@ -196,8 +196,10 @@ private Q_SLOTS:
     QCOMPARE(p.applied.size(), 1);
     QCOMPARE(p.fixture.inputs.EditStormTime, QStringLiteral("12.00"));
     QCOMPARE(p.fixture.inputs.calcByInner, false);
-    QVERIFY(p.fixture.session.state().AllData.A_是复算);
     QCOMPARE(p.panel.grid()->rowCount(), 2);
+    // 复算 keeps the file's diameters: 初算 would size the 1-2 for about 193 L/s as DN500 and the
+    // 2-3 as DN600.
+    QCOMPARE(p.cell(2, 18), QStringLiteral("DN500"));
     QCOMPARE(p.cell(2, 0), QStringLiteral("2-3"));
     QCOMPARE(p.cell(1, 18), QStringLiteral("DN400"));
     QCOMPARE(p.cell(1, 19), QStringLiteral("400")); // 按内径计算 off: the nominal diameter

@@ -22,6 +22,14 @@ struct NetworkFixture : BenchChain {
       NetworkChain chain;
       chain.name = c == 0 ? NetworkTexts::MainChain : NetworkTexts::branchName(c);
       chain.state = BenchChain::chain(SegmentsPerChain);
+      // Branches join near the main chain's head, where the durations are still short: smaller
+      // areas and the largest pipes keep the flows within the catalogue.
+      // Concrete pipes: the catalogue's largest sizes.
+      for (TDetailCalcData &s : chain.state.DetailCalcList) {
+        s.D_本段汇水面积_ha = 0.0005;
+        if (s.D_管道材质 == pipe)
+          s.D_管道材质 = QStringLiteral("钢筋混凝土管");
+      }
       if (c > 0)
         chain.junction =
             (c % 7 == 0) ? ChainJunction{c - 1, 20} : ChainJunction{0, 1 + (c % SegmentsPerChain)};

@@ -4,6 +4,7 @@
 #include "common/number_format.h"
 #include "engine/calc_fields.h"
 #include "engine/calc_messages.h"
+#include "engine/formula_expression.h"
 #include "engine/intensity.h"
 #include "engine/storm_engine.h"
 #include "engine/unit_conversion.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace DetailMessages {
@@ -174,7 +176,7 @@ public:
       throw AppError(ruling.refusal);
     P = ruling.P;
     if (!m_autoCity)
-      return m_selected ? std::optional(fromFormula(*m_selected, P, t)) : std::nullopt;
+      return m_selected ? std::optional(fromRecord(*m_selected, P, t)) : std::nullopt;
     // A kind this program does not know computes nothing.
     if (!m_kind)
       return std::nullopt;
@@ -192,7 +194,7 @@ public:
     const FormulaChoice choice = chooseFormula(*m_kind, m_formulas, P, t);
     if (!choice.found())
       return std::nullopt;
-    return fromFormula(*choice.formula, P, t);
+    return fromChoice(choice, P, t);
   }
 
 private:
@@ -204,7 +206,10 @@ private:
   }
 
   static SegmentIntensity fromFormula(const TFormulaObject &record, double P, double t) {
-    const Intensity intensity = evaluate(record, P, t);
+    return fromIntensity(evaluate(record, P, t));
+  }
+
+  static SegmentIntensity fromIntensity(const Intensity &intensity) {
     const TFormulaObject &used = intensity.formula;
     SegmentFormula formula;
     formula.name = used.A_title.trimmed();
@@ -215,12 +220,34 @@ private:
     return checked(intensity.q, std::move(formula));
   }
 
+  // A record of the city's list: its texts do not depend on P and t unless its coefficients do,
+  // so they are built once per run.
+  SegmentIntensity fromRecord(const TFormulaObject &record, double P, double t) {
+    if (hasIntervalCoefficients(record))
+      return fromFormula(record, P, t);
+    auto built = m_built.find(&record);
+    if (built == m_built.end()) {
+      TFormulaObject copy = record;
+      buildFormulaText(copy);
+      built = m_built.emplace(&record, std::move(copy)).first;
+    }
+    return fromIntensity(evaluateBuilt(built->second, P, t));
+  }
+
+  // The chosen record, or the formula made for P.
+  SegmentIntensity fromChoice(const FormulaChoice &choice, double P, double t) {
+    if (choice.reason == ChoiceReason::conditionHolds && choice.index &&
+        *choice.index < m_formulas.size())
+      return fromRecord(*m_formulas[*choice.index], P, t);
+    return fromFormula(*choice.formula, P, t);
+  }
+
   [[noreturn]] static void throwNoFormula(double P, double t) {
     throw AppError(QStringLiteral("没有找到适用于重现期P=%1年、降雨历时t=%2分钟的公式")
                        .arg(formatGeneral(P), formatGeneral(t)));
   }
 
-  SegmentIntensity interpolated(double P, double t) const {
+  SegmentIntensity interpolated(double P, double t) {
     const FormulaChoice choice = chooseFormula(AutoChoiceKind::Interpolated, m_formulas, P, t);
     if (choice.reason != ChoiceReason::conditionHolds) {
       if (choice.reason == ChoiceReason::TooFewToInterpolate)
@@ -231,7 +258,7 @@ private:
     }
     if (!choice.formula)
       throwNoFormula(P, t);
-    return fromFormula(*choice.formula, P, t);
+    return fromChoice(choice, P, t);
   }
 
   // The city's table by whole P and t; the formula by P and t where the table has no value.
@@ -245,7 +272,7 @@ private:
       const FormulaChoice choice = chooseFormula(AutoChoiceKind::TableLookup, m_formulas, P, t);
       if (!choice.found())
         throwNoFormula(P, t);
-      return fromFormula(*choice.formula, P, t);
+      return fromChoice(choice, P, t);
     }
     double q = row->storm;
     const std::int32_t unit = row->type & FormulaType::UnitMask;
@@ -276,6 +303,7 @@ private:
   bool m_autoCity = false;
   int m_autocityId = 0;
   std::optional<AutoChoiceKind> m_kind;
+  std::unordered_map<const TFormulaObject *, TFormulaObject> m_built;
 };
 
 // What leaves a chain's last segment for the manhole it discharges into.

@@ -16,8 +16,10 @@ const QString ChainWord = QStringLiteral("管线");
 const QString JunctionWord = QStringLiteral("接入");
 const QString SegmentCountWord = QStringLiteral("管段数");
 
+} // namespace
+
 // "版本号1.50" in the header, not "版本号1.501".
-bool isNetworkHeader(const QString &header) {
+bool isNetworkDataHeader(const QString &header) {
   const QString marker = QStringLiteral("版本号") + NetworkVersion;
   for (qsizetype at = header.indexOf(marker); at >= 0; at = header.indexOf(marker, at + 1)) {
     const qsizetype end = at + marker.size();
@@ -27,6 +29,8 @@ bool isNetworkHeader(const QString &header) {
   }
   return false;
 }
+
+namespace {
 
 QString chainKey(int i, const QString &what = {}) {
   return ChainWord + QString::number(i) + what;
@@ -193,7 +197,7 @@ void writeNetworkDataFile(const QString &path, const DetailFileSettings &setting
 
 NetworkFileLoad readNetworkDataLines(QStringList lines) {
   NetworkFileLoad load;
-  if (lines.isEmpty() || !isNetworkHeader(lines[0])) {
+  if (lines.isEmpty() || !isNetworkDataHeader(lines[0])) {
     load.file = readDetailDataLines(std::move(lines));
     NetworkChain main;
     main.name = NetworkTexts::MainChain;

@@ -39,6 +39,13 @@ void writeNetworkDataFile(const QString &path, const DetailFileSettings &setting
                           const ChainNetwork &network);
 
 NetworkFileLoad readNetworkDataLines(QStringList lines);
+
+// The header names the network's version ("版本号1.50").
+bool isNetworkDataHeader(const QString &header);
+// What the window, which opens a single chain, says of a network file.
+inline const QString NetworkFileInWindowText = QStringLiteral(
+    "该文件是由多条管线组成的管网（数据文件版本号1.50），窗口中的室外详算只能打开单条管线；"
+    "请用命令行 linsuan-cli network 计算、校核和输出SWMM模型。数据未载入！");
 // Reads a file; one that cannot be read or decoded, or is larger than
 // DetailFileLimits::MaxFileBytes, throws AppError naming it.
 NetworkFileLoad readNetworkDataFile(const QString &path);

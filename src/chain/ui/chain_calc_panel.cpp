@@ -3,8 +3,10 @@
 #include "chain/chain_checks.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_network.h"
+#include "chain/network_data_file.h"
 #include "chain/ui/add_detail_data.h"
 #include "common/app_error.h"
+#include "common/text_file.h"
 #include "common/ui/file_dialogs.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "session/calc_session.h"
@@ -685,10 +687,17 @@ void DetailCalcPanel::LoadDetailData() {
   case DetailFileLoad::Status::NotDataFile:
     showError(DetailFileMessages::NotDataFile);
     return;
-  case DetailFileLoad::Status::UnknownVersion:
-    // Nothing of this program's versions to read: the table stays as it is.
-    showError(DetailFileMessages::UnknownVersion);
+  case DetailFileLoad::Status::UnknownVersion: {
+    // Nothing of this program's versions to read: the table stays as it is. A network is a
+    // version of this program's own, which the window's single chain cannot show.
+    bool network = false;
+    try {
+      network = isNetworkDataHeader(splitLines(readTextFile(path).text).value(0));
+    } catch (const std::exception &) {
+    }
+    showError(network ? NetworkFileInWindowText : DetailFileMessages::UnknownVersion);
     return;
+  }
   case DetailFileLoad::Status::Failed:
     // A file read only in part is not loaded at all: the table and the settings stay as they
     // were, so nothing of the file is shown, calculated or saved back short.

@@ -1,6 +1,7 @@
 // 保存数据 and 载入数据 on the panel: the bytes written, the questions asked, and loads that keep
 // the table, stop part-way or end with 复算.
 #include "../chain_fixture.h"
+#include "chain/network_data_file.h"
 #include "chain/ui/chain_calc_panel.h"
 #include "common/app_folders.h"
 #include "common/ui/file_dialogs.h"
@@ -238,6 +239,9 @@ private Q_SLOTS:
         {QStringList(twoSegments130())
              .replaceInStrings(QStringLiteral("版本号1.30"), QStringLiteral("版本号1.301")),
          QStringLiteral("错误|") + DetailFileMessages::UnknownVersion},
+        // A network of several chains is named as such, not as a version of no program.
+        {{QStringLiteral("室外详细计算文件，版本号1.50，"), QStringLiteral("管线数=0")},
+         QStringLiteral("错误|") + NetworkFileInWindowText},
         // Files read only in part: nothing of them is taken.
         {QStringList(twoSegments130())
              .replaceInStrings(QStringLiteral("2=60|"), QStringLiteral("2=六十|")),

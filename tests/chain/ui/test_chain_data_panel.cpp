@@ -76,6 +76,19 @@ struct Panel {
       return chosenPath;
     };
     panel.askOpenFileName = [this](const QString &) { return chosenPath; };
+    panel.askSwmmFileName = [this](const QString &proposed) {
+      proposedPath = proposed;
+      return chosenPath;
+    };
+    panel.modelRain = [](const CalcInputs &, double P, double duration) {
+      SwmmRain rain;
+      rain.gage = QStringLiteral("RG_T");
+      rain.sections = QStringLiteral("[RAINGAGES]\nRG_T INTENSITY 0:05 1.0 TIMESERIES T\n\n"
+                                     "[TIMESERIES]\nT 0:00 60\nT 0:05 0\n");
+      rain.description = QStringLiteral("P=%1 T=%2").arg(P).arg(duration);
+      rain.durationMin = duration;
+      return rain;
+    };
   }
 
   void add(const TDetailCalcData &d) {
@@ -266,6 +279,31 @@ private Q_SLOTS:
       QCOMPARE(p.cell(1, 2), QStringLiteral("7.0000"));
     }
     QVERIFY(p.applied.isEmpty());
+  }
+
+  // 输出SWMM模型… writes the computed chain with the window's P; a chain changed since its
+  // calculation is refused and nothing is written.
+  void swmmModelOfTheChain() {
+    Panel p;
+    p.add(pipeSegment());
+    p.add(pipeSegment(0.5));
+    p.fixture.inputs.EditRepeatYear = QStringLiteral("3");
+    p.chosenPath = p.file(QStringLiteral("模型"));
+    const QString written = p.chosenPath + QStringLiteral(".inp");
+    p.panel.exportSwmmModel();
+    QCOMPARE(p.boxes.size(), 1);
+    QVERIFY2(p.boxes[0].contains(QStringLiteral("请先初算或复算")), qPrintable(p.boxes[0]));
+    QVERIFY(!QFile::exists(written));
+
+    p.boxes.clear();
+    p.panel.CalcDetailNetwork(false);
+    p.panel.exportSwmmModel();
+    QCOMPARE(p.boxes, QStringList{QStringLiteral("提示|SWMM模型已输出：") +
+                                  QDir::toNativeSeparators(written)});
+    QVERIFY(p.proposedPath.endsWith(QStringLiteral(".inp")));
+    const QString text = QString::fromUtf8(readAll(written));
+    QVERIFY(text.contains(QStringLiteral("降雨：P=3 T=120")));
+    QVERIFY(text.contains(QStringLiteral("C1_L2 C1_N2 C1_N3 100.000 0.0130")));
   }
 };
 

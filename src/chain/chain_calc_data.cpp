@@ -1,5 +1,7 @@
 #include "chain/chain_calc_data.h"
 
+#include "common/number_format.h"
+
 #include <cmath>
 #include <utility>
 
@@ -22,12 +24,20 @@ bool DetailCalcState::HasBranchArea() const {
   return false;
 }
 
+QString DetailCalcState::totalPipeLengthText() const {
+  return totalsSet ? FormatSignificant(2, 2, totalPipeLength_m) : QStringLiteral("0.00");
+}
+
+QString DetailCalcState::totalAreaText() const {
+  return totalsSet ? FormatSignificant(4, 2, totalArea_ha) : QStringLiteral("0.0000");
+}
+
 QString DetailCalcState::shownTotalLength() const {
-  return computed || DetailCalcList.empty() ? TotalPipeLength : ChainTexts::StaleTotal;
+  return computed || DetailCalcList.empty() ? totalPipeLengthText() : ChainTexts::StaleTotal;
 }
 
 QString DetailCalcState::shownTotalArea() const {
-  return computed || DetailCalcList.empty() ? TotalAreaNum : ChainTexts::StaleTotal;
+  return computed || DetailCalcList.empty() ? totalAreaText() : ChainTexts::StaleTotal;
 }
 
 bool DetailCalcState::removeSegment(int index) {
@@ -65,6 +75,7 @@ bool DetailCalcState::insertSegment(int index, const TDetailCalcData &data) {
 void DetailCalcState::clearAll() {
   DetailCalcList.clear();
   computed = false;
-  TotalAreaNum = QStringLiteral("0.0000");
-  TotalPipeLength = QStringLiteral("0.00");
+  totalArea_ha = 0;
+  totalPipeLength_m = 0;
+  totalsSet = false;
 }

@@ -6,8 +6,8 @@
 //    network calculation (chain/chain_network.h) writes back. Fields keep their declaration
 //    order; the data file lists them in an order of its own.
 //  - DetailCalcState holds the chain (DetailCalcList, in flow order: index i is segment
-//    i+1 from manhole i+1 to manhole i+2), the two totals the panel shows and whether the chain
-//    has been computed since its last change. The window owns one beside its CalcSession; the
+//    i+1 from manhole i+1 to manhole i+2), its two totals and whether the chain has been
+//    computed since its last change. The window owns one beside its CalcSession; the
 //    grid texts come from chain/chain_grid.h.
 //  - SegmentFormula: the formula a segment's intensity came from, kept with the segment so that
 //    the sheets name what each segment used, not what the last calculation of any kind left.
@@ -80,9 +80,13 @@ QString segmentName(int index);
 class DetailCalcState {
 public:
   std::vector<TDetailCalcData> DetailCalcList;
-  // The two read-only totals of the panel as they are shown.
-  QString TotalPipeLength = QStringLiteral("0.00");
-  QString TotalAreaNum = QStringLiteral("0.0000");
+  // The totals the last calculation found: the length of the chain's own segments (m, branches
+  // entered by hand not included) and the area they drain, branch areas included (ha).
+  double totalPipeLength_m = 0;
+  double totalArea_ha = 0;
+  // A calculation has set the totals (until the list is cleared); before that the texts show
+  // the zeros with all their decimals ("0.00", "0.0000").
+  bool totalsSet = false;
   // Every result of the segments and both totals belong to the chain as it stands: the last
   // network calculation finished and nothing was changed since. Only the calculation sets it.
   bool computed = false;
@@ -95,6 +99,10 @@ public:
 
   // The chain was changed: its results are out of date until it is computed again.
   void markChanged() { computed = false; }
+  // The totals as texts: the length with two decimals, the area with four (more where they
+  // would show fewer than two significant digits).
+  QString totalPipeLengthText() const;
+  QString totalAreaText() const;
   // The totals as the panel shows them: "需重新计算" for a changed chain that has segments.
   QString shownTotalLength() const;
   QString shownTotalArea() const;
@@ -106,6 +114,6 @@ public:
   bool moveSegmentDown(int index); // to index + 1
   // Puts `data` before `index` (at the end when index equals the count).
   bool insertSegment(int index, const TDetailCalcData &data);
-  // Empties the list and resets the totals to "0.0000" ha and "0.00" m; nothing is computed.
+  // Empties the list and resets the totals to 0; nothing is computed.
   void clearAll();
 };

@@ -1,17 +1,23 @@
 #pragma once
 // The network calculation of the outdoor chain (CalcDetailNetwork): areas, mean runoff
-// coefficients and durations accumulated down the chain, one intensity run of the session's
-// engine per segment with that segment's own P and t, the accumulated design flow, and the pipe
-// or ditch that carries it. 初算 chooses pipe diameters and ditch depths for the fixed slopes;
-// 复算 keeps them and computes velocity and capacity of the fixed sections.
+// coefficients and durations accumulated down the chain, the intensity of each segment at its
+// own P and t (engine/intensity.h, the city's formulas and rules as the session lists them), the
+// accumulated design flow, and the pipe or ditch that carries it. 初算 chooses pipe diameters
+// and ditch depths for the fixed slopes; 复算 keeps them and computes velocity and capacity of the
+// fixed sections.
 //
-// It changes records of the chain in place (never adds or removes one), the totals and the
-// session's AllData, and says what the window shows; it shows nothing itself.
+// runChains computes several chains joined at junctions (a chain's last segment discharging into
+// a manhole of another chain) the same way: the chains upstream first, and at a junction the
+// largest duration, all the areas and all the flows arriving there go on downstream.
+//
+// It changes records of the chains in place (never adds or removes one) and their totals, and
+// says what the window shows; it shows nothing itself and leaves the session's state as it was.
 #include "chain/chain_calc_data.h"
 #include "engine/storm_calc_state.h"
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 class CalcSession;
 
@@ -29,14 +35,51 @@ struct DetailNetworkOutcome {
   QString balloonText;
   // The grid is brought up to date from the records (every row).
   bool refreshGrid = false;
-  int stoppedAt = -1; // index of the segment a stop or failure happened at
+  int stoppedAt = -1;    // index of the segment a stop or failure happened at
+  int stoppedChain = -1; // and of its chain (runChains; 0 for a single chain)
 };
 
-// The mode is the session's AllData.A_是复算. `inputs` are the main window's (t1 in
-// EditStormTime, the default slope in EditHengGuanPoDu, 按内径计算, province, city, the formula
-// choice); the calculation type is taken as the detailed calculation whatever it says.
+enum class ChainPass {
+  Initial, // 初算: sizes every segment
+  Recalc,  // 复算: computes the sections as they are
+};
+
+// `inputs` are the main window's (t1 in EditStormTime, the default slope in EditHengGuanPoDu,
+// 按内径计算, province, city, the formula choice); the calculation type is taken as the detailed
+// calculation whatever it says. The session gives the city's formulas, the formula selected in
+// its list and the pipe catalogue; nothing of it is changed.
+DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &detail,
+                                       CalcInputs inputs, ChainPass pass);
+// The same with the pass the session's AllData.A_是复算 names.
 DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &detail,
                                        CalcInputs inputs);
+
+// One chain of a run of several: its segments, its name for the messages (empty for a lone chain:
+// "1-2"; else "支线A 1-2") and where its last segment discharges.
+struct ChainRunPart {
+  DetailCalcState *chain = nullptr;
+  QString name;
+  int toChain = -1; // index into the parts; -1: the chain ends at an outfall
+  int toNode = 0;   // the manhole of that chain, 1 for the upstream end of its first segment
+};
+
+// What the order of a run needs to know of a chain.
+struct ChainLink {
+  QString name;     // for the messages; empty: "第k条管线"
+  int segments = 0; // its segment count
+  int toChain = -1;
+  int toNode = 0;
+};
+
+// The order in which the chains are computed: every chain after all chains discharging into it.
+// Empty with `error` set when a junction names no chain or manhole that exists, or the junctions
+// run in a circle.
+std::vector<int> chainOrder(const std::vector<ChainLink> &chains, QString *error);
+
+// The calculation of every part; a junction that cannot be followed fails the run before anything
+// changes.
+DetailNetworkOutcome runChains(CalcSession &session, const std::vector<ChainRunPart> &parts,
+                               CalcInputs inputs, ChainPass pass);
 
 // The texts of the stops, the segment named as in the grid's first column.
 namespace DetailMessages {

@@ -6,9 +6,17 @@
 #include "chain/chain_data_file.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_network.h"
+#include "chain/network_checks.h"
+#include "chain/network_data_file.h"
+#include "chain/swmm_export.h"
 #include "cli/cli_command.h"
 #include "cli/cli_drawing.h"
 #include "common/app_error.h"
+#include "common/number_format.h"
+#include "storm/swmm_rain.h"
+
+#include <QFileInfo>
+#include <cmath>
 
 namespace {
 
@@ -19,6 +27,15 @@ void printNetworkGrid(const DetailCalcState &detail, bool calcByInner) {
   for (int k = 0; k < static_cast<int>(detail.DetailCalcList.size()); ++k)
     out(segmentName(k) + u'\t' +
         detailGridRowTexts(detail.DetailCalcList[size_t(k)], calcByInner).join(u'\t') + u'\n');
+}
+
+// The same grid held as lines, for a network whose chains print after all are computed.
+QStringList networkGrid(const DetailCalcState &detail, bool calcByInner) {
+  QStringList lines{detailGridHeaders(detail.HasBranchArea()).join(u'\t')};
+  for (int k = 0; k < static_cast<int>(detail.DetailCalcList.size()); ++k)
+    lines << segmentName(k) + u'\t' +
+                 detailGridRowTexts(detail.DetailCalcList[size_t(k)], calcByInner).join(u'\t');
+  return lines;
 }
 
 // --export: the calculated chain's workbook, as the window's 输出结果 writes it.
@@ -44,6 +61,100 @@ QString resolvedPlace(const QStringList &names, const QString &typed, const QStr
                                        : unresolvedCityText(province, typed, r.candidates))};
 }
 
+// The rain of the SWMM model: P of --swmm-P (default the file's 重现期), the duration of
+// --swmm-duration (default 120 min).
+double swmmNumber(const Parsed &p, const QString &option, double fallback) {
+  if (!p.values.contains(option))
+    return fallback;
+  double v = 0;
+  if (!parseNumber(p.values[option], v) || !(v > 0) || !std::isfinite(v))
+    throw InputError{Messages::ErrorPrefix + option + QStringLiteral("“") + p.values[option] +
+                     QStringLiteral("”应为大于0的数值 / must be a number above 0")};
+  return v;
+}
+
+// --swmm: the SWMM 5 model of the computed network.
+void writeSwmm(CliSession &session, const Parsed &p, const ChainNetwork &network,
+               const CalcInputs &in) {
+  const QString path = p.values.value(QStringLiteral("--swmm"));
+  if (path.isEmpty())
+    return;
+  double fileP = 0;
+  const double P = swmmNumber(p, QStringLiteral("--swmm-P"),
+                              parseNumber(in.EditRepeatYear, fileP) && fileP > 0 ? fileP : 2);
+  const double duration = swmmNumber(p, QStringLiteral("--swmm-duration"), 120);
+  const ModelRain rain =
+      modelDesignRain(session.session(), {in.province, in.city, in.showMainFOnly}, P, duration);
+  SwmmExport model;
+  model.network = &network;
+  model.rain = {rain.gage, rain.sections, rain.description, duration};
+  PipeCatalogue &pipes = session.session().pipes();
+  model.pipeRoughness = [&pipes](const QString &material) {
+    try {
+      return pipes.GetPipeRecord(material).roughness;
+    } catch (const std::exception &) {
+      return 0.0;
+    }
+  };
+  model.title = QFileInfo(p.positional[1]).completeBaseName();
+  writeSwmmFile(path, model);
+  err(QStringLiteral("已输出SWMM模型 / SWMM model written: ") + path + u'\n');
+}
+
+// A network of several chains: every chain computed, then printed in the order the window shows
+// them, each under its name and junction; the totals of the network last.
+int networkProject(CliSession &session, const Parsed &p, ChainNetwork &network,
+                   const CalcInputs &in) {
+  if (p.values.contains(QStringLiteral("--export")) || p.values.contains(QStringLiteral("--pdf")))
+    throw InputError{
+        Messages::ErrorPrefix +
+        QStringLiteral("多条管线的管网还不能输出计算书，请用 --swmm 或逐条管线保存后输出"
+                       " / --export and --pdf take a single chain")};
+  const ChainPass pass =
+      p.flags.contains(QStringLiteral("--initial")) ? ChainPass::Initial : ChainPass::Recalc;
+  std::vector<QStringList> grids;
+  for (const NetworkChain &c : network.chains)
+    grids.push_back(networkGrid(c.state, in.calcByInner));
+  const DetailNetworkOutcome outcome = calcChainNetwork(session.session(), network, in, pass);
+  for (const int c : network.displayOrder()) {
+    const DetailCalcState &state = network.chains[size_t(c)].state;
+    if (outcome.refreshGrid)
+      grids[size_t(c)] = networkGrid(state, in.calcByInner);
+    out(QStringLiteral("[管线] ") + network.junctionText(c) + u'\n');
+    out(grids[size_t(c)].join(u'\n') + u'\n');
+    out(QStringLiteral("管(沟)总长(不含支管)\t") + state.totalPipeLengthText() + u'\n');
+    out(QStringLiteral("总汇水面积\t") + state.totalAreaText() + u'\n');
+  }
+  out(QStringLiteral("[管网] %1条管线，%2个管段\n")
+          .arg(network.chains.size())
+          .arg(network.segmentCount()));
+  out(QStringLiteral("管网管(沟)总长(不含支管)\t") +
+      FormatSignificant(2, 2, network.totalPipeLength()) + u'\n');
+  out(QStringLiteral("管网总汇水面积\t") + FormatSignificant(4, 2, network.totalArea()) + u'\n');
+  out(QStringLiteral("接入规则\t") + NetworkTexts::JunctionRule + u'\n');
+  if (outcome.balloonEdit)
+    throw InputError{outcome.balloonText};
+  if (!outcome.messageText.isEmpty()) {
+    if (p.values.contains(QStringLiteral("--swmm")))
+      err(QStringLiteral(
+          "计算未完成，未输出SWMM模型 / the calculation stopped: nothing written\n"));
+    throw InputError{outcome.messageText};
+  }
+  if (p.flags.contains(QStringLiteral("--check"))) {
+    const PipeTypeLookup types = sessionPipeTypes(session.session());
+    for (const int c : network.displayOrder()) {
+      out(QStringLiteral("[管线] ") + network.chains[size_t(c)].name + u'\n');
+      out(detailCheckBlock(network.chains[size_t(c)].state, types)
+              .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+    const QString junctions = networkJunctionCheckBlock(network, types);
+    if (!junctions.isEmpty())
+      out(QString(junctions).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  }
+  writeSwmm(session, p, network, in);
+  return 0;
+}
+
 // The chain of a data file, loaded as the window's 载入数据 loads it into a window at its first
 // start (at the place of --province and --city, if given), then 复算 or 初算 on the session.
 int commandNetwork(CliSession &session, const Parsed &p) {
@@ -52,7 +163,8 @@ int commandNetwork(CliSession &session, const Parsed &p) {
     throw UsageError{
         QStringLiteral("--province 与 --city 须一起给出 / give --province with --city")};
   const QString pdfPath = checkedPdfPath(p);
-  DetailFileLoad load = readDetailDataFile(p.positional[1]);
+  NetworkFileLoad networkLoad = readNetworkDataFile(p.positional[1]);
+  const DetailFileLoad &load = networkLoad.file;
   // One run sees one state of the custom pipe file, looked at once rather than per segment.
   const PipeCatalogue::Hold pipesHeld(session.session().pipes());
   switch (load.status) {
@@ -91,10 +203,14 @@ int commandNetwork(CliSession &session, const Parsed &p) {
   in.city = place.city;
   in.showMainFOnly = session.mainOnly();
 
+  if (!networkLoad.network.isSingleChain())
+    return networkProject(session, p, networkLoad.network, in);
+
   DetailCalcState detail;
-  detail.DetailCalcList = std::move(load.segments);
-  session.state().AllData.A_是复算 = !p.flags.contains(QStringLiteral("--initial"));
-  const DetailNetworkOutcome outcome = CalcDetailNetwork(session.session(), detail, in);
+  detail.DetailCalcList = std::move(networkLoad.network.chains.front().state.DetailCalcList);
+  const ChainPass pass =
+      p.flags.contains(QStringLiteral("--initial")) ? ChainPass::Initial : ChainPass::Recalc;
+  const DetailNetworkOutcome outcome = CalcDetailNetwork(session.session(), detail, in, pass);
   if (outcome.refreshGrid) {
     printNetworkGrid(detail, in.calcByInner);
   } else {
@@ -111,14 +227,17 @@ int commandNetwork(CliSession &session, const Parsed &p) {
     }
     printNetworkGrid(loaded.DetailCalcList.empty() ? detail : loaded, in.calcByInner);
   }
-  out(QStringLiteral("管(沟)总长(不含支管)\t") + detail.TotalPipeLength + u'\n');
-  out(QStringLiteral("总汇水面积\t") + detail.TotalAreaNum + u'\n');
+  out(QStringLiteral("管(沟)总长(不含支管)\t") + detail.totalPipeLengthText() + u'\n');
+  out(QStringLiteral("总汇水面积\t") + detail.totalAreaText() + u'\n');
   if (outcome.balloonEdit)
     throw InputError{outcome.balloonText};
   if (!outcome.messageText.isEmpty()) {
     // A chain that stopped part-way has rows that belong to no calculation: no workbook of it.
     if (p.values.contains(QStringLiteral("--export")) || !pdfPath.isEmpty())
       err(QStringLiteral("计算未完成，未输出计算书 / the calculation stopped: nothing written\n"));
+    else if (p.values.contains(QStringLiteral("--swmm")))
+      err(QStringLiteral(
+          "计算未完成，未输出SWMM模型 / the calculation stopped: nothing written\n"));
     throw InputError{outcome.messageText};
   }
   QString checks;
@@ -130,6 +249,11 @@ int commandNetwork(CliSession &session, const Parsed &p) {
     exportNetworkWorkbook(session, detail, in, p.values[QStringLiteral("--export")]);
   if (!pdfPath.isEmpty())
     Drawing::writeChainSheetPdf(pdfPath, pdfTitle(p), detail, in.calcByInner, checks);
+  if (p.values.contains(QStringLiteral("--swmm"))) {
+    ChainNetwork one;
+    one.chains.push_back({NetworkTexts::MainChain, detail, std::nullopt});
+    writeSwmm(session, p, one, in);
+  }
   return 0;
 }
 
@@ -139,7 +263,8 @@ QList<Command> networkCommands() {
   return {
       {QStringLiteral("network"),
        2,
-       {"--province", "--city", "--export", "--pdf", "--project", "--designer"},
+       {"--province", "--city", "--export", "--pdf", "--project", "--designer", "--swmm",
+        "--swmm-P", "--swmm-duration"},
        {"--initial", "--main-only", "--check"},
        commandNetwork},
   };

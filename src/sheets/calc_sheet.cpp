@@ -99,9 +99,9 @@ CalcSheet chainCalcSheet(const TitleBlock &title, const DetailCalcState &chain, 
         row << cells[c - 1];
     sheet.rows << row;
   }
-  sheet.totals << QStringLiteral("管(沟)总长(不含支管)：") + chain.TotalPipeLength +
+  sheet.totals << QStringLiteral("管(沟)总长(不含支管)：") + chain.totalPipeLengthText() +
                       QStringLiteral(" m")
-               << QStringLiteral("总汇水面积：") + chain.TotalAreaNum + QStringLiteral(" ha");
+               << QStringLiteral("总汇水面积：") + chain.totalAreaText() + QStringLiteral(" ha");
   if (!checkBlock.isEmpty()) {
     QString block = checkBlock;
     block.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

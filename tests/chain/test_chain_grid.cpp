@@ -306,11 +306,13 @@ private Q_SLOTS:
     QVERIFY(!s.removeSegment(4));
     s.DetailCalcList[2].D_支管汇水面积_ha = 0.1;
     QVERIFY(s.HasBranchArea());
-    s.TotalAreaNum = QStringLiteral("5.0000");
+    s.totalArea_ha = 5;
+    s.totalsSet = true;
+    QCOMPARE(s.totalAreaText(), QStringLiteral("5.0000"));
     s.clearAll();
     QVERIFY(s.DetailCalcList.empty());
-    QCOMPARE(s.TotalAreaNum, QStringLiteral("0.0000"));
-    QCOMPARE(s.TotalPipeLength, QStringLiteral("0.00"));
+    QCOMPARE(s.totalAreaText(), QStringLiteral("0.0000"));
+    QCOMPARE(s.totalPipeLengthText(), QStringLiteral("0.00"));
     QVERIFY(!s.HasBranchArea());
   }
 };

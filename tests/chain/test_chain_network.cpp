@@ -73,8 +73,8 @@ private Q_SLOTS:
     const DetailNetworkOutcome out = run(f, false);
     QCOMPARE(out.status, Status::Finished);
     QVERIFY(out.refreshGrid);
-    QCOMPARE(f.detail.TotalPipeLength, QStringLiteral("300.00"));
-    QCOMPARE(f.detail.TotalAreaNum, QStringLiteral("3.0000"));
+    QCOMPARE(f.detail.totalPipeLengthText(), QStringLiteral("300.00"));
+    QCOMPARE(f.detail.totalAreaText(), QStringLiteral("3.0000"));
     for (int k = 0; k < 3; ++k) {
       const TDetailCalcData &s = f.detail.DetailCalcList[k];
       QCOMPARE(s.D_转输汇水面积_ha, double(k));
@@ -137,7 +137,7 @@ private Q_SLOTS:
     QNEAR(s1.D_综合径流系数, 0.65);
     QNEAR(s2.D_转输汇水面积_ha, T2);
     QNEAR(s2.D_综合径流系数, psiM2);
-    QCOMPARE(f.detail.TotalAreaNum, totalArea);
+    QCOMPARE(f.detail.totalAreaText(), totalArea);
   }
 
   // A segment without a slope takes the default and keeps it when the default changes later.
@@ -372,7 +372,47 @@ private Q_SLOTS:
     QCOMPARE(out.balloonEdit, std::optional<CalcEdit>(CalcEdit::EditStormTime));
     QVERIFY(out.balloonText.startsWith(QStringLiteral("出错：[")));
     QCOMPARE(f.detail.DetailCalcList[0].D_暴雨强度_lsha, 0.0);
-    QCOMPARE(f.detail.TotalPipeLength, QStringLiteral("0.00"));
+    QCOMPARE(f.detail.totalPipeLengthText(), QStringLiteral("0.00"));
+  }
+
+  // The chain computes from values: the session's record, the formula list's selection and the
+  // text of the window's last calculation stay as they were, whichever pass runs.
+  void sessionStateUntouched_data() {
+    QTest::addColumn<bool>("recalc");
+    QTest::newRow("初算") << false;
+    QTest::newRow("复算") << true;
+  }
+  void sessionStateUntouched() {
+    QFETCH(bool, recalc);
+    Fixture f;
+    f.detail.DetailCalcList = {pipeSegment(), pipeSegment()};
+    f.detail.DetailCalcList[0].D_管径mm = 600;
+    f.detail.DetailCalcList[1].D_管径mm = 800;
+    StormCalcState &state = f.session.state();
+    TAllData &d = state.AllData;
+    d.A_重现期 = 7;
+    d.A_降雨历时 = 33;
+    d.A_暴雨强度_LSha = 1.5;
+    d.A_总雨水流量_ls = 2.5;
+    d.A_横管管径 = 123;
+    d.A_汇水面积 = 4567;
+    state.CalcText = QStringLiteral("计算过程：之前的计算");
+    const int selected = state.FormulaList.selected;
+    const TFormulaObject *current = state.CurrentFormula;
+    QCOMPARE(CalcDetailNetwork(f.session, f.detail, f.inputs,
+                               recalc ? ChainPass::Recalc : ChainPass::Initial)
+                 .status,
+             Status::Finished);
+    QVERIFY(f.detail.DetailCalcList[1].D_暴雨强度_lsha > 0);
+    QCOMPARE(d.A_重现期, 7.0);
+    QCOMPARE(d.A_降雨历时, 33.0);
+    QCOMPARE(d.A_暴雨强度_LSha, 1.5);
+    QCOMPARE(d.A_总雨水流量_ls, 2.5);
+    QCOMPARE(d.A_横管管径, 123.0);
+    QCOMPARE(d.A_汇水面积, 4567.0);
+    QCOMPARE(state.CalcText, QStringLiteral("计算过程：之前的计算"));
+    QCOMPARE(state.FormulaList.selected, selected);
+    QCOMPARE(state.CurrentFormula, current);
   }
 
   void emptyChainDoesNothing() {

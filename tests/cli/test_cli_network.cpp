@@ -1,5 +1,6 @@
 // linsuan-cli network: a data file of the outdoor chain loaded as the window loads it, 复算 or
 // 初算 on the shipped catalogue, the grid and the totals printed; files it cannot use fail.
+#include "../chain/swmm_inp_parser.h"
 #include "common/number_format.h"
 #include "program_run.h"
 #include "test_registry.h"
@@ -74,6 +75,26 @@ QStringList file110() {
           QStringLiteral("流速m/s,,"),
           QStringLiteral("排水能力L/s,,"),
           QStringLiteral("管道坡降m,,")};
+}
+
+// The chain of file130 as 主线 of a network, with 支线A of two concrete pipes joining its
+// manhole 2.
+QStringList file150() {
+  QStringList lines = file130();
+  lines[0] = QStringLiteral("室外详细计算文件，版本号1.50，");
+  const QStringList records = lines.mid(9);
+  lines = lines.mid(0, 8);
+  lines << QStringLiteral("管线数=2") << QStringLiteral("管线1=主线")
+        << QStringLiteral("管线1接入=") << QStringLiteral("管线1管段数=3");
+  for (int k = 0; k < 3; ++k)
+    lines << QStringLiteral("1-") + records[k];
+  lines << QStringLiteral("管线2=支线A") << QStringLiteral("管线2接入=1,2")
+        << QStringLiteral("管线2管段数=2")
+        << QStringLiteral(
+               "2-1=70|0.6|0|3|0|0|0|0.7|0|0|0|0|钢筋混凝土管|0|0|0|0|d|0|0|4|0|0|0|0|0|0|0")
+        << QStringLiteral(
+               "2-2=40|0.3|0|3|0|0|0|0.6|0|0|0|0|钢筋混凝土管|0|0|0|0|d|0|0|4|0|0|0|0|0|0|0");
+  return lines;
 }
 
 } // namespace
@@ -315,6 +336,61 @@ private Q_SLOTS:
     QCOMPARE(run({"network"}).exitCode, 2);
     QCOMPARE(run({"network", "a.txt", "--province", "cq"}).exitCode, 2);
     QVERIFY(run({"--help"}).out.contains(QStringLiteral("linsuan-cli network FILE")));
+  }
+
+  // A network file: every chain printed under its name and junction, the totals of the network,
+  // the junction checked, and a SWMM model that reads back whole with the city's design storm.
+  void networkFileWithSwmm() {
+    const QString path = fixture(QStringLiteral("net150.txt"), gbk(file150()));
+    const QString inp = m_dir.filePath(QStringLiteral("管网.inp"));
+    const Run r = run({"network", path, "--initial", "--check", "--swmm", inp});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(r.out.contains(QStringLiteral("[管线] 主线\n")));
+    QVERIFY(r.out.contains(QStringLiteral("[管线] 支线A → 主线 2\n")));
+    QVERIFY(r.out.contains(QStringLiteral("[管网] 2条管线，5个管段\n")));
+    QVERIFY(r.out.contains(QStringLiteral("管网总汇水面积\t2.9000\n")));
+    QVERIFY(r.out.contains(QStringLiteral("[规范校核] 接入点")));
+    QVERIFY(r.out.contains(QStringLiteral("接入规则\t接入点的设计降雨历时取")));
+    // 支线A is printed right after 主线, its rows after its heading.
+    QVERIFY(r.out.indexOf(QStringLiteral("[管线] 支线A")) >
+            r.out.indexOf(QStringLiteral("[管线] 主线")));
+
+    QFile file(inp);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const SwmmInp::File model = SwmmInp::parse(QString::fromUtf8(file.readAll()));
+    QVERIFY2(model.problems.isEmpty(), qPrintable(model.problems.join(u'\n')));
+    QCOMPARE(model.lines(QStringLiteral("CONDUITS")).size(), 5);
+    QCOMPARE(model.lines(QStringLiteral("SUBCATCHMENTS")).size(), 5);
+    QCOMPARE(model.find(QStringLiteral("CONDUITS"), QStringLiteral("C2_L2")).value(2),
+             QStringLiteral("C1_N2"));
+    QCOMPARE(model.find(QStringLiteral("XSECTIONS"), QStringLiteral("C1_L3")).value(1),
+             QStringLiteral("RECT_OPEN"));
+    // 120 min in steps of 5 min and the closing zero.
+    QCOMPARE(model.lines(QStringLiteral("TIMESERIES")).size(), 25);
+    QCOMPARE(model.lines(QStringLiteral("RAINGAGES")).value(0).value(0),
+             QStringLiteral("RG_Chicago"));
+
+    // The workbook and the sheet take one chain; a network says so instead of writing half.
+    const Run refused =
+        run({"network", path, "--export", m_dir.filePath(QStringLiteral("x.xlsx"))});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("多条管线")), qPrintable(refused.err));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.xlsx"))));
+  }
+
+  // A SWMM duration that is no number is named; a stopped calculation writes no model.
+  void swmmOptionsChecked() {
+    const QString path = fixture(QStringLiteral("net150b.txt"), gbk(file150()));
+    const QString inp = m_dir.filePath(QStringLiteral("bad.inp"));
+    const Run r = run({"network", path, "--initial", "--swmm", inp, "--swmm-duration", "abc"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("--swmm-duration")), qPrintable(r.err));
+    QVERIFY(!QFile::exists(inp));
+    // 复算 of pipes without diameters stops at the branch's first segment.
+    const Run stopped = run({"network", path, "--swmm", inp});
+    QCOMPARE(stopped.exitCode, 1);
+    QVERIFY2(stopped.err.contains(QStringLiteral("未输出SWMM模型")), qPrintable(stopped.err));
+    QVERIFY(!QFile::exists(inp));
   }
 };
 

@@ -39,8 +39,9 @@ private Q_SLOTS:
       second.D_支管设计流量_ls = 12.5;
     }
     chain.DetailCalcList.push_back(second);
-    chain.TotalPipeLength = QStringLiteral("200.00");
-    chain.TotalAreaNum = QStringLiteral("3.5000");
+    chain.totalPipeLength_m = 200;
+    chain.totalArea_ha = 3.5;
+    chain.totalsSet = true;
     chain.computed = true;
 
     const CalcSheet sheet = chainCalcSheet({}, chain, true);

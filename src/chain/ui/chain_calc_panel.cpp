@@ -1,10 +1,14 @@
 #include "chain/ui/chain_calc_panel.h"
 
+#include "chain/calc_workbook.h"
 #include "chain/chain_checks.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_network.h"
+#include "chain/network_data_file.h"
 #include "chain/ui/add_detail_data.h"
 #include "common/app_error.h"
+#include "common/number_format.h"
+#include "common/text_file.h"
 #include "common/ui/file_dialogs.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "session/calc_session.h"
@@ -84,6 +88,11 @@ DetailCalcPanel::DetailCalcPanel(QWidget *parent) : QWidget(parent) {
         this, FileDialogs::Kind::DataFile, QString(), proposedPath,
         QStringLiteral("文本文件（*.txt）(*.txt);;文本文件（*.*）(*)"), nullptr,
         QFileDialog::HideNameFilterDetails);
+  };
+  askSwmmFileName = [this](const QString &proposedPath) {
+    return FileDialogs::getSaveFileName(this, FileDialogs::Kind::DataFile, QString(), proposedPath,
+                                        QStringLiteral("SWMM 5 模型（*.inp）(*.inp)"), nullptr,
+                                        QFileDialog::HideNameFilterDetails);
   };
   askOpenFileName = [this](const QString &) {
     return FileDialogs::getOpenFileName(
@@ -192,6 +201,7 @@ void DetailCalcPanel::buildPopupMenu() {
       [this] { MoveSegmentDown(); });
   PopupMenu_StringGrid->addSeparator();
   add("mni_ClearAllData", QStringLiteral("清空所有数据"), {}, [this] { ClearAllData(); });
+  add("mni_ExportSwmm", QStringLiteral("输出SWMM模型…"), {}, [this] { exportSwmmModel(); });
   PopupMenu_StringGrid->addSeparator();
   mni_MaxXiangSuanArea = add("mni_MaxXiangSuanArea", QStringLiteral("最大化计算区"),
                              QKeySequence(Qt::Key_F11), [this] { mni_MaxXiangSuanAreaClick(); });
@@ -525,10 +535,10 @@ void DetailCalcPanel::CalcDetailNetwork(bool recalc) {
   CalcSession *session = m_host.session ? m_host.session() : nullptr;
   if (!session || !m_host.readInputs)
     return;
-  session->state().AllData.A_是复算 = recalc;
   DetailNetworkOutcome out;
   try {
-    out = ::CalcDetailNetwork(*session, m_state, m_host.readInputs());
+    out = ::CalcDetailNetwork(*session, m_state, m_host.readInputs(),
+                              recalc ? ChainPass::Recalc : ChainPass::Initial);
   } catch (const std::exception &e) {
     out.status = DetailNetworkOutcome::Status::Failed;
     out.messageText = Messages::withErrorPrefix(errorMessage(e));
@@ -666,6 +676,53 @@ void DetailCalcPanel::SaveDetailData() {
   }
 }
 
+void DetailCalcPanel::exportSwmmModel() {
+  if (m_state.DetailCalcList.empty()) {
+    showInformation(CalcWorkbookMessages::NoResults, InformationTitle);
+    return;
+  }
+  if (!m_state.computed) {
+    showError(QStringLiteral("管线还没有计算（或计算后又修改过），请先初算或复算，再输出SWMM模型"));
+    return;
+  }
+  CalcSession *session = m_host.session ? m_host.session() : nullptr;
+  if (!session || !m_host.readInputs || !modelRain)
+    return;
+  const CalcInputs in = m_host.readInputs();
+  const QString proposed =
+      QDir(dataFolder()).filePath(QStringLiteral("%1-%2 SWMM模型.inp").arg(in.province, in.city));
+  QString path = askSwmmFileName(proposed);
+  if (path.trimmed().isEmpty())
+    return;
+  if (!path.endsWith(QStringLiteral(".inp"), Qt::CaseInsensitive))
+    path += QStringLiteral(".inp");
+  try {
+    double P = 0;
+    if (!parseNumber(in.EditRepeatYear, P) || !(P > 0))
+      throw AppError(QStringLiteral("重现期“%1”无效，应为大于0的数值").arg(in.EditRepeatYear));
+    ChainNetwork one;
+    one.chains.push_back({NetworkTexts::MainChain, m_state, std::nullopt});
+    SwmmExport model;
+    model.network = &one;
+    model.rain = modelRain(in, P, 120);
+    PipeCatalogue &pipes = session->pipes();
+    model.pipeRoughness = [&pipes](const QString &material) {
+      try {
+        return pipes.GetPipeRecord(material).roughness;
+      } catch (const std::exception &) {
+        return 0.0;
+      }
+    };
+    model.title = QFileInfo(path).completeBaseName();
+    writeSwmmFile(path, model);
+  } catch (const std::exception &e) {
+    showError(Messages::withErrorPrefix(errorMessage(e)));
+    return;
+  }
+  showInformation(QStringLiteral("SWMM模型已输出：") + QDir::toNativeSeparators(path),
+                  InformationTitle);
+}
+
 void DetailCalcPanel::LoadDetailData() {
   if (!m_state.DetailCalcList.empty() &&
       !askQuestion(DetailFileMessages::ConfirmLoad, QuestionTitle))
@@ -685,10 +742,17 @@ void DetailCalcPanel::LoadDetailData() {
   case DetailFileLoad::Status::NotDataFile:
     showError(DetailFileMessages::NotDataFile);
     return;
-  case DetailFileLoad::Status::UnknownVersion:
-    // Nothing of this program's versions to read: the table stays as it is.
-    showError(DetailFileMessages::UnknownVersion);
+  case DetailFileLoad::Status::UnknownVersion: {
+    // Nothing of this program's versions to read: the table stays as it is. A network is a
+    // version of this program's own, which the window's single chain cannot show.
+    bool network = false;
+    try {
+      network = isNetworkDataHeader(splitLines(readTextFile(path).text).value(0));
+    } catch (const std::exception &) {
+    }
+    showError(network ? NetworkFileInWindowText : DetailFileMessages::UnknownVersion);
     return;
+  }
   case DetailFileLoad::Status::Failed:
     // A file read only in part is not loaded at all: the table and the settings stay as they
     // were, so nothing of the file is shown, calculated or saved back short.

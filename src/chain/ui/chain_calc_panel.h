@@ -11,6 +11,7 @@
 #include "chain/chain_calc_data.h"
 #include "chain/chain_checks.h"
 #include "chain/chain_data_file.h"
+#include "chain/swmm_export.h"
 #include "chain/ui/add_detail_data.h"
 #include "chain/ui/calc_workbook_command.h"
 #include "engine/storm_calc_state.h"
@@ -61,6 +62,11 @@ public:
   std::function<QString(const QString &folder)> askOpenFileName;
   std::function<void(const QString &text, const QString &title)> showInformation;
   std::function<bool(const QString &text, const QString &title)> askQuestion;
+  // The design storm of the SWMM model for the inputs' city at P over the duration (min);
+  // throws AppError where the city has no storm of that shape. The window sets it.
+  std::function<SwmmRain(const CalcInputs &inputs, double P, double durationMin)> modelRain;
+  // The save dialog of 输出SWMM模型…: the proposed path in, the chosen one (or empty) out.
+  std::function<QString(const QString &proposedPath)> askSwmmFileName;
 
   DetailCalcState &detailState() { return m_state; }
   QTableWidget *grid() const { return SG_DetailCalc; }
@@ -98,11 +104,14 @@ public:
 
   // The six buttons, by their tag.
   void btn_XiangSuan1Click(int tag);
-  // 初算 (recalc false) or 复算 (true) on the session's AllData.A_是复算.
+  // 初算 (recalc false) or 复算 (true).
   void CalcDetailNetwork(bool recalc);
   // 保存数据 and 载入数据: the chain and the main-window settings to and from a data file
   // (chain/chain_data_file.h). A load ends with 复算.
   void SaveDetailData();
+  // 输出SWMM模型…: the computed chain as a SWMM 5 model (chain/swmm_export.h) with the city's
+  // design storm at the window's P over 120 min.
+  void exportSwmmModel();
   void LoadDetailData();
   // 输出结果: the workbook of the rows the grid shows. Tests replace the command's dialogs.
   void exportCalcWorkbook();

@@ -31,6 +31,7 @@
 #include "shell/ui/installed_commands.h"
 #include "shell/ui/live_commands.h"
 #include "shell/ui/message_boxes.h"
+#include "storm/swmm_rain.h"
 #include "storm/ui/intensity_window.h"
 #include "update/ui/form_update.h"
 
@@ -393,6 +394,11 @@ void TFormStormCalc::connectBoxes() {
                                        balloon.balloonText = text;
                                        GroupBox2->showOutcome(balloon);
                                      }});
+  GroupBox2->detailPanel()->modelRain = [this](const CalcInputs &in, double P, double duration) {
+    const ModelRain rain =
+        modelDesignRain(*m_session, {in.province, in.city, in.showMainFOnly}, P, duration);
+    return SwmmRain{rain.gage, rain.sections, rain.description, duration};
+  };
   GroupBox2->detailPanel()->applyFileSettings = [this](const DetailFileLoad &load) {
     applyDetailFileSettings(load);
   };

@@ -1,6 +1,7 @@
 // 保存数据 and 载入数据 on the panel: the bytes written, the questions asked, and loads that keep
 // the table, stop part-way or end with 复算.
 #include "../chain_fixture.h"
+#include "chain/network_data_file.h"
 #include "chain/ui/chain_calc_panel.h"
 #include "common/app_folders.h"
 #include "common/ui/file_dialogs.h"
@@ -75,6 +76,19 @@ struct Panel {
       return chosenPath;
     };
     panel.askOpenFileName = [this](const QString &) { return chosenPath; };
+    panel.askSwmmFileName = [this](const QString &proposed) {
+      proposedPath = proposed;
+      return chosenPath;
+    };
+    panel.modelRain = [](const CalcInputs &, double P, double duration) {
+      SwmmRain rain;
+      rain.gage = QStringLiteral("RG_T");
+      rain.sections = QStringLiteral("[RAINGAGES]\nRG_T INTENSITY 0:05 1.0 TIMESERIES T\n\n"
+                                     "[TIMESERIES]\nT 0:00 60\nT 0:05 0\n");
+      rain.description = QStringLiteral("P=%1 T=%2").arg(P).arg(duration);
+      rain.durationMin = duration;
+      return rain;
+    };
   }
 
   void add(const TDetailCalcData &d) {
@@ -196,8 +210,10 @@ private Q_SLOTS:
     QCOMPARE(p.applied.size(), 1);
     QCOMPARE(p.fixture.inputs.EditStormTime, QStringLiteral("12.00"));
     QCOMPARE(p.fixture.inputs.calcByInner, false);
-    QVERIFY(p.fixture.session.state().AllData.A_是复算);
     QCOMPARE(p.panel.grid()->rowCount(), 2);
+    // 复算 keeps the file's diameters: 初算 would size the 1-2 for about 193 L/s as DN500 and the
+    // 2-3 as DN600.
+    QCOMPARE(p.cell(2, 18), QStringLiteral("DN500"));
     QCOMPARE(p.cell(2, 0), QStringLiteral("2-3"));
     QCOMPARE(p.cell(1, 18), QStringLiteral("DN400"));
     QCOMPARE(p.cell(1, 19), QStringLiteral("400")); // 按内径计算 off: the nominal diameter
@@ -236,6 +252,9 @@ private Q_SLOTS:
         {QStringList(twoSegments130())
              .replaceInStrings(QStringLiteral("版本号1.30"), QStringLiteral("版本号1.301")),
          QStringLiteral("错误|") + DetailFileMessages::UnknownVersion},
+        // A network of several chains is named as such, not as a version of no program.
+        {{QStringLiteral("室外详细计算文件，版本号1.50，"), QStringLiteral("管线数=0")},
+         QStringLiteral("错误|") + NetworkFileInWindowText},
         // Files read only in part: nothing of them is taken.
         {QStringList(twoSegments130())
              .replaceInStrings(QStringLiteral("2=60|"), QStringLiteral("2=六十|")),
@@ -260,6 +279,31 @@ private Q_SLOTS:
       QCOMPARE(p.cell(1, 2), QStringLiteral("7.0000"));
     }
     QVERIFY(p.applied.isEmpty());
+  }
+
+  // 输出SWMM模型… writes the computed chain with the window's P; a chain changed since its
+  // calculation is refused and nothing is written.
+  void swmmModelOfTheChain() {
+    Panel p;
+    p.add(pipeSegment());
+    p.add(pipeSegment(0.5));
+    p.fixture.inputs.EditRepeatYear = QStringLiteral("3");
+    p.chosenPath = p.file(QStringLiteral("模型"));
+    const QString written = p.chosenPath + QStringLiteral(".inp");
+    p.panel.exportSwmmModel();
+    QCOMPARE(p.boxes.size(), 1);
+    QVERIFY2(p.boxes[0].contains(QStringLiteral("请先初算或复算")), qPrintable(p.boxes[0]));
+    QVERIFY(!QFile::exists(written));
+
+    p.boxes.clear();
+    p.panel.CalcDetailNetwork(false);
+    p.panel.exportSwmmModel();
+    QCOMPARE(p.boxes, QStringList{QStringLiteral("提示|SWMM模型已输出：") +
+                                  QDir::toNativeSeparators(written)});
+    QVERIFY(p.proposedPath.endsWith(QStringLiteral(".inp")));
+    const QString text = QString::fromUtf8(readAll(written));
+    QVERIFY(text.contains(QStringLiteral("降雨：P=3 T=120")));
+    QVERIFY(text.contains(QStringLiteral("C1_L2 C1_N2 C1_N3 100.000 0.0130")));
   }
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+// The rain of a SWMM model of a network: the Chicago design storm of the city at P over the
+// duration chosen, in the sections a SWMM 5 input file takes ([RAINGAGES], [TIMESERIES]).
+#include "storm/design_storm.h"
+
+#include <QString>
+
+// The peak coefficient r of the model's design storm for the city. The one place it is chosen:
+// 0.4, the value commonly taken where the city has published none.
+double modelStormPeakRatio(const QString &province, const QString &city);
+
+struct ModelRain {
+  DesignStorm storm;
+  QString gage;        // the rain gage's name in the sections
+  QString sections;    // [RAINGAGES] and [TIMESERIES]
+  QString description; // "芝加哥雨型 P=2年 T=120min Δt=5min r=0.4"
+};
+
+// The storm at P over `durationMin` (steps of 5 min, or of 1 min where the duration is no
+// multiple of 5), r from modelStormPeakRatio. Throws AppError as buildDesignStorm does.
+ModelRain modelDesignRain(CalcSession &session, const FormulaSource &source, double P,
+                          double durationMin);

@@ -1,5 +1,6 @@
 #include "chain/calc_workbook.h"
 
+#include "chain/chain_elevation_columns.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_summary.h"
 #include "common/app_error.h"
@@ -330,13 +331,35 @@ void replaceMark(QByteArray &part, const QByteArray &mark, const QByteArray &val
 
 // The second sheet: one row per segment under its two heading rows, numbers as numbers, the
 // reasons one a line in a cell tall enough for them.
-void fillCheckSheet(QByteArray &sheet, const QList<QStringList> &rows) {
+// The columns after the second sheet's eight (I, J, …), their headings in row 2 and their widths;
+// the elevations with three decimals (style 13), depths and cover with two (style 11).
+void addElevationColumns(QByteArray &sheet, const QStringList &headers) {
+  QByteArray cells;
+  for (int c = 0; c < int(headers.size()); ++c)
+    cells += QByteArray("<c r=\"") + char('I' + c) + "2\" s=\"7\" t=\"inlineStr\"><is><t>" +
+             xmlEscaped(headers[c]) + "</t></is></c>";
+  replaceMark(sheet, "</row>" + CheckRowsMark, cells + "</row>" + CheckRowsMark, CheckSheetPart);
+  replaceMark(sheet, QByteArrayLiteral("<row r=\"2\" spans=\"1:8\""),
+              "<row r=\"2\" spans=\"1:" + QByteArray::number(CheckCells + headers.size()) + '"',
+              CheckSheetPart);
+  replaceMark(sheet, QByteArrayLiteral("</cols>"),
+              "<col min=\"9\" max=\"" + QByteArray::number(CheckCells + headers.size()) +
+                  "\" width=\"13\" customWidth=\"1\"/></cols>",
+              CheckSheetPart);
+}
+
+void fillCheckSheet(QByteArray &sheet, const QList<QStringList> &rows,
+                    const QStringList &extraHeaders) {
+  const int cellCount = CheckCells + int(extraHeaders.size());
+  if (!extraHeaders.isEmpty())
+    addElevationColumns(sheet, extraHeaders);
+  const QByteArray spans = "1:" + QByteArray::number(cellCount);
   QByteArray out;
   for (int i = 0; i < int(rows.size()); ++i) {
     const QByteArray r = QByteArray::number(i + 1 + CheckHeadingRows);
     const QStringList &cells = rows.at(i);
     const qsizetype lines = std::max<qsizetype>(1, cells.value(CheckReasonCell).count(u'\n') + 1);
-    out += "<row r=\"" + r + "\" spans=\"1:8\" ht=\"" + QByteArray::number(15 * lines) +
+    out += "<row r=\"" + r + "\" spans=\"" + spans + "\" ht=\"" + QByteArray::number(15 * lines) +
            "\" customHeight=\"1\">";
     for (int c = 0; c < CheckCells; ++c) {
       out += QByteArray("<c r=\"") + CheckColumns[c] + r + "\" s=\"" +
@@ -351,12 +374,18 @@ void fillCheckSheet(QByteArray &sheet, const QList<QStringList> &rows) {
         out +=
             " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + xmlEscaped(text) + "</t></is></c>";
     }
+    for (int c = CheckCells; c < cellCount; ++c) {
+      out += QByteArray("<c r=\"") + char('A' + c) + r + "\" s=\"" +
+             (c < CheckCells + 4 ? "13" : "11") + '"';
+      appendNumberCell(out, cells.value(c));
+    }
     out += "</row>";
   }
   replaceMark(sheet, CheckRowsMark, out, CheckSheetPart);
   // The used range takes in the segment rows.
   replaceMark(sheet, CheckDimension,
-              "<dimension ref=\"A1:H" + QByteArray::number(CheckHeadingRows + rows.size()) + "\"/>",
+              "<dimension ref=\"A1:" + QByteArray(1, char('A' + cellCount - 1)) +
+                  QByteArray::number(CheckHeadingRows + rows.size()) + "\"/>",
               CheckSheetPart);
 }
 
@@ -423,7 +452,7 @@ void fillParts(Parts &parts, const CalcWorkbookData &data) {
   partOf(parts, WorkbookPart)
       .replace(QByteArrayLiteral("Sheet1!$A$1:$T$13"), "Sheet1!$A$1:$T$" + lastRow);
 
-  fillCheckSheet(partOf(parts, CheckSheetPart), data.checkRows);
+  fillCheckSheet(partOf(parts, CheckSheetPart), data.checkRows, data.checkExtraHeaders);
 }
 
 // The target's folder and name with ".bin" in place of its extension, made unique there so that
@@ -503,6 +532,11 @@ CalcWorkbookData calcWorkbookDataOf(const DetailCalcState &chain, bool calcByInn
   data.province = chain.province;
   data.city = chain.city;
   const auto &list = chain.DetailCalcList;
+  // A chain with elevation inputs has its elevation columns on the second sheet, after its eight.
+  const bool elevations = hasElevationData(list, chain.elevation);
+  const ElevationTable elevation = elevations ? elevationTable(chain) : ElevationTable();
+  if (elevations)
+    data.checkExtraHeaders = elevationGridHeaders();
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
     const TDetailCalcData &s = list[size_t(i)];
     const QStringList &grid = data.gridRows.at(i);
@@ -521,6 +555,8 @@ CalcWorkbookData calcWorkbookDataOf(const DetailCalcState &chain, bool calcByInn
         grid.value(DetailColumn::DesignFlow),
         check.text,
         check.tip};
+    if (elevations)
+      data.checkRows.back() += elevation.rows.value(i);
   }
   return data;
 }

@@ -4,6 +4,7 @@
 #include "chain/calc_workbook.h"
 #include "chain/chain_checks.h"
 #include "chain/chain_data_file.h"
+#include "chain/chain_elevation_columns.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_network.h"
 #include "cli/cli_command.h"
@@ -13,12 +14,21 @@
 namespace {
 
 // The grid of the outdoor chain as the window shows it: the header row, then columns 0 to 23 of
-// every segment, tab-separated.
+// every segment, tab-separated; a chain with elevation inputs has its elevation columns after
+// them.
 QStringList networkGrid(const DetailCalcState &detail, bool calcByInner) {
-  QStringList rows{detailGridHeaders(detail.HasBranchArea()).join(u'\t')};
-  for (int k = 0; k < static_cast<int>(detail.DetailCalcList.size()); ++k)
-    rows << segmentName(k) + u'\t' +
-                detailGridRowTexts(detail.DetailCalcList[size_t(k)], calcByInner).join(u'\t');
+  const bool elevations = hasElevationData(detail.DetailCalcList, detail.elevation);
+  QStringList header = detailGridHeaders(detail.HasBranchArea());
+  if (elevations)
+    header += elevationGridHeaders();
+  const ElevationTable table = elevations ? elevationTable(detail) : ElevationTable();
+  QStringList rows{header.join(u'\t')};
+  for (int k = 0; k < static_cast<int>(detail.DetailCalcList.size()); ++k) {
+    QStringList cells = detailGridRowTexts(detail.DetailCalcList[size_t(k)], calcByInner);
+    if (elevations)
+      cells += table.rows.value(k);
+    rows << segmentName(k) + u'\t' + cells.join(u'\t');
+  }
   return rows;
 }
 
@@ -94,6 +104,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
 
   DetailCalcState detail;
   detail.DetailCalcList = load.segments;
+  detail.elevation = load.elevation;
   // The grid as the load showed it stays when the calculation ends in an error.
   QStringList grid = networkGrid(detail, in.calcByInner);
   session.state().AllData.A_是复算 = !p.flags.contains(QStringLiteral("--initial"));
@@ -103,6 +114,12 @@ int commandNetwork(CliSession &session, const Parsed &p) {
   out(grid.join(u'\n') + u'\n');
   out(QStringLiteral("管(沟)总长(不含支管)\t") + detail.TotalPipeLength + u'\n');
   out(QStringLiteral("总汇水面积\t") + detail.TotalAreaNum + u'\n');
+  if (outcome.messageText.isEmpty() && !outcome.balloonEdit &&
+      hasElevationData(detail.DetailCalcList, detail.elevation)) {
+    const ChainElevation elevation = computeChainElevation(detail.DetailCalcList, detail.elevation);
+    if (!elevation.computed())
+      err(QStringLiteral("高程未推算：") + elevation.missing + u'\n');
+  }
   if (outcome.balloonEdit)
     throw InputError{outcome.balloonText};
   if (!outcome.messageText.isEmpty()) {

@@ -1,7 +1,8 @@
 // The elevations of computed chains of 10, 100 and 1000 segments (pipes and open ditches mixed, on
-// the shipped catalogue, a ground elevation at every manhole falling 3 m per km with a hump every
-// tenth manhole): crown matching, water-surface matching (a depth of flow per segment) and the
-// grid's elevation columns (the elevations and their texts). Goal: 1000 segments in 5 ms.
+// the shipped catalogue, all at 5‰ over 40 m; a ground elevation at every manhole falling 4.75‰,
+// every tenth segment 7.5‰, so that the start drops there and the depth stays that of a real
+// chain): crown matching, water-surface matching (a depth of flow per segment) and the grid's
+// elevation columns (the elevations and their texts). Goal: 1000 segments in 5 ms.
 #include "bench_chain.h"
 #include "chain/chain_elevation.h"
 #include "chain/chain_elevation_columns.h"
@@ -28,7 +29,7 @@ DetailCalcState computedChain(int n) {
   for (int k = 0; k < n; ++k) {
     TDetailCalcData &d = chain.DetailCalcList[size_t(k)];
     d.D_起点地面标高_m = ground;
-    ground -= 0.003 * d.D_管段长度_m - (k % 10 == 9 ? 0.8 : 0);
+    ground -= (k % 10 == 9 ? 0.0075 : 0.00475) * d.D_管段长度_m;
     d.D_终点地面标高_m = ground;
   }
   return chain;

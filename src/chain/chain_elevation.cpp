@@ -29,14 +29,14 @@ bool isDitchSegment(const TDetailCalcData &d) {
 
 // The inside height the hydraulics used: a pipe's calculation diameter (inner or nominal), a
 // ditch's depth; 0 when the segment has not been sized.
-double insideHeight(const TDetailCalcData &d) {
-  if (isDitchSegment(d))
+double insideHeight(const TDetailCalcData &d, bool ditch) {
+  if (ditch)
     return d.D_沟深度_m;
   return (d.D_内径mm > 0 ? d.D_内径mm : d.D_管径mm) / 1000;
 }
 
-QString sizeText(const TDetailCalcData &d) {
-  if (isDitchSegment(d))
+QString sizeText(const TDetailCalcData &d, bool ditch) {
+  if (ditch)
     return QString::number(d.D_沟底宽_m, 'f', 2) + QChar(0x00D7) +
            QString::number(d.D_沟深度_m, 'f', 2);
   return d.D_管径前缀 + formatGeneral(d.D_管径mm);
@@ -56,8 +56,9 @@ double circularFill(double diameterMm, double ratio) {
   CircularPipeFlow at;
   if (!calcCircularPipe(diameterMm, Peak, slope, n, at) || ratio * full.flow >= at.flow)
     return ratio >= 1 ? 1 : Peak;
+  // To a hundred-thousandth of the diameter: 17 halvings.
   double low = 0, high = Peak;
-  for (int i = 0; i < 40 && high - low > 1e-7; ++i) {
+  while (high - low > 1e-5) {
     const double mid = (low + high) / 2;
     CircularPipeFlow f;
     if (calcCircularPipe(diameterMm, mid, slope, n, f) && f.flow < ratio * full.flow)
@@ -206,21 +207,41 @@ QString pasteGroundColumn(std::vector<TDetailCalcData> &chain, const QString &te
   return {};
 }
 
-double segmentFlowDepth(const TDetailCalcData &d) {
-  const double height = insideHeight(d);
+namespace {
+
+double flowDepth(const TDetailCalcData &d, bool ditch) {
+  const double height = insideHeight(d, ditch);
   if (!(d.D_设计流量_ls > 0) || !(height > 0))
     return 0;
-  if (isDitchSegment(d)) {
-    DitchDepthResult r;
-    const QString kind = d.D_管道材质.trimmed();
-    if (!calcDitchDepth(d.D_设计流量_ls, isOpenDitch(kind), d.D_沟边坡系数, d.D_坡度千分之 / 1000,
-                        d.D_粗糙系数, d.D_沟底宽_m, r))
+  if (ditch) {
+    // Manning's flow of the section rises with the depth: halve [0, depth] to a hundredth of a
+    // millimetre, as the sizing's own millimetre search would to a millimetre.
+    const bool open = isOpenDitch(d.D_管道材质.trimmed());
+    const auto flowAt = [&d, open](double depth) {
+      DitchFlowResult r;
+      return calcDitchFlow(open, d.D_沟边坡系数, d.D_坡度千分之 / 1000, d.D_粗糙系数, depth,
+                           d.D_沟底宽_m, r)
+                 ? r.flow * 1000
+                 : 0.0;
+    };
+    if (flowAt(height) <= d.D_设计流量_ls)
       return height;
-    return std::min(r.depth, height);
+    double low = 0, high = height;
+    while (high - low > 1e-5) {
+      const double mid = (low + high) / 2;
+      (flowAt(mid) < d.D_设计流量_ls ? low : high) = mid;
+    }
+    return (low + high) / 2;
   }
   if (!(d.D_排水能力_ls > 0))
     return height;
   return height * circularFill(height * 1000, d.D_设计流量_ls / d.D_排水能力_ls);
+}
+
+} // namespace
+
+double segmentFlowDepth(const TDetailCalcData &d) {
+  return flowDepth(d, isDitchSegment(d));
 }
 
 ChainElevation computeChainElevation(const std::vector<TDetailCalcData> &chain,
@@ -231,9 +252,13 @@ ChainElevation computeChainElevation(const std::vector<TDetailCalcData> &chain,
     result.missing = QStringLiteral("没有管段");
     return result;
   }
+  // Whether each segment is a ditch, asked once: the material's name is searched for the kinds.
+  std::vector<char> ditches(size_t(n), 0);
   for (int k = 0; k < n; ++k) {
     const TDetailCalcData &d = chain[size_t(k)];
-    if (!(insideHeight(d) > 0) || !(d.D_坡度千分之 > 0) || !std::isfinite(d.D_坡度千分之))
+    ditches[size_t(k)] = isDitchSegment(d);
+    if (!(insideHeight(d, ditches[size_t(k)]) > 0) || !(d.D_坡度千分之 > 0) ||
+        !std::isfinite(d.D_坡度千分之))
       result.missing =
           QStringLiteral("管段%1尚未计算出管径（沟深）和坡度，无法推算高程").arg(segmentName(k));
     if (!result.missing.isEmpty())
@@ -260,12 +285,13 @@ ChainElevation computeChainElevation(const std::vector<TDetailCalcData> &chain,
   ChainProfile &profile = result.profile;
   profile.title = title;
   profile.segments.reserve(size_t(n));
+  profile.nodes.reserve(size_t(n) + 1);
   double station = 0;
   double arrivingFlowDepth = 0;
   for (int k = 0; k < n; ++k) {
     const TDetailCalcData &d = chain[size_t(k)];
-    const bool ditch = isDitchSegment(d);
-    const double height = insideHeight(d);
+    const bool ditch = ditches[size_t(k)];
+    const double height = insideHeight(d, ditch);
     const double fall = d.D_坡度千分之 / 1000 * d.D_管段长度_m; // I·L
     // What must stay between the ground and the invert: a pipe's height and its cover, a ditch's
     // depth (its top at the ground).
@@ -277,7 +303,7 @@ ChainElevation computeChainElevation(const std::vector<TDetailCalcData> &chain,
       limits.fromEnd = *ground[size_t(k) + 1] - clearance + fall;
 
     const bool connection = settings.connection == NodeConnection::WaterSurfaceMatching;
-    const double flowDepth = connection ? segmentFlowDepth(d) : 0;
+    const double depthOfFlow = connection ? flowDepth(d, ditch) : 0;
     double start = 0;
     bool endGoverns = false;
     if (k == 0) {
@@ -306,7 +332,7 @@ ChainElevation computeChainElevation(const std::vector<TDetailCalcData> &chain,
       }
     } else {
       const ProfileSegment &up = profile.segments.back();
-      double wanted = connection ? up.invertEnd + arrivingFlowDepth - flowDepth
+      double wanted = connection ? up.invertEnd + arrivingFlowDepth - depthOfFlow
                                  : up.invertEnd + up.height - height;
       if (wanted > up.invertEnd + Level) {
         result.findings.push_back(
@@ -319,14 +345,14 @@ ChainElevation computeChainElevation(const std::vector<TDetailCalcData> &chain,
       start = std::min({wanted, limits.fromStart, limits.fromEnd});
       endGoverns = limits.fromEnd < std::min(wanted, limits.fromStart);
     }
-    arrivingFlowDepth = flowDepth;
+    arrivingFlowDepth = depthOfFlow;
 
     ProfileSegment s;
     s.name = segmentName(k);
     s.length = d.D_管段长度_m;
     s.slope = d.D_坡度千分之;
     s.ditch = ditch;
-    s.sizeText = sizeText(d);
+    s.sizeText = sizeText(d, ditch);
     s.height = height;
     s.invertStart = start;
     s.invertEnd = start - fall;
@@ -388,16 +414,17 @@ ChainElevation computeChainElevation(const std::vector<TDetailCalcData> &chain,
       if (segment < 0 || segment >= n)
         return;
       const ProfileSegment &s = profile.segments[size_t(segment)];
-      const QString where =
-          QStringLiteral("%1（管段%2%3）")
-              .arg(manhole(k), s.name, atStart ? QStringLiteral("起点") : QStringLiteral("终点"));
+      const auto where = [&] {
+        return QStringLiteral("%1（管段%2%3）")
+            .arg(manhole(k), s.name, atStart ? QStringLiteral("起点") : QStringLiteral("终点"));
+      };
       if (s.ditch) {
         const std::optional<double> &burial = atStart ? s.burialStart : s.burialEnd;
         if (burial && *burial < s.height - Level)
           result.findings.push_back({ElevationFinding::Kind::DitchAboveGround, k, segment, *burial,
                                      s.height,
                                      QStringLiteral("%1：沟底在地面下%2，小于沟深%3，沟顶高出地面")
-                                         .arg(where, metres(*burial), metres(s.height))});
+                                         .arg(where(), metres(*burial), metres(s.height))});
         return;
       }
       const std::optional<double> &cover = atStart ? s.coverStart : s.coverEnd;
@@ -405,7 +432,7 @@ ChainElevation computeChainElevation(const std::vector<TDetailCalcData> &chain,
         result.findings.push_back(
             {ElevationFinding::Kind::CoverBelowMinimum, k, segment, *cover, minCover,
              QStringLiteral("%1：管顶覆土%2 < %3（管顶最小覆土深度，%4，第5.3.7条）")
-                 .arg(where, metres(*cover), metres(minCover),
+                 .arg(where(), metres(*cover), metres(minCover),
                       coverPlaceText(settings.coverPlace))});
     };
     checkEnd(k - 1, false);

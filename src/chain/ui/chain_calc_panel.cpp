@@ -692,7 +692,8 @@ void DetailCalcPanel::mni_MaxXiangSuanAreaClick() {
   if (m_hostWindow)
     return;
   int width = 0;
-  for (int c = 0; c <= DetailGridCheckColumn; ++c)
+  // Every column the grid has: the elevation columns after the check column too.
+  for (int c = 0; c < SG_DetailCalc->columnCount(); ++c)
     width += (SG_DetailCalc->isColumnHidden(c) ? -1 : SG_DetailCalc->columnWidth(c)) + 4;
 
   QWidget *oldParent = parentWidget();

@@ -501,6 +501,8 @@ void DetailCalcPanel::ClearAllData() {
   SG_DetailCalc->clearContents();
   SG_DetailCalc->setRowCount(1);
   m_state.clearAll();
+  // Without segments there is no ground left: the elevation columns go unless settings remain.
+  RefreshStringGridHeader(false, false);
   showTotals();
 }
 

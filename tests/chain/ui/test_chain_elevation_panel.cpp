@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -176,6 +177,13 @@ private Q_SLOTS:
     QCOMPARE(q.state().elevation.coverPlace, CoverPlace::Sidewalk);
     QCOMPARE(q.state().DetailCalcList[1].D_终点地面标高_m, std::optional<double>(11.5));
     QCOMPARE(q.cell(1, FirstElevation), QStringLiteral("12.000"));
+
+    // Cleared, the ground goes with the segments; the settings stay and keep the columns.
+    q.panel.ClearAllData();
+    QCOMPARE(q.panel.grid()->columnCount(), FirstElevation + ElevationColumns);
+    q.state().elevation = {};
+    q.panel.ClearAllData();
+    QCOMPARE(q.panel.grid()->columnCount(), FirstElevation);
   }
 };
 

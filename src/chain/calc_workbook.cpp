@@ -1,5 +1,6 @@
 #include "chain/calc_workbook.h"
 
+#include "chain/chain_elevation_columns.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_summary.h"
 #include "common/app_error.h"
@@ -457,11 +458,11 @@ void replaceMark(QByteArray &part, const QByteArray &mark, const QByteArray &val
 
 // One row of the second sheet: the cells under its two heading rows, numbers as numbers, the
 // reasons one a line in a cell tall enough for them.
-void appendCheckRow(QByteArray &out, const QStringList &cells, int index) {
+void appendCheckRow(QByteArray &out, const QStringList &cells, int index, int extraCells) {
   const QByteArray r = QByteArray::number(index + 1 + CheckHeadingRows);
   const qsizetype lines = std::max<qsizetype>(1, cells.value(CheckReasonCell).count(u'\n') + 1);
-  out += "<row r=\"" + r + "\" spans=\"1:8\" ht=\"" + QByteArray::number(15 * lines) +
-         "\" customHeight=\"1\">";
+  out += "<row r=\"" + r + "\" spans=\"1:" + QByteArray::number(CheckCells + extraCells) +
+         "\" ht=\"" + QByteArray::number(15 * lines) + "\" customHeight=\"1\">";
   for (int c = 0; c < CheckCells; ++c) {
     out += QByteArray("<c r=\"") + CheckColumns[c] + r + "\" s=\"" +
            QByteArray::number(CheckStyles[c]) + '"';
@@ -474,7 +475,31 @@ void appendCheckRow(QByteArray &out, const QStringList &cells, int index) {
     else
       out += " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + xmlEscaped(text) + "</t></is></c>";
   }
+  // The elevation columns: elevations with three decimals (style 13), depths and cover with two
+  // (style 11).
+  for (int c = CheckCells; c < CheckCells + extraCells; ++c) {
+    out += QByteArray("<c r=\"") + char('A' + c) + r + "\" s=\"" +
+           (c < CheckCells + 4 ? "13" : "11") + '"';
+    appendNumberCell(out, cells.value(c));
+  }
   out += "</row>";
+}
+
+// The columns after the second sheet's eight (I, J, …), their headings in row 2 and their widths.
+void addElevationColumns(QByteArray &sheet, const QStringList &headers) {
+  QByteArray cells;
+  for (int c = 0; c < int(headers.size()); ++c)
+    cells += QByteArray("<c r=\"") + char('I' + c) + "2\" s=\"7\" t=\"inlineStr\"><is><t>" +
+             xmlEscaped(headers[c]) + "</t></is></c>";
+  replaceMark(sheet, "</row>" + CheckRowsMark, cells + "</row>" + CheckRowsMark, CheckSheetPart);
+  replaceMark(sheet, QByteArrayLiteral("<row r=\"2\" spans=\"1:8\""),
+              "<row r=\"2\" spans=\"1:" + QByteArray::number(CheckCells + headers.size()) + '"',
+              CheckSheetPart);
+  replaceMark(sheet, QByteArrayLiteral("</cols>"),
+              "<col min=\"9\" max=\"" + QByteArray::number(CheckCells + headers.size()) +
+                  "\" width=\"13\" customWidth=\"1\"/></cols>",
+              CheckSheetPart);
+}
 }
 
 // Where the one `mark` of `part` is; a part without it is a broken template.
@@ -502,8 +527,12 @@ public:
   }
   // The check row of segment i, whose grid row is `grid` when it is made from the chain.
   QStringList checkRow(int i, const QStringList &grid) const {
-    return m_data.chain ? calcWorkbookCheckRow(*m_data.chain, i, grid, m_data.pipeTypeOf)
-                        : m_data.checkRows.at(i);
+    if (!m_data.chain)
+      return m_data.checkRows.at(i);
+    QStringList row = calcWorkbookCheckRow(*m_data.chain, i, grid, m_data.pipeTypeOf);
+    if (!m_data.checkExtraHeaders.isEmpty())
+      row += m_data.checkExtraRows.value(i);
+    return row;
   }
 
 private:
@@ -554,8 +583,12 @@ void fillParts(Parts &parts, DeflatedParts &deflated, const CalcWorkbookData &da
 
   // The second sheet's used range takes in its rows.
   QByteArray &checkSheet = partOf(parts, CheckSheetPart);
+  const int extraCells = int(data.checkExtraHeaders.size());
+  if (extraCells > 0)
+    addElevationColumns(checkSheet, data.checkExtraHeaders);
   replaceMark(checkSheet, CheckDimension,
-              "<dimension ref=\"A1:H" + QByteArray::number(CheckHeadingRows + checks) + "\"/>",
+              "<dimension ref=\"A1:" + QByteArray(1, char('A' + CheckCells + extraCells - 1)) +
+                  QByteArray::number(CheckHeadingRows + checks) + "\"/>",
               CheckSheetPart);
 
   const PartFrame stringsFrame = cutAtMark(strings, RowStringsMark, SharedStringsPart);
@@ -588,7 +621,7 @@ void fillParts(Parts &parts, DeflatedParts &deflated, const CalcWorkbookData &da
       sheetOut.flushIfFull();
     }
     if (i < checks) {
-      appendCheckRow(checkOut.out(), rows.checkRow(i, texts.cells), i);
+      appendCheckRow(checkOut.out(), rows.checkRow(i, texts.cells), i, extraCells);
       checkOut.flushIfFull();
     }
   }
@@ -704,6 +737,11 @@ CalcWorkbookData calcWorkbookDataOf(const DetailCalcState &chain, bool calcByInn
   data.formulaText = chainFormulaSummary(chain);
   data.province = chain.province;
   data.city = chain.city;
+  // A chain with elevation inputs has its elevation columns on the second sheet, after its eight.
+  if (hasElevationData(chain.DetailCalcList, chain.elevation)) {
+    data.checkExtraHeaders = elevationGridHeaders();
+    data.checkExtraRows = elevationTable(chain).rows;
+  }
   return data;
 }
 

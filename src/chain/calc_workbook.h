@@ -11,7 +11,9 @@
 // their compressed bytes are held.
 //
 // The first sheet is the template's, filled; a second sheet "支管与校核" lists per segment what
-// the first leaves out (the branch, the additional flow and the check verdict with its reasons).
+// the first leaves out (the branch, the additional flow and the check verdict with its reasons)
+// and, for a chain with elevation inputs, the elevation columns after its eight (I–P); the first
+// sheet's columns stay as the template has them.
 // Both print their heading rows on every page.
 //
 // Everything here is read from the chain's own results through calcWorkbookDataOf (nothing is
@@ -46,7 +48,8 @@ struct CalcWorkbookData {
   QString province;
   QString city;
   QString defaultMaterial; // the main window's selected material
-  // The second sheet: one row of calcWorkbookCheckHeaders() texts per segment.
+  // The second sheet: one row of calcWorkbookCheckHeaders() texts per segment, followed by the
+  // texts of checkExtraHeaders' columns.
   QList<QStringList> checkRows;
   // The chain the rows are made from, in place of gridRows and checkRows; calcByInner is the
   // window's 按内径计算 (the inner diameter column), pipeTypeOf the material's pipe type for the
@@ -54,6 +57,11 @@ struct CalcWorkbookData {
   const DetailCalcState *chain = nullptr;
   bool calcByInner = false;
   PipeTypeLookup pipeTypeOf;
+  // The headings of the columns after the second sheet's eight (the elevation columns); empty
+  // for a chain without elevation inputs.
+  QStringList checkExtraHeaders;
+  // The texts of those columns per segment, when the rows are made from the chain.
+  QList<QStringList> checkExtraRows;
 };
 
 // The workbook of a chain from its own results: rows, return periods, formulas, the place it

@@ -11,7 +11,10 @@
 //    grid texts come from chain/chain_grid.h.
 //  - SegmentFormula: the formula a segment's intensity came from, kept with the segment so that
 //    the sheets name what each segment used, not what the last calculation of any kind left.
+#include "chain/chain_elevation_settings.h"
+
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace ChainTexts {
@@ -64,6 +67,10 @@ struct TDetailCalcData {
   double D_流速_ms = 0;          // velocity, m/s
   double D_排水能力_ls = 0;      // capacity running full, or of the ditch at its depth, L/s
   double D_管道坡降_m = 0;       // fall over the segment, m
+  // Ground elevations at the segment's upstream and downstream manholes, m; unknown when empty.
+  // Data files of version 1.40 hold them; no column of the 24 shows them.
+  std::optional<double> D_起点地面标高_m;
+  std::optional<double> D_终点地面标高_m;
   // The formula of D_暴雨强度_lsha, set by the network calculation; no data-file field.
   SegmentFormula usedFormula;
 };
@@ -93,6 +100,8 @@ public:
   // The province and city the chain was last computed for.
   QString province;
   QString city;
+  // How the elevations of the chain are worked out (chain/chain_elevation.h).
+  ChainElevationSettings elevation;
 
   // Some segment has a branch area above 0.
   bool HasBranchArea() const;

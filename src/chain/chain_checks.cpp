@@ -1,5 +1,6 @@
 #include "chain/chain_checks.h"
 
+#include "chain/chain_elevation_columns.h"
 #include "common/common_texts.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "session/calc_session.h"
@@ -134,6 +135,9 @@ QString detailCheckBlock(const DetailCalcState &detail, const PipeTypeLookup &pi
     const PipeKind pipe = IsDitch(material) || !pipeTypeOf ? PipeKind() : pipeTypeOf(material);
     text += detailSegmentCheckText(list, i, pipe);
   }
+  // Cover, drops and depths of the whole chain, where it has elevations.
+  if (hasElevationData(list, detail.elevation))
+    text += elevationCheckText(computeChainElevation(list, detail.elevation), detail.elevation);
   return text + CommonTexts::CRLF;
 }
 

@@ -60,5 +60,6 @@ DetailCheckCell detailGridCheckText(const std::vector<TDetailCalcData> &chain, i
 // The widest text the column shows, for its width.
 QString detailGridCheckWidestText();
 
-// The block of the whole chain, one item per segment in flow order. Lines end with CR LF.
+// The block of the whole chain, one item per segment in flow order, then, for a chain with
+// elevation inputs, the elevation item (chain/chain_elevation_columns.h). Lines end with CR LF.
 QString detailCheckBlock(const DetailCalcState &detail, const PipeTypeLookup &pipeTypeOf);

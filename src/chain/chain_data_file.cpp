@@ -1,6 +1,7 @@
 #include "chain/chain_data_file.h"
 
 #include "build_settings.h"
+#include "chain/chain_elevation.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_segment_limits.h"
 #include "common/app_error.h"
@@ -20,7 +21,8 @@ namespace {
 const QString Marker = QStringLiteral("室外详细计算文件");
 const QString VersionWord = QStringLiteral("版本号");
 const QStringList KnownVersions = {QStringLiteral("1.00"), QStringLiteral("1.10"),
-                                   QStringLiteral("1.20"), QStringLiteral("1.30")};
+                                   QStringLiteral("1.20"), QStringLiteral("1.30"),
+                                   QStringLiteral("1.40")};
 
 namespace Name {
 const QString Province = QStringLiteral("省");
@@ -31,7 +33,24 @@ const QString PipeMaterial = QStringLiteral("默认管道材质");
 const QString CalcByInner = QStringLiteral("按内径计算");
 const QString DefaultSlope = QStringLiteral("默认坡度");
 const QString SegmentCount = QStringLiteral("管段数");
+// The elevation settings of version 1.40.
+const QString ElevationStart = QStringLiteral("起点标高方式");
+const QString ElevationStartValue = QStringLiteral("起点标高值");
+const QString Connection = QStringLiteral("管道衔接");
+const QString Cover = QStringLiteral("最小覆土位置");
+const QString TypedCover = QStringLiteral("最小覆土");
+const QString DropLimit = QStringLiteral("跌水井限值");
+const QString BurialLimit = QStringLiteral("埋深限值");
 } // namespace Name
+
+// The words of the elevation settings in a file.
+const QStringList StartWords = {QStringLiteral("最小覆土"), QStringLiteral("埋深"),
+                                QStringLiteral("管内底标高")};
+const QStringList ConnectionWords = {QStringLiteral("管顶平接"), QStringLiteral("水面平接")};
+const QStringList CoverWords = {QStringLiteral("车行道下"), QStringLiteral("人行道下"),
+                                QStringLiteral("自定")};
+const QString GroundStartLabel = QStringLiteral("起点地面标高");
+const QString GroundEndLabel = QStringLiteral("终点地面标高");
 
 // The fields of the record text, in the file's order. Their names (in the messages about them)
 // are those of the column schema.
@@ -187,6 +206,24 @@ struct Reader {
       return false;
     fail(i, QStringLiteral("%1“%2”不是有效的逻辑值").arg(name, quotedExcerpt(text, 40)));
   }
+  // One of `words`, as its index.
+  int word(const NamedLines &named, const QString &name, const QStringList &words) const {
+    const int i = requireLine(named, name);
+    const QString text = valueOf(lines[i]).trimmed();
+    const qsizetype at = words.indexOf(text);
+    if (at < 0)
+      fail(i, QStringLiteral("%1“%2”应为%3之一")
+                  .arg(name, quotedExcerpt(text, 40), words.join(QStringLiteral("、"))));
+    return int(at);
+  }
+  // A number of the elevation settings within its limits.
+  double elevationNumber(const NamedLines &named, const QString &name, ElevationField field) const {
+    const double v = number(named, name);
+    const QString problem = elevationValueProblem(field, v);
+    if (!problem.isEmpty())
+      fail(requireLine(named, name), name + problem);
+    return v;
+  }
   int count(const NamedLines &named) const {
     const int i = requireLine(named, Name::SegmentCount);
     const QString text = valueOf(lines[i]);
@@ -317,42 +354,87 @@ QStringList detailRecordFieldLabels() {
   return QStringList(labels.begin(), labels.end());
 }
 
-void detailDataFromText(TDetailCalcData &data, const QString &text) {
+namespace {
+
+// A ground elevation field of a 1.40 record: empty for unknown.
+std::optional<double> groundField(const QString &text, const QString &label) {
+  if (text.trimmed().isEmpty())
+    return std::nullopt;
+  const double value = fieldNumber(text, label);
+  const QString problem = elevationValueProblem(ElevationField::Ground, value);
+  if (!problem.isEmpty())
+    throw AppError(label + problem);
+  return value;
+}
+
+void recordFromText(TDetailCalcData &data, const QString &text, bool withGround) {
   const QStringList fields = splitQuotedFields(text, u'|');
   checkFieldSizes(fields, QString());
+  const int expected = withGround ? DetailRecordFieldsWithGround : DetailRecordFields;
   for (int i = 0; i < DetailRecordFields; ++i) {
     if (i >= fields.size())
-      throw AppError(
-          QStringLiteral("数据只有%1个，应有%2个").arg(fields.size()).arg(DetailRecordFields));
+      throw AppError(QStringLiteral("数据只有%1个，应有%2个").arg(fields.size()).arg(expected));
     const SegmentMember &f = RecordFields[i];
     if (const auto *number = std::get_if<double TDetailCalcData::*>(&f))
       data.**number = fieldNumber(fields[i], recordLabels()[size_t(i)]);
     else
       data.*std::get<QString TDetailCalcData::*>(f) = fields[i];
   }
+  if (!withGround)
+    return;
+  if (fields.size() < DetailRecordFieldsWithGround)
+    throw AppError(QStringLiteral("数据只有%1个，应有%2个").arg(fields.size()).arg(expected));
+  data.D_起点地面标高_m = groundField(fields[DetailRecordFields], GroundStartLabel);
+  data.D_终点地面标高_m = groundField(fields[DetailRecordFields + 1], GroundEndLabel);
+}
+
+QString groundText(const std::optional<double> &ground) {
+  return ground ? formatGeneral(*ground) : QString();
+}
+
+} // namespace
+
+void detailDataFromText(TDetailCalcData &data, const QString &text) {
+  recordFromText(data, text, false);
 }
 
 QStringList detailDataLines(const DetailFileSettings &s,
-                            const std::vector<TDetailCalcData> &segments) {
+                            const std::vector<TDetailCalcData> &segments,
+                            const ChainElevationSettings &elevation) {
+  const bool withElevation = hasElevationData(segments, elevation);
   QStringList lines;
-  lines.reserve(static_cast<qsizetype>(segments.size()) + 9);
-  lines << Marker + QStringLiteral("，") + VersionWord + QStringLiteral("1.30，") +
+  lines.reserve(static_cast<qsizetype>(segments.size()) + 16);
+  lines << Marker + QStringLiteral("，") + VersionWord +
+               (withElevation ? QStringLiteral("1.40，") : QStringLiteral("1.30，")) +
                QString::fromUtf8(BuildSettings::WebAddress);
   lines << Name::Province + u'=' + s.province << Name::City + u'=' + s.city
         << Name::RepeatYear + u'=' + s.repeatYear << Name::StormTime + u'=' + s.stormTime
         << Name::PipeMaterial + u'=' + s.pipeMaterial
         << Name::CalcByInner + (s.calcByInner ? QStringLiteral("=-1") : QStringLiteral("=0"))
-        << Name::DefaultSlope + u'=' + s.defaultSlope
-        << Name::SegmentCount + u'=' + QString::number(segments.size());
+        << Name::DefaultSlope + u'=' + s.defaultSlope;
+  if (withElevation)
+    lines << Name::ElevationStart + u'=' + StartWords[int(elevation.start)]
+          << Name::ElevationStartValue + u'=' + formatGeneral(elevation.startValue)
+          << Name::Connection + u'=' + ConnectionWords[int(elevation.connection)]
+          << Name::Cover + u'=' + CoverWords[int(elevation.coverPlace)]
+          << Name::TypedCover + u'=' + formatGeneral(elevation.typedCover)
+          << Name::DropLimit + u'=' + formatGeneral(elevation.dropLimit)
+          << Name::BurialLimit + u'=' + formatGeneral(elevation.burialLimit);
+  lines << Name::SegmentCount + u'=' + QString::number(segments.size());
   int k = 0;
-  for (const TDetailCalcData &d : segments)
-    lines << QString::number(++k) + u'=' + DetailDataToText(d);
+  for (const TDetailCalcData &d : segments) {
+    QString line = QString::number(++k) + u'=' + DetailDataToText(d);
+    if (withElevation)
+      line += u'|' + groundText(d.D_起点地面标高_m) + u'|' + groundText(d.D_终点地面标高_m);
+    lines << line;
+  }
   return lines;
 }
 
 void writeDetailDataFile(const QString &path, const DetailFileSettings &settings,
-                         const std::vector<TDetailCalcData> &segments) {
-  writeTextFile(path, detailDataLines(settings, segments), TextEncoding::Gb18030, false);
+                         const std::vector<TDetailCalcData> &segments,
+                         const ChainElevationSettings &elevation) {
+  writeTextFile(path, detailDataLines(settings, segments, elevation), TextEncoding::Gb18030, false);
 }
 
 DetailFileLoad readDetailDataLines(QStringList lines) {
@@ -407,6 +489,19 @@ DetailFileLoad readDetailDataLines(QStringList lines) {
     load.pipeMaterial = r.value(named, Name::PipeMaterial);
     load.calcByInner = r.boolean(named, Name::CalcByInner);
     load.defaultSlope = FormatSignificant(3, 2, r.number(named, Name::DefaultSlope));
+    const bool withGround = version == QStringLiteral("1.40");
+    if (withGround) {
+      ChainElevationSettings &e = load.elevation;
+      e.start = ChainStart(r.word(named, Name::ElevationStart, StartWords));
+      e.startValue = r.elevationNumber(named, Name::ElevationStartValue,
+                                       e.start == ChainStart::Depth ? ElevationField::StartDepth
+                                                                    : ElevationField::StartInvert);
+      e.connection = NodeConnection(r.word(named, Name::Connection, ConnectionWords));
+      e.coverPlace = CoverPlace(r.word(named, Name::Cover, CoverWords));
+      e.typedCover = r.elevationNumber(named, Name::TypedCover, ElevationField::TypedCover);
+      e.dropLimit = r.elevationNumber(named, Name::DropLimit, ElevationField::DropLimit);
+      e.burialLimit = r.elevationNumber(named, Name::BurialLimit, ElevationField::BurialLimit);
+    }
     const int n = r.count(named);
     // A count smaller than the records would drop the rest without a word, and saving would
     // then write the short file.
@@ -428,7 +523,7 @@ DetailFileLoad readDetailDataLines(QStringList lines) {
       TDetailCalcData data;
       initDetailCalcData(data);
       try {
-        detailDataFromText(data, valueOf(lines[i]));
+        recordFromText(data, valueOf(lines[i]), withGround);
       } catch (const AppError &e) {
         r.fail(i, QStringLiteral("管段%1的").arg(k) + e.message());
       }

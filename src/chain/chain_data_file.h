@@ -2,13 +2,17 @@
 // The data file of the outdoor chain (室外详算数据): the segments and the main-window settings
 // they were computed with, as text.
 //
-// The program writes version 1.30 only: a header line, name=value lines for the settings and the
+// The program writes version 1.30: a header line, name=value lines for the settings and the
 // segment count, then one line "k=record" per segment, the record being the 28 fields joined by
-// "|". It reads 1.00, 1.10, 1.20 and 1.30: an older file is upgraded in memory one version at a
-// time (1.00 gains the additional-flow column, 1.10's column lines become 1.20's records, 1.20's
-// records gain four zero branch fields) and then read as 1.30. Files are GB18030 (GBK for every
-// GBK character) without a byte-order mark, CR LF after every line; a file with a UTF-8 or UTF-16
-// mark is read in that encoding.
+// "|". A chain with elevation inputs (chain/chain_elevation.h: hasElevationData) is written as
+// 1.40 instead: the same lines, the elevation settings among the named lines, and each record
+// two fields longer (the ground elevations at its start and end, empty where unknown), so a
+// chain without them still opens in programs that read 1.30 only. It reads 1.00 … 1.40: an older
+// file is upgraded in memory one version at a time (1.00 gains the additional-flow column, 1.10's
+// column lines become 1.20's records, 1.20's records gain four zero branch fields) and then read
+// as 1.30; a 1.40 file is read as 1.30 with its elevation lines and fields. Files are GB18030 (GBK
+// for every GBK character) without a byte-order mark, CR LF after every line; a file with a UTF-8
+// or UTF-16 mark is read in that encoding.
 //
 // Reading never changes the program: it returns what the file holds, and a window or the
 // command line applies it (applyDetailFileInputs). A file that fails part-way gives the settings
@@ -24,6 +28,8 @@
 #include <vector>
 
 inline constexpr int DetailRecordFields = 28;
+// The fields of a record of version 1.40: the 28, then the ground at its start and end.
+inline constexpr int DetailRecordFieldsWithGround = DetailRecordFields + 2;
 
 // What a data file may hold. A real project has hundreds of segments; these limits are far above
 // that and keep a damaged or hostile file from taking minutes and gigabytes. A file beyond them
@@ -33,8 +39,8 @@ inline constexpr int MaxSegments = 100'000;
 inline constexpr qint64 MaxFileBytes = 64LL * 1024 * 1024; // 64 MiB
 inline constexpr int MaxFieldChars = 4096;                 // one field or setting value
 inline constexpr int MaxLines = MaxSegments + 1000;
-// A record line: its number, "=" and 28 fields at their largest.
-inline constexpr int MaxLineChars = 16 + DetailRecordFields * (MaxFieldChars + 1);
+// A record line: its number, "=" and 30 fields at their largest.
+inline constexpr int MaxLineChars = 16 + DetailRecordFieldsWithGround * (MaxFieldChars + 1);
 } // namespace DetailFileLimits
 
 // The record text of one segment: the 28 fields in the file's order, numbers in the general
@@ -69,7 +75,7 @@ struct DetailFileLoad {
     Failed,         // stopped part-way: errorText; what was read before stays
   };
   Status status = Status::NotDataFile;
-  QString version; // "1.00" … "1.30" as the header named it; empty when unknown
+  QString version; // "1.00" … "1.40" as the header named it; empty when unknown
   std::optional<QString> province;
   std::optional<QString> city;
   std::optional<QString> repeatYear;   // formatted with 2 decimals, ready for EditRepeatYear
@@ -77,17 +83,22 @@ struct DetailFileLoad {
   std::optional<QString> pipeMaterial; // chosen only where the material list holds it
   std::optional<bool> calcByInner;
   std::optional<QString> defaultSlope; // formatted with 3 decimals, ready for EditHengGuanPoDu
+  // The elevation settings of a 1.40 file; the defaults for older files.
+  ChainElevationSettings elevation;
   std::vector<TDetailCalcData> segments;
   QString errorText; // why the read stopped (Failed), without the "出错：" prefix
 };
 
-// The lines of a version 1.30 file, without line ends.
+// The lines of the file, without line ends: version 1.40 when the chain has elevation inputs,
+// else 1.30.
 QStringList detailDataLines(const DetailFileSettings &settings,
-                            const std::vector<TDetailCalcData> &segments);
+                            const std::vector<TDetailCalcData> &segments,
+                            const ChainElevationSettings &elevation = {});
 // Writes them whole and atomically (a temporary file beside the target, then renamed) in
 // GB18030 with CR LF; throws AppError when the file cannot be written.
 void writeDetailDataFile(const QString &path, const DetailFileSettings &settings,
-                         const std::vector<TDetailCalcData> &segments);
+                         const std::vector<TDetailCalcData> &segments,
+                         const ChainElevationSettings &elevation = {});
 
 // Reads the lines of a file of any version. Besides unreadable numbers and short records, a read
 // stops at a segment count smaller than the records the file holds, at a segment value outside
@@ -125,7 +136,7 @@ inline const QString NothingToSave = QStringLiteral("没有数据可以保存！
 inline const QString ConfirmLoad = QStringLiteral("载入数据会使现有的数据丢失，继续吗？");
 inline const QString NotDataFile = QStringLiteral("该文件不是室外详细计算数据文件！！");
 inline const QString UnknownVersion =
-    QStringLiteral("该文件的版本号无法识别，本程序只能读取版本号1.00、1.10、1.20、1.30的"
+    QStringLiteral("该文件的版本号无法识别，本程序只能读取版本号1.00、1.10、1.20、1.30、1.40的"
                    "室外详细计算数据文件，数据未载入！");
 inline const QString Loaded = QStringLiteral("计算数据载入成功！");
 } // namespace DetailFileMessages

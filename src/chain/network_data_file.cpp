@@ -163,7 +163,8 @@ void readChains(const QStringList &lines, NetworkFileLoad &load) {
 
 QStringList networkDataLines(const DetailFileSettings &settings, const ChainNetwork &network) {
   if (network.isSingleChain())
-    return detailDataLines(settings, network.chains.front().state.DetailCalcList);
+    return detailDataLines(settings, network.chains.front().state.DetailCalcList,
+                           network.chains.front().state.elevation);
   // The settings lines as the chain's file writes them, under a header of this version.
   QStringList lines = detailDataLines(settings, {});
   lines.removeLast(); // 管段数=0
@@ -202,6 +203,7 @@ NetworkFileLoad readNetworkDataLines(QStringList lines) {
     NetworkChain main;
     main.name = NetworkTexts::MainChain;
     main.state.DetailCalcList = std::move(load.file.segments);
+    main.state.elevation = load.file.elevation;
     load.file.segments.clear();
     load.network.chains.push_back(std::move(main));
     return load;

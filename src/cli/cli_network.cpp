@@ -4,6 +4,7 @@
 #include "chain/calc_workbook.h"
 #include "chain/chain_checks.h"
 #include "chain/chain_data_file.h"
+#include "chain/chain_elevation_columns.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_network.h"
 #include "chain/network_checks.h"
@@ -21,21 +22,34 @@
 namespace {
 
 // The grid of the outdoor chain as the window shows it: the header row, then columns 0 to 23 of
-// every segment, tab-separated; printed a row at a time, so that no copy of it is held.
-void printNetworkGrid(const DetailCalcState &detail, bool calcByInner) {
-  out(detailGridHeaders(detail.HasBranchArea()).join(u'\t') + u'\n');
-  for (int k = 0; k < static_cast<int>(detail.DetailCalcList.size()); ++k)
-    out(segmentName(k) + u'\t' +
-        detailGridRowTexts(detail.DetailCalcList[size_t(k)], calcByInner).join(u'\t') + u'\n');
+// every segment, tab-separated; a chain with elevation inputs has its elevation columns after
+// them. `line` takes each line in turn.
+template <typename Line> void forEachGridLine(const DetailCalcState &detail, bool calcByInner, Line line) {
+  const bool elevations = hasElevationData(detail.DetailCalcList, detail.elevation);
+  QStringList header = detailGridHeaders(detail.HasBranchArea());
+  if (elevations)
+    header += elevationGridHeaders();
+  const ElevationTable table = elevations ? elevationTable(detail) : ElevationTable();
+  line(header.join(u'\t'));
+  for (int k = 0; k < static_cast<int>(detail.DetailCalcList.size()); ++k) {
+    QStringList cells = detailGridRowTexts(detail.DetailCalcList[size_t(k)], calcByInner);
+    if (elevations)
+      cells += table.rows.value(k);
+    line(segmentName(k) + u'\t' + cells.join(u'\t'));
+  }
 }
 
-// The same grid held as lines, for a network whose chains print after all are computed.
+// Printed a row at a time, so that no copy of it is held.
+void printNetworkGrid(const DetailCalcState &detail, bool calcByInner) {
+  forEachGridLine(detail, calcByInner, [](const QString &l) { out(l + u'\n'); });
+}
+
+// Held as lines, for a network whose chains print after all are computed.
 QStringList networkGrid(const DetailCalcState &detail, bool calcByInner) {
-  QStringList lines{detailGridHeaders(detail.HasBranchArea()).join(u'\t')};
-  for (int k = 0; k < static_cast<int>(detail.DetailCalcList.size()); ++k)
-    lines << segmentName(k) + u'\t' +
-                 detailGridRowTexts(detail.DetailCalcList[size_t(k)], calcByInner).join(u'\t');
+  QStringList lines;
+  forEachGridLine(detail, calcByInner, [&lines](const QString &l) { lines << l; });
   return lines;
+}
 }
 
 // --export: the calculated chain's workbook, as the window's 输出结果 writes it.
@@ -208,6 +222,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
 
   DetailCalcState detail;
   detail.DetailCalcList = std::move(networkLoad.network.chains.front().state.DetailCalcList);
+  detail.elevation = networkLoad.network.chains.front().state.elevation;
   const ChainPass pass =
       p.flags.contains(QStringLiteral("--initial")) ? ChainPass::Initial : ChainPass::Recalc;
   const DetailNetworkOutcome outcome = CalcDetailNetwork(session.session(), detail, in, pass);
@@ -221,14 +236,22 @@ int commandNetwork(CliSession &session, const Parsed &p) {
     try {
       DetailFileLoad again = readDetailDataFile(p.positional[1]);
       if (again.status == DetailFileLoad::Status::Loaded &&
-          again.segments.size() == detail.DetailCalcList.size())
+          again.segments.size() == detail.DetailCalcList.size()) {
         loaded.DetailCalcList = std::move(again.segments);
+        loaded.elevation = again.elevation;
+      }
     } catch (const AppError &) {
     }
     printNetworkGrid(loaded.DetailCalcList.empty() ? detail : loaded, in.calcByInner);
   }
   out(QStringLiteral("管(沟)总长(不含支管)\t") + detail.totalPipeLengthText() + u'\n');
   out(QStringLiteral("总汇水面积\t") + detail.totalAreaText() + u'\n');
+  if (outcome.messageText.isEmpty() && !outcome.balloonEdit &&
+      hasElevationData(detail.DetailCalcList, detail.elevation)) {
+    const ChainElevation elevation = computeChainElevation(detail.DetailCalcList, detail.elevation);
+    if (!elevation.computed())
+      err(QStringLiteral("高程未推算：") + elevation.missing + u'\n');
+  }
   if (outcome.balloonEdit)
     throw InputError{outcome.balloonText};
   if (!outcome.messageText.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "sheets/calc_sheet.h"
 
+#include "chain/chain_elevation_columns.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_summary.h"
 #include "common/app_error.h"
@@ -87,6 +88,11 @@ CalcSheet chainCalcSheet(const TitleBlock &title, const DetailCalcState &chain, 
   for (int c = 0; c < DetailGridColumns; ++c)
     if (shown(c))
       sheet.headers << headers[c];
+  // A chain with elevation inputs has its elevation columns after the grid's.
+  const bool elevations = hasElevationData(chain.DetailCalcList, chain.elevation);
+  const ElevationTable elevation = elevations ? elevationTable(chain) : ElevationTable();
+  if (elevations)
+    sheet.headers += elevationGridHeaders();
 
   sheet.rows.reserve(static_cast<qsizetype>(chain.DetailCalcList.size()));
   for (std::size_t i = 0; i < chain.DetailCalcList.size(); ++i) {
@@ -97,6 +103,8 @@ CalcSheet chainCalcSheet(const TitleBlock &title, const DetailCalcState &chain, 
     for (int c = 1; c < DetailGridColumns; ++c)
       if (shown(c))
         row << cells[c - 1];
+    if (elevations)
+      row += elevation.rows.value(qsizetype(i));
     sheet.rows << row;
   }
   sheet.totals << QStringLiteral("管(沟)总长(不含支管)：") + chain.totalPipeLengthText() +

@@ -1,5 +1,6 @@
 #include "chain/ui/add_detail_data.h"
 
+#include "chain/chain_elevation_settings.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_segment_limits.h"
 #include "common/number_format.h"
@@ -67,12 +68,13 @@ TFormAddDetailData::TFormAddDetailData(QWidget *owner, PipeCatalogue *pipes)
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlag(Qt::WindowStaysOnTopHint);
   setFont(QFont(QStringLiteral("微软雅黑"), 9));
-  setFixedSize(582, 317);
+  setFixedSize(582, 352);
   setModal(false);
   setWindowTitle(QStringLiteral("添加数据"));
   buildSegmentFields();
   buildBranchFields();
   buildPipeFields();
+  buildGroundFields();
   buildButtons();
   connectControls();
   chk_HaveSubClick();
@@ -181,13 +183,61 @@ void TFormAddDetailData::buildPipeFields() {
   placeRow(7, lbl_ZhuanFlow, edt_ZhuanFlow, lbl_ZhuanFlowDanWei, true, Top0, designStep);
 }
 
+// The ground at both manholes of the segment, below the two columns; empty when not known.
+void TFormAddDetailData::buildGroundFields() {
+  constexpr int y = 275;
+  const auto groundEdit = [this](const char *name) {
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    // A site below the datum has negative elevations.
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.]*")), edit));
+    edit->setToolTip(QStringLiteral("检查井处的地面标高（m），不知道时留空"));
+    return edit;
+  };
+  edt_GroundStart = groundEdit("edt_GroundStart");
+  edt_GroundEnd = groundEdit("edt_GroundEnd");
+  label(this, nullptr, QStringLiteral("起点地面标高："))->setGeometry(LeftLabelX, y + 3, 100, 22);
+  edt_GroundStart->setGeometry(LeftFieldX, y, FieldWidth, 24);
+  label(this, nullptr, QStringLiteral("m"))
+      ->setGeometry(LeftFieldX + FieldWidth + 5, y + 3, 20, 22);
+  label(this, nullptr, QStringLiteral("终点地面标高："))->setGeometry(RightLabelX, y + 3, 90, 22);
+  edt_GroundEnd->setGeometry(RightFieldX, y, FieldWidth, 24);
+  label(this, nullptr, QStringLiteral("m"))
+      ->setGeometry(RightFieldX + FieldWidth + 5, y + 3, 20, 22);
+}
+
+void TFormAddDetailData::setGround(const std::optional<double> &start,
+                                   const std::optional<double> &end) {
+  edt_GroundStart->setText(start ? formatGeneral(*start) : QString());
+  edt_GroundEnd->setText(end ? formatGeneral(*end) : QString());
+}
+
+bool TFormAddDetailData::readGround(QLineEdit *edit, const QString &labelText,
+                                    std::optional<double> &value) {
+  value.reset();
+  if (edit->text().trimmed().isEmpty())
+    return true;
+  double v = 0;
+  if (!ReadSegmentEdit(edit, labelText, v))
+    return false;
+  const QString problem = elevationValueProblem(ElevationField::Ground, v);
+  if (!problem.isEmpty()) {
+    showBalloon(edit,
+                QStringLiteral("出错：") + labelText + problem + QStringLiteral("，请检查！"));
+    return false;
+  }
+  value = v;
+  return true;
+}
+
 void TFormAddDetailData::buildButtons() {
   btn_Close = new QPushButton(QStringLiteral("关闭"), this);
   btn_Close->setObjectName(QStringLiteral("btn_Close"));
-  btn_Close->setGeometry(360, 280, 90, 28);
+  btn_Close->setGeometry(360, 315, 90, 28);
   btn_Add = new QPushButton(QStringLiteral("添加"), this);
   btn_Add->setObjectName(QStringLiteral("btn_Add"));
-  btn_Add->setGeometry(470, 280, 90, 28);
+  btn_Add->setGeometry(470, 315, 90, 28);
   // Enter anywhere in the dialog adds, inserts or modifies; "?" and 关闭 answer to a click or
   // the space bar only.
   btn_HelpSub->setAutoDefault(false);
@@ -434,6 +484,10 @@ bool TFormAddDetailData::btn_AddClick() {
       return false;
     }
   }
+  std::optional<double> groundStart, groundEnd;
+  if (!readGround(edt_GroundStart, QStringLiteral("[起点地面标高]"), groundStart) ||
+      !readGround(edt_GroundEnd, QStringLiteral("[终点地面标高]"), groundEnd))
+    return false;
   if (!state)
     return false;
   const auto value = [&fields](QLineEdit *edit) {
@@ -505,6 +559,11 @@ bool TFormAddDetailData::btn_AddClick() {
     d->D_内径mm = parseNumber(DialogInnerDiameters.value(i), inner) ? inner : 0;
   }
   d->D_坡度千分之 = value(edt_HengGuanPoDu);
+  d->D_起点地面标高_m = groundStart;
+  d->D_终点地面标高_m = groundEnd;
+  // The next segment added starts where this one ends.
+  if (m == Mode::Add)
+    setGround(groundEnd, std::nullopt);
 
   if (refreshRows) {
     if (m == Mode::Insert)

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -50,6 +51,8 @@ public:
   bool btn_AddClick();
   // Fills the fields from the texts of grid row `cells` (24 columns) for modify.
   void fillFromGrid(const QStringList &cells, const QString &mainMaterial);
+  // The two ground elevation fields: empty for a manhole whose ground is not known.
+  void setGround(const std::optional<double> &start, const std::optional<double> &end);
 
   // Reads `edit` with the program's number format; on failure focuses it, shows the balloon
   // "出错：" + label + "数值有误，请检查！" and returns false.
@@ -69,6 +72,10 @@ private:
   void buildBranchFields();
   void buildPipeFields();
   void buildButtons();
+  void buildGroundFields();
+  // The ground field as a value: empty gives none; false (with the balloon) for a text that is
+  // no number or outside the limits.
+  bool readGround(QLineEdit *edit, const QString &label, std::optional<double> &value);
   void connectControls();
   QLineEdit *numericEdit(const char *name, const QString &text);
   void showBalloon(QLineEdit *edit, const QString &text);
@@ -92,4 +99,6 @@ public:
   QComboBox *cbb_Pipe, *cbb_Diameter;
   QLineEdit *edt_GouShen, *edt_GouKuan, *edt_BianPoXiShu, *edt_GouCuCaoXiShu, *edt_HengGuanPoDu,
       *edt_ZhuanFlow;
+  // 地面标高 at the segment's start and end manholes, m.
+  QLineEdit *edt_GroundStart, *edt_GroundEnd;
 };

@@ -2,10 +2,12 @@
 
 #include "chain/calc_workbook.h"
 #include "chain/chain_checks.h"
+#include "chain/chain_elevation_columns.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_network.h"
 #include "chain/network_data_file.h"
 #include "chain/ui/add_detail_data.h"
+#include "chain/ui/elevation_settings_dialog.h"
 #include "common/app_error.h"
 #include "common/number_format.h"
 #include "common/text_file.h"
@@ -14,7 +16,9 @@
 #include "session/calc_session.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBrush>
+#include <QClipboard>
 #include <QColor>
 #include <QComboBox>
 #include <QDate>
@@ -203,6 +207,11 @@ void DetailCalcPanel::buildPopupMenu() {
   add("mni_ClearAllData", QStringLiteral("清空所有数据"), {}, [this] { ClearAllData(); });
   add("mni_ExportSwmm", QStringLiteral("输出SWMM模型…"), {}, [this] { exportSwmmModel(); });
   PopupMenu_StringGrid->addSeparator();
+  add("mni_ElevationSettings", QStringLiteral("高程设置..."), {},
+      [this] { showElevationSettings(); });
+  add("mni_PasteGround", QStringLiteral("粘贴地面标高"), {},
+      [this] { pasteGround(QGuiApplication::clipboard()->text()); });
+  PopupMenu_StringGrid->addSeparator();
   mni_MaxXiangSuanArea = add("mni_MaxXiangSuanArea", QStringLiteral("最大化计算区"),
                              QKeySequence(Qt::Key_F11), [this] { mni_MaxXiangSuanAreaClick(); });
   mni_MaxXiangSuanArea->setCheckable(true);
@@ -253,6 +262,87 @@ void DetailCalcPanel::showStaleCells() {
       if (c == DetailGridCheckColumn || schema[size_t(c)].computed)
         if (QTableWidgetItem *item = SG_DetailCalc->item(row, c))
           item->setForeground(stale);
+  // The worked-out elevations too; a cover found too small stays red.
+  const auto &elevation = elevationColumnSchema();
+  for (int row = 0; row < SG_DetailCalc->rowCount(); ++row)
+    for (int e = 0; e < ElevationColumns && FirstElevationColumn + e < SG_DetailCalc->columnCount();
+         ++e)
+      if (elevation[size_t(e)].computed)
+        if (QTableWidgetItem *item = SG_DetailCalc->item(row, FirstElevationColumn + e))
+          item->setForeground(!m_state.computed                   ? QBrush(Qt::gray)
+                              : item->data(Qt::UserRole).toBool() ? QBrush(BrokenCheckText)
+                                                                  : QBrush());
+}
+
+bool DetailCalcPanel::showsElevations() const {
+  return hasElevationData(m_state.DetailCalcList, m_state.elevation);
+}
+
+void DetailCalcPanel::fillElevationCells() {
+  if (!showsElevations())
+    return;
+  const ElevationTable table = elevationTable(m_state);
+  const int rows = std::min(dataRows(), int(table.rows.size()));
+  for (int row = 0; row < rows; ++row)
+    for (int e = 0; e < ElevationColumns; ++e) {
+      QTableWidgetItem *item = SG_DetailCalc->item(row, FirstElevationColumn + e);
+      if (!item) {
+        item = new QTableWidgetItem;
+        SG_DetailCalc->setItem(row, FirstElevationColumn + e, item);
+      }
+      item->setText(table.rows[row].value(e));
+      item->setToolTip(QString());
+      item->setData(Qt::UserRole, false);
+    }
+  // What was found shows at the cell it is about.
+  for (const ElevationFinding &f : table.elevation.findings) {
+    int row = -1, column = -1;
+    if (f.kind == ElevationFinding::Kind::CoverBelowMinimum ||
+        f.kind == ElevationFinding::Kind::DitchAboveGround) {
+      row = f.segment;
+      const bool atStart = f.node == f.segment;
+      column = f.kind == ElevationFinding::Kind::CoverBelowMinimum
+                   ? (atStart ? ElevationColumn::CoverStart : ElevationColumn::CoverEnd)
+                   : (atStart ? ElevationColumn::BurialStart : ElevationColumn::BurialEnd);
+    } else if (f.segment >= 0) {
+      row = f.segment;
+      column = ElevationColumn::InvertStart;
+    }
+    if (row < 0 || row >= rows)
+      continue;
+    QTableWidgetItem *item = SG_DetailCalc->item(row, FirstElevationColumn + column);
+    const QString tip = item->toolTip();
+    item->setToolTip(tip.isEmpty() ? f.text : tip + u'\n' + f.text);
+    if (f.broken())
+      item->setData(Qt::UserRole, true);
+  }
+  if (!table.elevation.computed())
+    for (int row = 0; row < rows; ++row)
+      SG_DetailCalc->item(row, FirstElevationColumn + ElevationColumn::InvertStart)
+          ->setToolTip(QStringLiteral("高程未推算：") + table.elevation.missing);
+}
+
+void DetailCalcPanel::showElevationSettings() {
+  ElevationSettingsDialog dialog(m_hostWindow ? m_hostWindow : window());
+  dialog.setSettings(m_state.elevation);
+  if (!runElevationDialog(dialog))
+    return;
+  if (dialog.settings() == m_state.elevation)
+    return;
+  m_state.elevation = dialog.settings();
+  m_state.markChanged();
+  RefreshDetailGridRows(1, dataRows());
+}
+
+QString DetailCalcPanel::pasteGround(const QString &text) {
+  const QString problem = pasteGroundColumn(m_state.DetailCalcList, text);
+  if (!problem.isEmpty()) {
+    showError(Messages::ErrorPrefix + problem + QStringLiteral("。地面标高未改变。"));
+    return problem;
+  }
+  m_state.markChanged();
+  RefreshDetailGridRows(1, dataRows());
+  return {};
 }
 
 void DetailCalcPanel::RefreshStringGridHeader(bool isStartInit, bool haveSubArea) {
@@ -262,8 +352,12 @@ void DetailCalcPanel::RefreshStringGridHeader(bool isStartInit, bool haveSubArea
     SG_DetailCalc->setColumnCount(DetailGridCheckColumn + 1);
     SG_DetailCalc->setRowCount(1);
   }
-  SG_DetailCalc->setHorizontalHeaderLabels(detailGridHeaders(haveSubArea)
-                                           << detailGridCheckHeader());
+  const bool elevations = showsElevations();
+  SG_DetailCalc->setColumnCount(FirstElevationColumn + (elevations ? ElevationColumns : 0));
+  QStringList headers = detailGridHeaders(haveSubArea) << detailGridCheckHeader();
+  if (elevations)
+    headers += elevationGridHeaders();
+  SG_DetailCalc->setHorizontalHeaderLabels(headers);
   const QFontMetrics metrics(font());
   const auto widths = detailGridColumnWidths(
       haveSubArea, [&metrics](const QString &text) { return metrics.horizontalAdvance(text); });
@@ -277,6 +371,10 @@ void DetailCalcPanel::RefreshStringGridHeader(bool isStartInit, bool haveSubArea
                                 std::max(metrics.horizontalAdvance(detailGridCheckHeader()),
                                          metrics.horizontalAdvance(detailGridCheckWidestText())) +
                                     10);
+  for (int e = 0; elevations && e < ElevationColumns; ++e)
+    SG_DetailCalc->setColumnWidth(FirstElevationColumn + e,
+                                  metrics.horizontalAdvance(headers[FirstElevationColumn + e]) +
+                                      10);
   // The texts already shown keep their columns wide.
   for (int c = 0; c < std::min(int(m_contentWidths.size()), SG_DetailCalc->columnCount()); ++c)
     if (!SG_DetailCalc->isColumnHidden(c) && m_contentWidths[c] > SG_DetailCalc->columnWidth(c))
@@ -341,6 +439,8 @@ void DetailCalcPanel::RefreshDetailGridRows(int first, int last) {
     setCell(row, DetailGridCheckColumn, check.text);
     markCheckedRow(row - 1, check);
   }
+  // An elevation depends on every segment above it: all rows at once.
+  fillElevationCells();
   sizeColumnsToContents(first, last);
   showStaleCells();
   showTotals();
@@ -411,6 +511,8 @@ void DetailCalcPanel::ClearAllData() {
   SG_DetailCalc->clearContents();
   SG_DetailCalc->setRowCount(1);
   m_state.clearAll();
+  // Without segments there is no ground left: the elevation columns go unless settings remain.
+  RefreshStringGridHeader(false, false);
   showTotals();
 }
 
@@ -477,7 +579,11 @@ TFormAddDetailData *DetailCalcPanel::newEntryDialog(TFormAddDetailData::Mode mod
 }
 
 void DetailCalcPanel::ShowAddSegmentDialog() {
-  newEntryDialog(TFormAddDetailData::Mode::Add)->show();
+  TFormAddDetailData *dialog = newEntryDialog(TFormAddDetailData::Mode::Add);
+  // A new segment starts at the last manhole.
+  const int n = static_cast<int>(m_state.DetailCalcList.size());
+  dialog->setGround(n > 0 ? nodeGround(m_state.DetailCalcList, n) : std::nullopt, std::nullopt);
+  dialog->show();
 }
 
 void DetailCalcPanel::ShowInsertSegmentDialog() {
@@ -519,6 +625,8 @@ void DetailCalcPanel::ShowModifySegmentDialog() {
   QStringList cells{segmentName(row - 1)};
   cells += detailGridRowTexts(m_state.DetailCalcList[size_t(row - 1)], in.calcByInner);
   dialog->fillFromGrid(cells, in.pipeMaterial);
+  const TDetailCalcData &segment = m_state.DetailCalcList[size_t(row - 1)];
+  dialog->setGround(segment.D_起点地面标高_m, segment.D_终点地面标高_m);
   dialog->show();
 }
 
@@ -596,7 +704,8 @@ void DetailCalcPanel::mni_MaxXiangSuanAreaClick() {
   if (m_hostWindow)
     return;
   int width = 0;
-  for (int c = 0; c <= DetailGridCheckColumn; ++c)
+  // Every column the grid has: the elevation columns after the check column too.
+  for (int c = 0; c < SG_DetailCalc->columnCount(); ++c)
     width += (SG_DetailCalc->isColumnHidden(c) ? -1 : SG_DetailCalc->columnWidth(c)) + 4;
 
   QWidget *oldParent = parentWidget();
@@ -670,7 +779,7 @@ void DetailCalcPanel::SaveDetailData() {
   settings.calcByInner = in.calcByInner;
   settings.defaultSlope = in.EditHengGuanPoDu;
   try {
-    writeDetailDataFile(path, settings, m_state.DetailCalcList);
+    writeDetailDataFile(path, settings, m_state.DetailCalcList, m_state.elevation);
   } catch (const std::exception &e) {
     showError(Messages::withErrorPrefix(errorMessage(e)));
   }
@@ -769,6 +878,7 @@ void DetailCalcPanel::LoadDetailData() {
   if (applyFileSettings)
     applyFileSettings(load);
   m_state.DetailCalcList = std::move(load.segments);
+  m_state.elevation = load.elevation;
   if (m_state.DetailCalcList.empty()) {
     // An empty table keeps its one blank row.
     RefreshStringGridHeader(false, false);

@@ -90,6 +90,15 @@ public:
   void MoveSegmentUp();
   void MoveSegmentDown();
   void ClearAllData();
+  // 高程设置...: the chain's elevation settings in their dialog; a change marks the chain changed.
+  void showElevationSettings();
+  // 粘贴地面标高: a column of ground elevations, one manhole a line (pasteGroundColumn). Returns
+  // the reason it was refused (also shown), or empty.
+  QString pasteGround(const QString &text);
+  // Runs the elevation settings dialog; tests replace it. True for 确定.
+  std::function<bool(QDialog &dialog)> runElevationDialog = [](QDialog &d) {
+    return d.exec() == QDialog::Accepted;
+  };
   // Checked: moves the panel into the maximised host window on the main window's screen and
   // waits there until the window is closed (its close box, F11 again, or this item unchecked).
   void mni_MaxXiangSuanAreaClick();
@@ -128,6 +137,11 @@ private:
   void showTotals();
   // Greys the computed cells of every row while the chain is not computed since its last change.
   void showStaleCells();
+  // The elevation columns come after the check column, for a chain with elevation inputs.
+  static constexpr int FirstElevationColumn = DetailGridCheckColumn + 1;
+  bool showsElevations() const;
+  // The elevation cells of every row, with the findings as tips (a broken rule in red).
+  void fillElevationCells();
   int dataRows() const;
 
   Host m_host;

@@ -200,7 +200,8 @@ class SheetBuilder {
 public:
   SheetBuilder(const ChainProfile &profile, const ProfileDrawing &drawing, int first, int count,
                const Range &range)
-      : m_profile(profile), m_h(drawing.horizontalScale), m_v(drawing.verticalScale) {
+      : m_profile(profile), m_h(drawing.horizontalScale), m_v(drawing.verticalScale),
+        m_highest(range.high) {
     m_page.width = PageWidth;
     m_page.height = PageHeight;
     m_page.firstSegment = first;
@@ -266,10 +267,12 @@ private:
   }
 
   void ruler() {
+    // The ruler reaches one step above the sheet's highest point, at most the profile's top.
     const double rulerX = FrameLeft + LabelWidth;
-    const double top = ProfileTop;
-    line(ProfileLayer::Table, rulerX, TableTop, rulerX, top);
     const double step = rulerStep(m_v);
+    const int steps = int(std::floor((m_highest - m_page.datum) / step + 1e-9)) + 1;
+    const double top = std::min(ProfileTop, y(m_page.datum + steps * step));
+    line(ProfileLayer::Table, rulerX, TableTop, rulerX, top);
     const int decimals = step < 1 ? 1 : 0;
     for (int i = 0;; ++i) {
       const double elevation = m_page.datum + i * step;
@@ -449,6 +452,7 @@ private:
   const ChainProfile &m_profile;
   int m_h;
   int m_v;
+  double m_highest; // the highest ground or crown of the sheet, m
   ProfilePage m_page;
 };
 

@@ -543,6 +543,7 @@ void DetailCalcPanel::CalcDetailNetwork(bool recalc) {
     m_host.showInputBalloon(*out.balloonEdit, out.balloonText);
   if (!out.messageText.isEmpty())
     showError(out.messageText);
+  Q_EMIT chainCalculated();
 }
 
 void DetailCalcPanel::exportCalcWorkbook() {

@@ -3,12 +3,11 @@
 #include "common/app_error.h"
 #include "common/text_file.h"
 
-#include <QFile>
 #include <QStringEncoder>
-#include <QTemporaryDir>
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <dl_dxf.h>
-#include <memory>
 #include <numbers>
 
 namespace {
@@ -44,6 +43,50 @@ std::string dxfText(const QString &text) {
   }
   return out;
 }
+
+// dxflib's writer puts every group through four virtual functions into a file it flushes after
+// each number, a system call per coordinate; this one keeps the text in memory instead and
+// writes numbers in their shortest exact form. Its file is never opened.
+class MemoryDxfWriter : public DL_WriterA {
+public:
+  MemoryDxfWriter() : DL_WriterA("", DL_Codes::AC1015) { m_text.reserve(1 << 20); }
+
+  void dxfReal(int gc, double value) const override {
+    char digits[64];
+    const auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    std::string text = error == std::errc() ? std::string(digits, end) : std::string("0.0");
+    if (text.find('.') == std::string::npos)
+      text += ".0";
+    dxfString(gc, text);
+  }
+  void dxfInt(int gc, int value) const override { dxfString(gc, std::to_string(value)); }
+  void dxfHex(int gc, int value) const override {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, unsigned(value), 16).ptr;
+    std::string text(digits, end);
+    for (char &c : text)
+      c = char(std::toupper(static_cast<unsigned char>(c)));
+    dxfString(gc, text);
+  }
+  void dxfString(int gc, const char *value) const override { dxfString(gc, std::string(value)); }
+  void dxfString(int gc, const std::string &value) const override {
+    // The group code right-aligned in three places, as AutoCAD writes it.
+    if (gc < 10)
+      m_text += "  ";
+    else if (gc < 100)
+      m_text += ' ';
+    m_text += std::to_string(gc);
+    m_text += '\n';
+    m_text += value;
+    m_text += '\n';
+  }
+
+  QByteArray bytes() const { return QByteArray(m_text.data(), qsizetype(m_text.size())); }
+
+private:
+  mutable std::string m_text;
+};
 
 std::string layerName(ProfileLayer layer) {
   return profileLayerName(layer).toStdString();
@@ -157,39 +200,25 @@ double profileDxfSheetOffset(const ProfileDrawing &drawing, int index) {
 }
 
 QByteArray profileDxf(const ProfileDrawing &drawing) {
-  // dxflib writes to a named file only: a private folder of our own, read back whole.
-  const QTemporaryDir folder;
-  if (!folder.isValid())
-    throw AppError(QStringLiteral("无法建立临时文件夹以写出 DXF：%1").arg(folder.errorString()));
-  const QString file = folder.filePath(QStringLiteral("profile.dxf"));
-  {
-    DL_Dxf dxf;
-    const std::unique_ptr<DL_WriterA> dw(
-        dxf.out(QFile::encodeName(file).constData(), DL_Codes::AC1015));
-    if (!dw || dw->openFailed())
-      throw AppError(QStringLiteral("无法写出临时 DXF 文件 %1").arg(file));
-    dxf.writeHeader(*dw);
-    dw->dxfString(9, "$INSUNITS");
-    dw->dxfInt(70, 4);
-    dw->dxfString(9, "$DWGCODEPAGE");
-    dw->dxfString(3, "ANSI_936");
-    dw->dxfString(9, "$TEXTSTYLE");
-    dw->dxfString(7, StyleName);
-    dw->sectionEnd();
-    writeTables(dxf, *dw);
-    dw->sectionEntities();
-    for (size_t i = 0; i < drawing.pages.size(); ++i)
-      writeSheet(dxf, *dw, drawing.pages[i], profileDxfSheetOffset(drawing, int(i)));
-    dw->sectionEnd();
-    dxf.writeObjects(*dw);
-    dxf.writeObjectsEnd(*dw);
-    dw->dxfEOF();
-    dw->close();
-  }
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly))
-    throw AppError(QStringLiteral("无法读回临时 DXF 文件 %1：%2").arg(file, in.errorString()));
-  return in.readAll();
+  DL_Dxf dxf;
+  MemoryDxfWriter dw;
+  dxf.writeHeader(dw);
+  dw.dxfString(9, "$INSUNITS");
+  dw.dxfInt(70, 4);
+  dw.dxfString(9, "$DWGCODEPAGE");
+  dw.dxfString(3, "ANSI_936");
+  dw.dxfString(9, "$TEXTSTYLE");
+  dw.dxfString(7, StyleName);
+  dw.sectionEnd();
+  writeTables(dxf, dw);
+  dw.sectionEntities();
+  for (size_t i = 0; i < drawing.pages.size(); ++i)
+    writeSheet(dxf, dw, drawing.pages[i], profileDxfSheetOffset(drawing, int(i)));
+  dw.sectionEnd();
+  dxf.writeObjects(dw);
+  dxf.writeObjectsEnd(dw);
+  dw.dxfEOF();
+  return dw.bytes();
 }
 
 void writeProfileDxf(const QString &path, const ProfileDrawing &drawing) {

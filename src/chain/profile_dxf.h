@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QString>
 
-// Throws AppError when the temporary file dxflib writes into cannot be made or read.
 QByteArray profileDxf(const ProfileDrawing &drawing);
 
 // Writes the DXF whole and atomically; throws AppError when the file cannot be written.

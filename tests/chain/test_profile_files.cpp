@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -289,6 +290,20 @@ private Q_SLOTS:
         xsOf(QStringLiteral("横向比例 1:1000  竖向比例 1:50  第 4 张 共 4 张"));
     QCOMPARE(title.size(), 1);
     QVERIFY(title[0] > 3 * 440.0);
+  }
+
+  // Texts in the drawing's code page (GBK), a character GBK lacks as \U+XXXX, control characters
+  // dropped: a title with 𠀀 (U+20000, outside GBK) and a tab.
+  void dxfTextEncoding() {
+    ChainProfile p = threeSegments();
+    p.title = QStringLiteral("雨水‰\t𠀀");
+    const QByteArray dxf = profileDxf(layoutProfile(p, {1000, 100}));
+    QVERIFY(dxf.contains("$DWGCODEPAGE\n  3\nANSI_936\n"));
+    QStringEncoder gbk("GBK");
+    const QByteArray expected =
+        gbk.encode(QStringLiteral("雨水‰")) + "\\U+20000 " + gbk.encode(QStringLiteral("纵断面图"));
+    QVERIFY(dxf.contains("\n" + expected + "\n"));
+    QVERIFY(!dxf.contains('\t'));
   }
 
   // A file that cannot be written is an error, and nothing is left behind.

@@ -19,7 +19,7 @@ for name in Version Maintainer Description Section Architecture; do
 done
 depends=$(field Depends)
 # Computed from the libraries the programs link, not written by hand.
-for library in libqt6core6 libqt6widgets6 libqt6gui6 libsqlcipher libzip libsodium libc6; do
+for library in libqt6core6 libqt6widgets6 libqt6gui6 libsqlcipher libzip libsodium libdxflib libc6; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 echo "Depends: $depends"

@@ -9,13 +9,14 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-translations-l10n
   qt6-charts-dev qt6-svg-dev
   libsqlcipher-dev sqlcipher libssl-dev
-  libzip-dev zlib1g-dev libsimpleini-dev libsodium-dev
+  libzip-dev zlib1g-dev libsimpleini-dev libsodium-dev libdxflib-dev
   libbenchmark-dev libmuparser-dev libeigen3-dev
   clang libclang-rt-14-dev llvm clang-format
   fonts-noto-cjk xvfb xauth
   libreoffice-calc-nogui
   dpkg-dev file help2man desktop-file-utils appstream bash-completion
   poppler-utils
+  python3-ezdxf
 )
 
 missing=()

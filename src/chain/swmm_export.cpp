@@ -1,5 +1,6 @@
 #include "chain/swmm_export.h"
 
+#include "chain/chain_elevation.h"
 #include "common/app_error.h"
 #include "common/file_saving.h"
 #include "hydraulics/ditch_hydraulics.h"
@@ -490,4 +491,20 @@ QString swmmInputText(const SwmmExport &model) {
 
 void writeSwmmFile(const QString &path, const SwmmExport &model) {
   saveFileAtomically(path, swmmInputText(model).toUtf8());
+}
+
+std::vector<std::optional<ChainProfile>> computedProfiles(const ChainNetwork &network) {
+  std::vector<std::optional<ChainProfile>> profiles;
+  profiles.reserve(network.chains.size());
+  for (const NetworkChain &chain : network.chains) {
+    std::optional<ChainProfile> profile;
+    if (hasElevationData(chain.state.DetailCalcList, chain.state.elevation)) {
+      ChainElevation elevation =
+          computeChainElevation(chain.state.DetailCalcList, chain.state.elevation, chain.name);
+      if (elevation.computed())
+        profile = std::move(elevation.profile);
+    }
+    profiles.push_back(std::move(profile));
+  }
+  return profiles;
 }

@@ -52,6 +52,10 @@ struct SwmmExport {
   QString title; // the project, for [TITLE]
 };
 
+// The profiles of the network's chains that have elevation inputs and whose elevations can be
+// worked out from their results, in the chains' order; none for the others.
+std::vector<std::optional<ChainProfile>> computedProfiles(const ChainNetwork &network);
+
 // The constants of the rules above, for the tests and the manual.
 namespace SwmmRules {
 inline constexpr double PerviousRunoff = 0.15;   // ψ of 0 % impervious

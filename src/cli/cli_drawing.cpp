@@ -54,6 +54,16 @@ bool wanted(int argc, char **argv) {
     return true;
   if (std::strcmp(argv[1], "fit") == 0)
     return given("--report");
+  if (std::strcmp(argv[1], "network") == 0) {
+    // The profile's file is the word after --profile; only its PDF is drawn here.
+    const auto profile = std::find_if(words.begin(), words.end(), [](const char *word) {
+      return std::strcmp(word, "--profile") == 0;
+    });
+    if (profile != words.end() && profile + 1 != words.end() &&
+        QString::fromLocal8Bit(*(profile + 1))
+            .endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+      return true;
+  }
   return (std::strcmp(argv[1], "calc") == 0 || std::strcmp(argv[1], "network") == 0) &&
          given("--pdf");
 }
@@ -110,6 +120,10 @@ void writeCheckReportPdf(const QString &path, const QString &source, const Storm
                          const ErrorStatistics &statistics) {
   throwIfFailed(
       functions().writeCheckReportPdf(path, source, table, tableUnit, formula, statistics));
+}
+
+void writeProfilePdf(const QString &path, const ProfileDrawing &drawing) {
+  throwIfFailed(functions().writeProfilePdf(path, drawing));
 }
 
 } // namespace Drawing

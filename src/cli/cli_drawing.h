@@ -3,6 +3,7 @@
 // draws, the module loaded from the program's own library folder, and the drawing calls, each
 // ending the command with InputError when it fails.
 #include "chain/chain_calc_data.h"
+#include "chain/profile_layout.h"
 #include "engine/formula_expression.h"
 #include "fit/formula_fit.h"
 #include "fit/frequency_analysis.h"
@@ -17,8 +18,8 @@ class QCoreApplication;
 
 namespace Drawing {
 
-// The picture, calc or network with --pdf and fit with --report draw; --help and --version never
-// do.
+// The picture, calc or network with --pdf, network with a --profile that ends in .pdf, and fit
+// with --report draw; --help and --version never do.
 bool wanted(int argc, char **argv);
 
 // Where the module is looked for, in this order: in the library folder beside the executable's
@@ -42,5 +43,6 @@ void writeFitReportPdf(const QString &path, const QString &source, const StormTa
 void writeCheckReportPdf(const QString &path, const QString &source, const StormTable &table,
                          TableUnit tableUnit, const QString &formula,
                          const ErrorStatistics &statistics);
+void writeProfilePdf(const QString &path, const ProfileDrawing &drawing);
 
 } // namespace Drawing

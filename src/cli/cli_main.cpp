@@ -34,6 +34,7 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
   linsuan-cli picture PROVINCE CITY OUT.png|OUT.jpg|OUT.bmp [--formula K] [--main-only] [--P P] [--t T]
   linsuan-cli network FILE [--initial] [--province PROVINCE --city CITY] [--main-only] [--check] [--export OUT.xlsx]
                   [--pdf OUT.pdf [--project NAME] [--designer NAME]]
+                  [--profile OUT.pdf|OUT.svg|OUT.dxf [--scale-h 1:1000] [--scale-v 1:100]]
   linsuan-cli fit TABLE.csv|TABLE.xlsx [--unit q|mmmin|mmh|mm] [--style 1|2] [--pm]
                   [--check PROVINCE CITY [--formula K] [--main-only]]
                   [--records [--sampling max|multiple] [--periods LIST]] [--report OUT.pdf]
@@ -94,6 +95,10 @@ fits several lists them.
   --pdf OUT.pdf                 calc、network 另将计算书(含图签、公式及出处、页码)写成 PDF
                                 / calc, network also write the calculation sheet (title block, formula, pages) as PDF
   --project --designer          PDF 图签中的工程名称、设计人 / project name and designer in the title block
+  --profile OUT.pdf|OUT.svg|OUT.dxf  network 另画纵断面图（A3 横向，按扩展名写 PDF、SVG 或 DXF）
+                                / network also draws the longitudinal profile (A3 landscape) as PDF, SVG or DXF
+  --scale-h --scale-v           纵断面图的横向、竖向比例（如 1:1000、1:100；默认自动选取）
+                                / the profile's horizontal and vertical scales (default: chosen to fit)
   --help, -h    本说明 / this help
   --version     程序与公式数据库的版本 / the program's and the formula database's versions
 

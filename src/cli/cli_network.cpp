@@ -1,5 +1,5 @@
-// The network command: the outdoor chain of a data file, its grid, totals, checks, workbook and
-// PDF sheet.
+// The network command: the outdoor chain of a data file, its grid, totals, checks, workbook, PDF
+// sheet and longitudinal profile drawing.
 #include "catalogue/name_resolution.h"
 #include "chain/calc_workbook.h"
 #include "chain/chain_checks.h"
@@ -10,6 +10,10 @@
 #include "chain/network_checks.h"
 #include "chain/network_data_file.h"
 #include "chain/swmm_export.h"
+#include "chain/chain_profile_source.h"
+#include "chain/profile_dxf.h"
+#include "chain/profile_layout.h"
+#include "chain/profile_svg.h"
 #include "cli/cli_command.h"
 #include "cli/cli_drawing.h"
 #include "common/app_error.h"
@@ -18,6 +22,8 @@
 
 #include <QFileInfo>
 #include <cmath>
+
+#include <optional>
 
 namespace {
 
@@ -65,6 +71,71 @@ void exportNetworkWorkbook(CliSession &session, const DetailCalcState &detail, c
     throw InputError{Messages::ErrorPrefix + message};
 }
 
+enum class ProfileFormat { Pdf, Svg, Dxf };
+
+struct ProfileRequest {
+  QString path;
+  ProfileFormat format = ProfileFormat::Pdf;
+  ProfileScales scales;
+};
+
+// --profile OUT.pdf|OUT.svg|OUT.dxf with --scale-h and --scale-v, checked before anything is
+// computed.
+std::optional<ProfileRequest> profileRequest(const Parsed &p) {
+  const QString option = QStringLiteral("--profile");
+  if (!p.values.contains(option)) {
+    for (const char *scale : {"--scale-h", "--scale-v"})
+      if (p.values.contains(QLatin1String(scale)))
+        throw UsageError{QStringLiteral("%1 须与 --profile 一起使用 / %1 needs --profile")
+                             .arg(QLatin1String(scale))};
+    return std::nullopt;
+  }
+  ProfileRequest r;
+  r.path = p.values[option];
+  const QString suffix = r.path.section(u'.', -1).toLower();
+  if (r.path.trimmed().isEmpty() || !r.path.contains(u'.'))
+    throw UsageError{QStringLiteral("--profile 须给出 .pdf、.svg 或 .dxf 文件名"
+                                    " / --profile needs a .pdf, .svg or .dxf file name")};
+  if (suffix == u"pdf")
+    r.format = ProfileFormat::Pdf;
+  else if (suffix == u"svg")
+    r.format = ProfileFormat::Svg;
+  else if (suffix == u"dxf")
+    r.format = ProfileFormat::Dxf;
+  else
+    throw UsageError{QStringLiteral("--profile 的文件须以 .pdf、.svg 或 .dxf 结尾：%1"
+                                    " / --profile writes .pdf, .svg or .dxf")
+                         .arg(r.path)};
+  const auto scale = [&p](const char *name) {
+    const QString key = QLatin1String(name);
+    if (!p.values.contains(key))
+      return 0;
+    const std::optional<int> value = parseProfileScale(p.values[key]);
+    if (!value)
+      throw UsageError{QStringLiteral("%1 应为比例如 1:1000（1 至 100000）：%2"
+                                      " / %1 takes a scale such as 1:1000")
+                           .arg(key, p.values[key])};
+    return *value;
+  };
+  r.scales.horizontal = scale("--scale-h");
+  r.scales.vertical = scale("--scale-v");
+  return r;
+}
+
+void writeProfile(const ProfileRequest &r, const ProfileDrawing &drawing) {
+  switch (r.format) {
+  case ProfileFormat::Pdf:
+    Drawing::writeProfilePdf(r.path, drawing);
+    return;
+  case ProfileFormat::Svg:
+    writeProfileSvg(r.path, drawing);
+    return;
+  case ProfileFormat::Dxf:
+    writeProfileDxf(r.path, drawing);
+    return;
+  }
+}
+
 // A place name of --province or --city, resolved as the other commands resolve theirs.
 QString resolvedPlace(const QStringList &names, const QString &typed, const QString &province) {
   const NameResolution r = resolveName(names, typed);
@@ -101,6 +172,7 @@ void writeSwmm(CliSession &session, const Parsed &p, const ChainNetwork &network
       modelDesignRain(session.session(), {in.province, in.city, in.showMainFOnly}, P, duration);
   SwmmExport model;
   model.network = &network;
+  model.profiles = computedProfiles(network);
   model.rain = {rain.gage, rain.sections, rain.description, duration};
   PipeCatalogue &pipes = session.session().pipes();
   model.pipeRoughness = [&pipes](const QString &material) {
@@ -119,7 +191,8 @@ void writeSwmm(CliSession &session, const Parsed &p, const ChainNetwork &network
 // them, each under its name and junction; the totals of the network last.
 int networkProject(CliSession &session, const Parsed &p, ChainNetwork &network,
                    const CalcInputs &in) {
-  if (p.values.contains(QStringLiteral("--export")) || p.values.contains(QStringLiteral("--pdf")))
+  if (p.values.contains(QStringLiteral("--export")) || p.values.contains(QStringLiteral("--pdf")) ||
+      p.values.contains(QStringLiteral("--profile")))
     throw InputError{
         Messages::ErrorPrefix +
         QStringLiteral("多条管线的管网还不能输出计算书，请用 --swmm 或逐条管线保存后输出"
@@ -177,6 +250,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
     throw UsageError{
         QStringLiteral("--province 与 --city 须一起给出 / give --province with --city")};
   const QString pdfPath = checkedPdfPath(p);
+  const std::optional<ProfileRequest> profile = profileRequest(p);
   NetworkFileLoad networkLoad = readNetworkDataFile(p.positional[1]);
   const DetailFileLoad &load = networkLoad.file;
   // One run sees one state of the custom pipe file, looked at once rather than per segment.
@@ -256,7 +330,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
     throw InputError{outcome.balloonText};
   if (!outcome.messageText.isEmpty()) {
     // A chain that stopped part-way has rows that belong to no calculation: no workbook of it.
-    if (p.values.contains(QStringLiteral("--export")) || !pdfPath.isEmpty())
+    if (p.values.contains(QStringLiteral("--export")) || !pdfPath.isEmpty() || profile)
       err(QStringLiteral("计算未完成，未输出计算书 / the calculation stopped: nothing written\n"));
     else if (p.values.contains(QStringLiteral("--swmm")))
       err(QStringLiteral(
@@ -268,6 +342,16 @@ int commandNetwork(CliSession &session, const Parsed &p) {
     checks = detailCheckBlock(detail, sessionPipeTypes(session.session()));
     out(QString(checks).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   }
+  // The profile is laid out before anything is written: a chain without elevations, or one that
+  // does not fit the scales given, leaves no files behind.
+  std::optional<ProfileDrawing> drawing;
+  if (profile) {
+    try {
+      drawing = layoutProfile(chainProfileOf(detail), profile->scales);
+    } catch (const AppError &e) {
+      throw InputError{Messages::withErrorPrefix(e.message())};
+    }
+  }
   if (p.values.contains(QStringLiteral("--export")))
     exportNetworkWorkbook(session, detail, in, p.values[QStringLiteral("--export")]);
   if (!pdfPath.isEmpty())
@@ -277,6 +361,8 @@ int commandNetwork(CliSession &session, const Parsed &p) {
     one.chains.push_back({NetworkTexts::MainChain, detail, std::nullopt});
     writeSwmm(session, p, one, in);
   }
+  if (drawing)
+    writeProfile(*profile, *drawing);
   return 0;
 }
 
@@ -287,7 +373,7 @@ QList<Command> networkCommands() {
       {QStringLiteral("network"),
        2,
        {"--province", "--city", "--export", "--pdf", "--project", "--designer", "--swmm",
-        "--swmm-P", "--swmm-duration"},
+        "--swmm-P", "--swmm-duration", "--profile", "--scale-h", "--scale-v"},
        {"--initial", "--main-only", "--check"},
        commandNetwork},
   };

@@ -5,6 +5,7 @@
 // of functions the module hands the program: plain functions on the core's own types. They
 // return the text of an error rather than throw it across the module's edge; empty is success.
 #include "chain/chain_calc_data.h"
+#include "chain/profile_layout.h"
 #include "engine/formula_expression.h"
 #include "fit/formula_fit.h"
 #include "fit/frequency_analysis.h"
@@ -19,7 +20,7 @@ class QCoreApplication;
 
 struct DrawingFunctions {
   // Raised whenever a function below changes; the program refuses a module of another revision.
-  static constexpr int CurrentRevision = 2;
+  static constexpr int CurrentRevision = 3;
   int revision = CurrentRevision;
   std::size_t size = sizeof(DrawingFunctions);
 
@@ -39,6 +40,8 @@ struct DrawingFunctions {
                                  const StormTable &table, TableUnit tableUnit,
                                  const QString &formula,
                                  const ErrorStatistics &statistics) = nullptr;
+  // The longitudinal profile drawing as PDF (A3 landscape, a page per sheet).
+  QString (*writeProfilePdf)(const QString &path, const ProfileDrawing &drawing) = nullptr;
 };
 
 // The one symbol the module exports: extern "C" const DrawingFunctions

@@ -5,9 +5,14 @@
 
 #include <QString>
 
-// The peak coefficient r of the model's design storm for the city. The one place it is chosen:
-// 0.4, the value commonly taken where the city has published none.
-double modelStormPeakRatio(const QString &province, const QString &city);
+// The peak coefficient r of the model's design storm for the city and the storm's duration. The
+// one place it is chosen: the city's published r for that duration (catalogue/storm_peaks.h),
+// else 0.4, the value commonly taken where the city has published none.
+struct ModelStormPeak {
+  double r = 0.4;
+  QString caption; // "r=0.433（郑州市2023年发布）", "r=0.4" where none is published
+};
+ModelStormPeak modelStormPeak(const QString &province, const QString &city, double durationMin);
 
 struct ModelRain {
   DesignStorm storm;
@@ -17,6 +22,6 @@ struct ModelRain {
 };
 
 // The storm at P over `durationMin` (steps of 5 min, or of 1 min where the duration is no
-// multiple of 5), r from modelStormPeakRatio. Throws AppError as buildDesignStorm does.
+// multiple of 5), r from modelStormPeak. Throws AppError as buildDesignStorm does.
 ModelRain modelDesignRain(CalcSession &session, const FormulaSource &source, double P,
                           double durationMin);

@@ -661,6 +661,7 @@ void DetailCalcPanel::CalcDetailNetwork(bool recalc) {
     m_host.showInputBalloon(*out.balloonEdit, out.balloonText);
   if (!out.messageText.isEmpty())
     showError(out.messageText);
+  Q_EMIT chainCalculated();
 }
 
 void DetailCalcPanel::exportCalcWorkbook() {
@@ -813,6 +814,7 @@ void DetailCalcPanel::exportSwmmModel() {
     one.chains.push_back({NetworkTexts::MainChain, m_state, std::nullopt});
     SwmmExport model;
     model.network = &one;
+    model.profiles = computedProfiles(one);
     model.rain = modelRain(in, P, 120);
     PipeCatalogue &pipes = session->pipes();
     model.pipeRoughness = [&pipes](const QString &material) {

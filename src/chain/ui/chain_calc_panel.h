@@ -115,6 +115,11 @@ public:
   void btn_XiangSuan1Click(int tag);
   // 初算 (recalc false) or 复算 (true).
   void CalcDetailNetwork(bool recalc);
+Q_SIGNALS:
+  // After every 初算 or 复算, whatever its outcome: what shows the chain's results redraws.
+  void chainCalculated();
+
+public:
   // 保存数据 and 载入数据: the chain and the main-window settings to and from a data file
   // (chain/chain_data_file.h). A load ends with 复算.
   void SaveDetailData();

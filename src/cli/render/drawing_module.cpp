@@ -5,6 +5,7 @@
 #include "fit/render/fit_report_pdf.h"
 #include "presentation/render/formula_picture.h"
 #include "sheets/render/calc_sheet_pdf.h"
+#include "sheets/render/profile_pdf.h"
 
 #include <QGuiApplication>
 #include <exception>
@@ -57,6 +58,10 @@ QString writeCheckReport(const QString &path, const QString &source, const Storm
   return caught([&] { writeCheckReportPdf(path, source, table, tableUnit, formula, statistics); });
 }
 
+QString writeProfile(const QString &path, const ProfileDrawing &drawing) {
+  return caught([&] { writeProfilePdf(path, drawing); });
+}
+
 const DrawingFunctions functions = [] {
   DrawingFunctions f;
   f.makeApplication = makeApplication;
@@ -65,6 +70,7 @@ const DrawingFunctions functions = [] {
   f.writeChainSheetPdf = writeChainSheetPdf;
   f.writeFitReportPdf = writeFitReport;
   f.writeCheckReportPdf = writeCheckReport;
+  f.writeProfilePdf = writeProfile;
   return f;
 }();
 

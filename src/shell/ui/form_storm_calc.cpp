@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "catalogue/custom_formula_file.h"
 #include "chain/chain_data_file.h"
+#include "chain/chain_profile_source.h"
 #include "chain/ui/chain_calc_panel.h"
 #include "common/app_error.h"
 #include "common/app_folders.h"
@@ -20,6 +21,7 @@
 #include "presentation/ui/form_area_define.h"
 #include "presentation/ui/formula_picture_dialog.h"
 #include "sheets/ui/calc_sheet_commands.h"
+#include "sheets/ui/profile_view.h"
 #include "shell/app_startup.h"
 #include "shell/help_sections.h"
 #include "shell/settings_file.h"
@@ -179,6 +181,8 @@ void TFormStormCalc::buildFileMenu(QMenu *file) {
           &QAction::triggered, this, [this] { m_calcSheets->mni_CalcSheetPdfClick(); });
   connect(addNamedItem(file, "mni_PrintCalcSheet", QStringLiteral("打印计算书…")),
           &QAction::triggered, this, [this] { m_calcSheets->mni_PrintCalcSheetClick(); });
+  connect(addNamedItem(file, "mni_ProfileView", QStringLiteral("纵断面图")), &QAction::triggered,
+          this, &TFormStormCalc::mni_ProfileViewClick);
   file->addSeparator();
   Menu_Exit = addNamedItem(file, "Menu_Exit", QStringLiteral("退出"));
   connect(Menu_Exit, &QAction::triggered, this, &QWidget::close);
@@ -292,6 +296,22 @@ void TFormStormCalc::openIntensityWindow() {
     const CalcInputs in = readInputs();
     return FormulaSource{in.province, in.city, in.showMainFOnly};
   });
+}
+
+void TFormStormCalc::mni_ProfileViewClick() {
+  if (!m_profileView) {
+    m_profileView = new ProfileView(this);
+    m_profileView->setWindowFlag(Qt::Window);
+    m_profileView->setAttribute(Qt::WA_DeleteOnClose, false);
+    DetailCalcPanel *panel = GroupBox2->detailPanel();
+    m_profileView->setSource([panel] { return chainProfileOf(panel->detailState()); });
+    connect(panel, &DetailCalcPanel::chainCalculated, m_profileView, &ProfileView::refresh);
+    m_profileView->resize(960, 700);
+  }
+  m_profileView->refresh();
+  m_profileView->show();
+  m_profileView->raise();
+  m_profileView->activateWindow();
 }
 
 void TFormStormCalc::BMP1Click(FormulaPictureFormat format) {

@@ -51,6 +51,7 @@ class CalculationBox;
 class TFormAbout;
 class TFormMyHint;
 class CalcSheetCommands;
+class ProfileView;
 class CustomFormulaCommands;
 class FormulaBox;
 
@@ -141,6 +142,10 @@ public:
   CustomFormulaCommands *customFormulaCommands() const { return m_customFormulas; }
   // 文件 → 输出计算书(PDF)… and 打印计算书… (CalcSheetCommands).
   CalcSheetCommands *calcSheetCommands() const { return m_calcSheets; }
+  // 文件 → 纵断面图: the chain's profile view, made at its first opening and kept; it follows
+  // every 初算 and 复算 of the chain.
+  void mni_ProfileViewClick();
+  ProfileView *profileView() const { return m_profileView; }
 
   // options.ini: written once at shutdown (only after it was read at start, so a start that
   // failed leaves the user's file alone), read once at the end of start-up.
@@ -220,6 +225,7 @@ private:
   TFormMyHint *m_hint = nullptr;
   CustomFormulaCommands *m_customFormulas = nullptr;
   CalcSheetCommands *m_calcSheets = nullptr;
+  ProfileView *m_profileView = nullptr; // a child of the window, hidden when closed
 
   // Menus.
   QAction *menu_ShowAreaDefine = nullptr;

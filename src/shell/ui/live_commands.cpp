@@ -59,6 +59,8 @@ constexpr const char *LiveCommandNames[] = {
     // The calculation sheet as PDF and on the printer.
     "mni_CalcSheetPdf",
     "mni_PrintCalcSheet",
+    // The chain's longitudinal profile view.
+    "mni_ProfileView",
     // The checks against the standard below the calculation text.
     "menu_StandardChecks",
 };

@@ -12,6 +12,7 @@
 //  - SegmentFormula: the formula a segment's intensity came from, kept with the segment so that
 //    the sheets name what each segment used, not what the last calculation of any kind left.
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace ChainTexts {
@@ -30,6 +31,9 @@ struct SegmentFormula {
   QString area;           // 适用地区
   QString condition;      // 适用条件
   bool fromTable = false; // the intensity was read from the city's table, not computed
+  // "注意：降雨历时t=…分钟超出公式适用范围（…），结果仅供参考" for the segment's P or t outside
+  // the formula's range; empty inside it and for a table value.
+  QStringList rangeWarnings;
 
   bool isEmpty() const { return display.isEmpty() && !fromTable; }
   bool operator==(const SegmentFormula &) const = default;

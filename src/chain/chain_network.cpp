@@ -1,5 +1,7 @@
 #include "chain/chain_network.h"
 
+#include "catalogue/validity_range.h"
+
 #include "common/app_error.h"
 #include "common/number_format.h"
 #include "engine/calc_fields.h"
@@ -276,6 +278,9 @@ void NetworkRun::computeIntensity(TDetailCalcData &s, const QString &name) {
                           : DetailMessages::segmentError(name, run.messageText)};
   s.D_暴雨强度_lsha = m_d.A_暴雨强度_LSha;
   s.usedFormula = formulaOfRun(m_session.state());
+  if (run.intensity && run.intensity->source == Intensity::Source::Formula)
+    s.usedFormula.rangeWarnings =
+        ValidityRanges::warnings(run.intensity->formula.range, run.intensity->P, run.intensity->t);
 }
 
 // The design flow down to this segment (its rain flow, additional flow and branch flow added to

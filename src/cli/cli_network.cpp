@@ -103,6 +103,9 @@ int commandNetwork(CliSession &session, const Parsed &p) {
   out(grid.join(u'\n') + u'\n');
   out(QStringLiteral("管(沟)总长(不含支管)\t") + detail.TotalPipeLength + u'\n');
   out(QStringLiteral("总汇水面积\t") + detail.TotalAreaNum + u'\n');
+  for (int k = 0; k < static_cast<int>(detail.DetailCalcList.size()); ++k)
+    for (const QString &warning : detail.DetailCalcList[size_t(k)].usedFormula.rangeWarnings)
+      err(QStringLiteral("管段") + segmentName(k) + QStringLiteral("：") + warning + u'\n');
   if (outcome.balloonEdit)
     throw InputError{outcome.balloonText};
   if (!outcome.messageText.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "storm/design_storm.h"
 
+#include "catalogue/validity_range.h"
 #include "common/app_error.h"
 #include "common/number_format.h"
 #include "engine/calc_fields.h"
@@ -170,6 +171,9 @@ IntensityTable buildIntensityTable(CalcSession &session, const FormulaSource &so
           cell.computed = true;
           cell.value = unitValue(*outcome.intensity, unit);
           cell.formula = usedFormula(*outcome.intensity);
+          if (outcome.intensity->source == Intensity::Source::Formula)
+            cell.rangeWarnings = ValidityRanges::warnings(
+                outcome.intensity->formula.range, outcome.intensity->P, outcome.intensity->t);
         } else {
           cell.reason = failureReason(outcome);
         }

@@ -11,6 +11,7 @@
 #include "test_registry.h"
 #include "test_support.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -287,6 +288,41 @@ private Q_SLOTS:
     const Intensity i = evaluate(*band, 5, 10);
     QCOMPARE(i.formula.range, band->range);
     QCOMPARE(i.formula.range.pMax, 10.0);
+  }
+
+  // 茂名's band II against the document's own worked value q(25, 50) = 284.174 L/(s·ha), which
+  // rounds A, b and n to three decimals first. The row's expressions, evaluated exactly, give
+  // 284.147; the program rounds interval coefficients to five decimals before the formula, which
+  // moves q by a few thousandths (284.143).
+  void maomingWorkedValue() {
+    const TFormulaObject *band =
+        record(QStringLiteral("广东"), QStringLiteral("茂名"), QStringLiteral("5262"));
+    QVERIFY(band);
+    // p1 + p2·ln(P − p3) of each coefficient, read from the row as shipped.
+    static const QRegularExpression term(
+        QStringLiteral("([0-9.]+)([+-])([0-9.]+)ln\\(P-([0-9.]+)\\)"));
+    const auto value = [](const QString &text, double P) {
+      const QRegularExpressionMatch m = term.match(text);
+      if (!m.hasMatch())
+        return std::nan("");
+      const double sign = m.captured(2) == u'-' ? -1 : 1;
+      return m.captured(1).toDouble() +
+             sign * m.captured(3).toDouble() * std::log(P - m.captured(4).toDouble());
+    };
+    QVERIFY(band->a1.startsWith(QStringLiteral("167*(")));
+    const double A = value(band->a1, 25), b = value(band->b, 25), n = value(band->n, 25);
+    QVERIFY(std::abs(A - 14.93654) < 1e-5); // the document's A at P = 25
+    const double exact = 167 * A / std::pow(50 + b, n);
+    QVERIFY2(std::abs(exact - 284.147) < 0.001, qPrintable(QString::number(exact, 'f', 4)));
+    QVERIFY2(std::abs(exact - 284.174) <= 0.03, qPrintable(QString::number(exact, 'f', 4)));
+    const Intensity i = evaluate(*band, 25, 50);
+    QVERIFY2(std::abs(i.q - exact) < 0.005, qPrintable(QString::number(i.q, 'f', 4)));
+    // The main formula, by hand: 1861.341(1 + 0.360 lg 2)/(10 + 5.590)^0.567.
+    const TFormulaObject *main =
+        record(QStringLiteral("广东"), QStringLiteral("茂名"), QStringLiteral("5261"));
+    QVERIFY(main);
+    const double q = 1861.341 * (1 + 0.360 * std::log10(2.0)) / std::pow(15.590, 0.567);
+    QVERIFY(std::abs(evaluate(*main, 2, 10).q - q) < 1e-6 * q);
   }
 };
 

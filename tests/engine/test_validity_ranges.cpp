@@ -148,6 +148,21 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 at P=%2, t=%3").arg(row.condition).arg(p).arg(t)));
   }
 
+  // A user's own formula states its range in the four fields after the nine; a line of an older
+  // file states none. Both reach the record the calculation uses.
+  void customFormulasCarryTheirRange() {
+    const QStringList lines{QStringLiteral("50001|西藏|拉萨|4369|2001|0.811||8|0.711|2|50|5|1440"),
+                            QStringLiteral("50002|西藏|拉萨|4369|1602|1.037||11.593|0.681")};
+    CityFormulaList list;
+    buildCityFormulaList(list, m_session->database(), lines, QStringLiteral("西藏"),
+                         QStringLiteral("拉萨"), false);
+    QCOMPARE(list.CityFormulas.size(), std::size_t(2));
+    QCOMPARE(list.CityFormulas[0]->range, (ValidityRange{2, 50, 5, 1440, false}));
+    QCOMPARE(list.CityFormulas[1]->range, Defaults);
+    QCOMPARE(ValidityRanges::warnings(list.CityFormulas[0]->range, 3, 600), QStringList());
+    QCOMPARE(ValidityRanges::warnings(list.CityFormulas[1]->range, 3, 600).size(), 1);
+  }
+
   // The ranges reach the records the program computes with, as the sources give them.
   void recordsCarryTheirRanges_data() {
     QTest::addColumn<QString>("province");

@@ -30,7 +30,15 @@ const std::vector<TableSchema> &schema() {
         {"title", Text, false},
         {"condition", Text, false},
         {"hide", Text, false},
-        {"prior", Real, true}}},
+        {"prior", Real, true},
+        // The range of P (years) and t (min) the formula holds for; all four or none (then the
+        // short-duration defaults). range_basis says where they come from: stated (the source),
+        // partly (one of them, or the row's condition; the rest defaults), default (none stated).
+        {"p_min", Real, false},
+        {"p_max", Real, false},
+        {"t_min", Real, false},
+        {"t_max", Real, false},
+        {"range_basis", Text, false}}},
       {"autocity",
        {{"city", Text, true},
         {"province", Text, true},

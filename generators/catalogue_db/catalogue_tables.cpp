@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace CatalogueDb {
 
@@ -332,6 +333,86 @@ void checkCondition(const Table &storm, std::size_t row) {
   }
 }
 
+// The bounds one variable of a condition puts on it: closed at both ends (P<10 bounds P by 10), or
+// one value for "=".
+struct ConditionBounds {
+  double low = -INFINITY;
+  double high = INFINITY;
+  std::optional<double> equal;
+};
+
+ConditionBounds conditionBounds(const QString &condition, QChar variable) {
+  ConditionBounds bounds;
+  if (condition.isEmpty())
+    return bounds;
+  for (const QString &piece : condition.split(u'|')) {
+    const QString upper = piece.toUpper();
+    if (upper.at(0) != variable)
+      continue;
+    const double value = upper.mid(2).toDouble();
+    const QChar op = upper.at(1);
+    if (op == u'=')
+      bounds.equal = value;
+    else if (op == u'>' || op == u'\u2265')
+      bounds.low = std::max(bounds.low, value);
+    else
+      bounds.high = std::min(bounds.high, value);
+  }
+  return bounds;
+}
+
+// The validity range: all four bounds or none; within P 0.25–1000 years and t 1–2880 min, the
+// lower below the upper; a basis the program knows; and agreeing with the row's condition: a
+// period of "P=5" lies inside the range, any other bound of the condition encloses it.
+void checkRange(const Table &storm, std::size_t row) {
+  static const char *const bounds[] = {"p_min", "p_max", "t_min", "t_max"};
+  int given = 0;
+  for (const char *name : bounds)
+    given += text(storm, row, name).isEmpty() ? 0 : 1;
+  const QString basis = text(storm, row, "range_basis");
+  if (given == 0 && basis.isEmpty())
+    return;
+  if (given != 4)
+    fail(storm, row,
+         QStringLiteral("p_min, p_max, t_min and t_max go together: give all four or "
+                        "none (none: the short-duration defaults P 1-100, t 5-180)"));
+  static const QStringList bases = {QStringLiteral("stated"), QStringLiteral("partly"),
+                                    QStringLiteral("default")};
+  if (!bases.contains(basis))
+    fail(storm, row,
+         QStringLiteral("range_basis \"%1\" is none of stated, partly, default").arg(basis));
+  const struct {
+    QChar variable;
+    const char *minName;
+    const char *maxName;
+    double floor;
+    double ceiling;
+  } variables[] = {{u'P', "p_min", "p_max", 0.25, 1000}, {u'T', "t_min", "t_max", 1, 2880}};
+  for (const auto &v : variables) {
+    const double low = real(storm, row, v.minName);
+    const double high = real(storm, row, v.maxName);
+    if (!(low >= v.floor && high <= v.ceiling && low < high))
+      fail(storm, row,
+           QStringLiteral("%1 %2 and %3 %4 must rise within %5-%6")
+               .arg(QLatin1StringView(v.minName))
+               .arg(low)
+               .arg(QLatin1StringView(v.maxName))
+               .arg(high)
+               .arg(v.floor)
+               .arg(v.ceiling));
+    const ConditionBounds c = conditionBounds(text(storm, row, "condition"), v.variable);
+    const bool agrees =
+        c.equal ? *c.equal >= low && *c.equal <= high : low >= c.low && high <= c.high;
+    if (!agrees)
+      fail(storm, row,
+           QStringLiteral("the range %1 %2-%3 disagrees with the condition \"%4\"")
+               .arg(v.variable)
+               .arg(low)
+               .arg(high)
+               .arg(text(storm, row, "condition")));
+  }
+}
+
 void checkStorm(const Table &storm) {
   QHash<qint64, int> idLines;
   QHash<QString, QHash<double, int>> priorLines;
@@ -355,6 +436,7 @@ void checkStorm(const Table &storm) {
     checkFormulaType(storm, row, text(storm, row, "a1") == u"@");
     checkCoefficients(storm, row);
     checkCondition(storm, row);
+    checkRange(storm, row);
 
     if (!isVisible(storm, row, "hide"))
       continue;

@@ -22,21 +22,38 @@ const QByteArray Key = QByteArrayLiteral("霖算测试密码ab12cd34");
 
 // A small catalogue that passes every check: a classic city with a hidden row, a city whose two
 // P-band formulas are chosen by condition, and a city of single-return-period formulas.
+// The storm text with the range columns after the others: the header names them, a row of the
+// sixteen older fields gets them empty (no range stated), a row that gives them keeps them.
+QByteArray withRangeColumns(const QByteArray &storm) {
+  QList<QByteArray> lines = storm.split('\n');
+  for (QByteArray &line : lines) {
+    if (line.startsWith("id\t") && !line.contains("p_min"))
+      line += "\tp_min\tp_max\tt_min\tt_max\trange_basis";
+    else if (line.count('\t') == 15)
+      line += "\t\t\t\t\t";
+  }
+  return lines.join('\n');
+}
+
 QHash<QString, QByteArray> validCatalogue() {
   return {
       {QStringLiteral("storm"),
-       "id\tprovince\tcity\ttype\ta1\tc\ta1c\tb\tn\tarea\tsource\ttitle\tcondition\thide\tprior\tno"
-       "tes\n"
-       "1001\t北京\t北京\t4369\t2001\t0.811\t\t8\t0.711\t\t手册\t总公式\t\t\t1\t\n"
-       "1002\t北京\t北京\t4369\t3064\t0.74\t\t7.0\t0.912\t\t草稿\t式A\t\t低可信度\t2\t备注\n"
-       "2001\t广东\t甲城\t8465\t167*(56.414+21.398ln(P-0.509))\t0\t\t(24.898+4.496ln(P-0.836))\t"
-       "(0.934-0.004ln(P-0.099))\t\t报告\t区间公式 1≤P<10年\tP≥1|P<10\t\t1\t\n"
-       "2002\t广东\t甲城\t8465\t167*(65.165+21.450ln(P-4.527))\t0\t\t(32.014+3.805ln(P-7.842))\t"
-       "(0.921-0.002ln(P-0.103))\t\t报告\t区间公式 10≤P≤100年\tP≥10|P≤100\t\t2\t\n"
-       "2011\t广东\t甲城（单一重现期）\t4369\t6879.231\t0\t\t16.770\t0.934\t\t报告\tP=1年\tP="
-       "1\t\t1\t\n"
-       "2012\t广东\t甲城（单一重现期）\t4369\t10848.487\t0\t\t25.581\t0.931\t\t报告\tP=2年\tP="
-       "2\t\t2\t\n"},
+       withRangeColumns(
+           "id\tprovince\tcity\ttype\ta1\tc\ta1c\tb\tn\tarea\tsource\ttitle\tcondition\thide\tprior"
+           "\tno"
+           "tes\n"
+           "1001\t北京\t北京\t4369\t2001\t0.811\t\t8\t0.711\t\t手册\t总公式\t\t\t1\t\n"
+           "1002\t北京\t北京\t4369\t3064\t0.74\t\t7.0\t0.912\t\t草稿\t式A\t\t低可信度\t2\t备注\n"
+           "2001\t广东\t甲城\t8465\t167*(56.414+21.398ln(P-0.509))\t0\t\t(24.898+4.496ln(P-0.836))"
+           "\t"
+           "(0.934-0.004ln(P-0.099))\t\t报告\t区间公式 1≤P<10年\tP≥1|P<10\t\t1\t\n"
+           "2002\t广东\t甲城\t8465\t167*(65.165+21.450ln(P-4.527))\t0\t\t(32.014+3.805ln(P-7.842))"
+           "\t"
+           "(0.921-0.002ln(P-0.103))\t\t报告\t区间公式 10≤P≤100年\tP≥10|P≤100\t\t2\t\n"
+           "2011\t广东\t甲城（单一重现期）\t4369\t6879.231\t0\t\t16.770\t0.934\t\t报告\tP=1年\tP="
+           "1\t\t1\t\n"
+           "2012\t广东\t甲城（单一重现期）\t4369\t10848.487\t0\t\t25.581\t0.931\t\t报告\tP=2年\tP="
+           "2\t\t2\t\t1\t100\t5\t180\tstated\n")},
       {QStringLiteral("autocity"), "city\tprovince\tdeleted\tcalc_type\tautocityid\n"
                                    "甲城\t广东\t\t5\t1\n"
                                    "甲城（单一重现期）\t广东\t\t1\t2\n"},
@@ -139,6 +156,11 @@ void TestCatalogueDb::readsValidCatalogue() {
   const std::vector<Field> &hidden = storm.rows.at(1);
   QCOMPARE(hidden.at(storm.columnIndex(QStringLiteral("b"))), Field(QStringLiteral("7.0")));
   QCOMPARE(hidden.at(storm.columnIndex(QStringLiteral("a1c"))), Field());
+  // A row without a range leaves its columns NULL; a row with one gives them.
+  QCOMPARE(hidden.at(storm.columnIndex(QStringLiteral("p_min"))), Field());
+  QCOMPARE(storm.rows.at(5).at(storm.columnIndex(QStringLiteral("t_max"))),
+           Field(QStringLiteral("180")));
+  QCOMPARE(storm.columns.at(storm.columnIndex(QStringLiteral("p_max"))).type, ColumnType::Real);
   QCOMPARE(storm.columns.at(storm.columnIndex(QStringLiteral("type"))).type, ColumnType::Integer);
   QCOMPARE(storm.columns.at(storm.columnIndex(QStringLiteral("notes"))).type, ColumnType::Text);
   const Table &pipe = catalogue.table(QStringLiteral("pipe"));
@@ -216,6 +238,32 @@ void TestCatalogueDb::rejectsFaultyCatalogue_data() {
   QTest::newRow("number directly before a bracket")
       << "storm" << 4 << storm2001("167*(56.414", "167(56.414") << "storm.tsv:4:"
       << "needs a \"*\"";
+  // The range: all four bounds or none, rising within bounds, a known basis, agreeing with the
+  // condition (2001 is the band P≥1|P<10).
+  const QByteArray row2001Range = row2001 + "\t";
+  QTest::newRow("range with a bound missing") << "storm" << 4 << row2001Range + "1\t10\t5\t\tstated"
+                                              << "storm.tsv:4:"
+                                              << "go together";
+  QTest::newRow("range falling") << "storm" << 4 << row2001Range + "1\t10\t180\t5\tstated"
+                                 << "storm.tsv:4:"
+                                 << "must rise";
+  QTest::newRow("P beyond 1000 years") << "storm" << 4 << row2001Range + "1\t2000\t5\t180\tstated"
+                                       << "storm.tsv:4:"
+                                       << "must rise within 0.25-1000";
+  QTest::newRow("range wider than the condition")
+      << "storm" << 4 << row2001Range + "1\t100\t5\t180\tstated"
+      << "storm.tsv:4:"
+      << "disagrees with the condition";
+  QTest::newRow("period outside the range")
+      << "storm" << 6
+      << QByteArray(
+             "2011\t广东\t甲城（单一重现期）\t4369\t6879.231\t0\t\t16.770\t0.934\t\t报告\tP=1年"
+             "\tP=1\t\t1\t\t2\t100\t5\t180\tstated")
+      << "storm.tsv:6:"
+      << "disagrees with the condition";
+  QTest::newRow("unknown basis") << "storm" << 4 << row2001Range + "1\t10\t5\t180\tsource"
+                                 << "storm.tsv:4:"
+                                 << "none of stated, partly, default";
   QTest::newRow("same prior twice in one city")
       << "storm" << 5
       << QByteArray("2002\t广东\t甲城\t8465\t167*(65.165+21.450ln(P-4.527))\t0\t\t(32.014+3.805ln("
@@ -277,6 +325,8 @@ void TestCatalogueDb::rejectsFaultyCatalogue() {
     tables.remove(table);
   else
     tables[table] = withLine(tables.value(table), line, replacement);
+  if (table == QLatin1String("storm") && tables.contains(table))
+    tables[table] = withRangeColumns(tables[table]);
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   writeFiles(dir.path(), tables);

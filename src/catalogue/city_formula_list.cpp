@@ -76,6 +76,7 @@ std::unique_ptr<TFormulaObject> recordFromRow(const StormRow &row) {
   f->A_source = row.source;
   f->A_title = row.title;
   f->A_condition = row.condition;
+  f->range = row.range;
   return f;
 }
 
@@ -92,6 +93,7 @@ std::unique_ptr<TFormulaObject> recordFromLine(const CustomFormulaLine &line) {
   f->b = line.field(7);
   f->n = line.field(8);
   f->A_title = CityListTexts::Custom;
+  f->range = customFormulaRange(line);
   return f;
 }
 

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -202,6 +204,80 @@ bool customFieldStorable(const QString &trimmedText) {
          !trimmedText.contains(u'\n') && !trimmedText.contains(u'\r');
 }
 
+namespace {
+
+constexpr int RangeFieldIndex = 9; // pMin|pMax|tMin|tMax follow the nine formula fields
+constexpr double MaxRangePeriod = 1000;
+constexpr double MaxRangeDuration = 2880;
+
+// A pair of range fields as numbers, when both are numbers that rise within (0, ceiling].
+std::optional<std::pair<double, double>> rangePair(const QString &low, const QString &high,
+                                                   double ceiling) {
+  bool okLow = false, okHigh = false;
+  const double a = low.toDouble(&okLow);
+  const double b = high.toDouble(&okHigh);
+  if (!okLow || !okHigh || !(a > 0) || !(a < b) || !(b <= ceiling))
+    return std::nullopt;
+  return std::make_pair(a, b);
+}
+
+} // namespace
+
+ValidityRange customFormulaRange(const CustomFormulaLine &line) {
+  ValidityRange range;
+  if (line.fieldCount() < RangeFieldIndex + 4)
+    return range;
+  const auto f = [&](int k) { return line.field(RangeFieldIndex + k); };
+  if (const auto p = rangePair(f(0), f(1), MaxRangePeriod)) {
+    std::tie(range.pMin, range.pMax) = *p;
+    range.isDefault = false;
+  }
+  if (const auto t = rangePair(f(2), f(3), MaxRangeDuration)) {
+    std::tie(range.tMin, range.tMax) = *t;
+    range.isDefault = false;
+  }
+  return range;
+}
+
+QStringList customRangeFields(const CustomFormulaInput &input) {
+  const struct {
+    QString low, high, name;
+    double ceiling;
+    QString unit;
+  } pairs[] = {{input.pMin.trimmed(), input.pMax.trimmed(), QStringLiteral("重现期"),
+                MaxRangePeriod, QStringLiteral("年")},
+               {input.tMin.trimmed(), input.tMax.trimmed(), QStringLiteral("降雨历时"),
+                MaxRangeDuration, QStringLiteral("分钟")}};
+  QStringList fields;
+  for (const auto &pair : pairs) {
+    if (pair.low.isEmpty() && pair.high.isEmpty()) {
+      fields << QString() << QString();
+      continue;
+    }
+    const auto number = [&](const QString &text, const QString &bound) {
+      bool ok = false;
+      const double value = text.toDouble(&ok);
+      if (text.isEmpty())
+        throw AppError(CustomFormulaMessages::BadRange.arg(
+            pair.name + bound, QStringLiteral("未填写（上下限应同时填写或同时留空）")));
+      if (!ok || !(value > 0) || !(value <= pair.ceiling))
+        throw AppError(CustomFormulaMessages::BadRange.arg(
+            pair.name + bound,
+            QStringLiteral("应为大于0且不大于%1%2的数").arg(pair.ceiling).arg(pair.unit)));
+      return value;
+    };
+    const double low = number(pair.low, QStringLiteral("下限"));
+    const double high = number(pair.high, QStringLiteral("上限"));
+    if (!(low < high))
+      throw AppError(CustomFormulaMessages::BadRange.arg(pair.name + QStringLiteral("下限"),
+                                                         QStringLiteral("应小于上限")));
+    fields << pair.low << pair.high;
+  }
+  if (std::all_of(fields.begin(), fields.end(), [](const QString &f) { return f.isEmpty(); }))
+    return {};
+  return fields;
+}
+
 QString saveCustomFormula(const QString &path, CustomFormulaList &list,
                           const CustomFormulaInput &input, const QString &modifyId) {
   const QString province = input.province.trimmed();
@@ -219,6 +295,7 @@ QString saveCustomFormula(const QString &path, CustomFormulaList &list,
   for (const auto &[name, text] : fields)
     if (!customFieldStorable(text))
       throw AppError(CustomFormulaMessages::BadField.arg(name));
+  const QStringList rangeFields = customRangeFields(input);
 
   QString id;
   const QString modified =
@@ -234,7 +311,7 @@ QString saveCustomFormula(const QString &path, CustomFormulaList &list,
       }
     }
     const bool style2 = input.style == 1;
-    const QStringList line{
+    QStringList line{
         id,
         province,
         city,
@@ -244,6 +321,7 @@ QString saveCustomFormula(const QString &path, CustomFormulaList &list,
         style2 ? second : QString(),
         b,
         n};
+    line << rangeFields;
     lines.append(line.join(u'|'));
     return lines;
   });

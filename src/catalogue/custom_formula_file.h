@@ -14,6 +14,10 @@
 //  - every other line is a formula line: id|province|city|type|a1|c|a1c|b|n. A line with fewer
 //    than nine fields or a type that is not an integer is malformed: every reader skips it, so
 //    one bad line costs that line alone, and loading the file says which lines were skipped.
+//    Four optional fields may follow, the formula's range: |pMin|pMax|tMin|tMax (years, minutes;
+//    a pair left empty is not stated). Readers of nine fields ignore them, so files with ranges
+//    still load in older versions and older files load here unchanged.
+#include "catalogue/formula_object.h"
 #include "common/text_file.h"
 
 #include <QString>
@@ -116,7 +120,23 @@ struct CustomFormulaInput {
   QString second;
   QString b;
   QString n;
+  // The range of P (years) and t (minutes) the formula holds for; a pair left empty is not
+  // stated (the short-duration defaults hold).
+  QString pMin;
+  QString pMax;
+  QString tMin;
+  QString tMax;
 };
+
+// The range a formula line states: its P and t pairs where they are given and sound, the defaults
+// for the rest (isDefault when neither pair is given). A pair that is not two rising numbers
+// within bounds counts as not given, as in an older reader.
+ValidityRange customFormulaRange(const CustomFormulaLine &line);
+
+// The range fields of a formula line, or an error naming the field: each pair both empty or both
+// numbers, the lower below the upper, P within (0, 1000] years and t within (0, 2880] minutes.
+// Empty when the input states no range.
+QStringList customRangeFields(const CustomFormulaInput &input);
 
 // First id of the user's own formulas; database ids lie below 50000.
 inline constexpr int FirstCustomFormulaId = 50001;
@@ -173,6 +193,8 @@ inline const QString SkippedLines =
     QStringLiteral("自定义暴雨强度公式文件中有%1行格式有误，已跳过：%2。其余公式照常使用。\n%3");
 inline const QString NotAnId = QStringLiteral("公式编号\"%1\"不是整数，无法修改或删除这个公式。");
 inline const QString BadField = QStringLiteral("%1中不能含有\"|\"或换行，也不能以双引号开头。");
+// "%1" names the bound ("重现期下限"), "%2" what is wrong.
+inline const QString BadRange = QStringLiteral("适用范围的%1%2");
 inline const QString UnreadableNotSaved =
     QStringLiteral("自定义暴雨强度公式文件%1未能读取，为免覆盖其中的内容，没有写入。");
 } // namespace CustomFormulaMessages

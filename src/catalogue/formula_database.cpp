@@ -38,6 +38,7 @@ public:
     return *this;
   }
   // Steps to the next row; false at the end.
+  bool isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
   bool next() {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
@@ -160,9 +161,11 @@ QList<QPair<QString, QString>> FormulaDatabase::visibleCities(const QString &pro
 }
 
 QList<StormRow> FormulaDatabase::cityFormulas(const QString &city, const QString &province) {
-  Statement &q = statement(4, "SELECT id, province, city, type, a1, c, a1c, b, n, area, source, "
-                              "title, condition, hide, prior FROM storm WHERE city = ?1 AND "
-                              "province = ?2 AND (hide IS NULL OR hide = '') ORDER BY prior");
+  Statement &q =
+      statement(4, "SELECT id, province, city, type, a1, c, a1c, b, n, area, source, "
+                   "title, condition, hide, prior, p_min, p_max, t_min, t_max, range_basis "
+                   "FROM storm WHERE city = ?1 AND "
+                   "province = ?2 AND (hide IS NULL OR hide = '') ORDER BY prior");
   q.bind(city).bind(province);
   QList<StormRow> rows;
   while (q.next()) {
@@ -182,6 +185,14 @@ QList<StormRow> FormulaDatabase::cityFormulas(const QString &city, const QString
     r.condition = q.text(12);
     r.hide = q.text(13);
     r.prior = q.real(14);
+    // All four bounds or none: the catalogue build checks that they go together.
+    if (!q.isNull(15) && !q.isNull(16) && !q.isNull(17) && !q.isNull(18)) {
+      r.range.pMin = q.real(15);
+      r.range.pMax = q.real(16);
+      r.range.tMin = q.real(17);
+      r.range.tMax = q.real(18);
+      r.range.isDefault = q.text(19) == QLatin1String("default");
+    }
     rows.append(r);
   }
   return rows;

@@ -4,6 +4,8 @@
 // reused, because the pickers and the calculation run them on every change.
 //
 // Errors (a failed open, a failed query) throw AppError with SQLite's message.
+#include "catalogue/formula_object.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -23,6 +25,9 @@ struct StormRow {
   QString area, source, title, condition;
   QString hide;
   double prior = 0;
+  // The range of P and t the formula holds for (the short-duration defaults where the row gives
+  // none or says its bounds are the defaults).
+  ValidityRange range;
 };
 
 struct AutoCityRow {

@@ -14,6 +14,7 @@
 #include "chain/chain_elevation_settings.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct SegmentFormula {
   QString area;           // 适用地区
   QString condition;      // 适用条件
   bool fromTable = false; // the intensity was read from the city's table, not computed
+  // "注意：降雨历时t=…分钟超出公式适用范围（…），结果仅供参考" for the segment's P or t outside
+  // the formula's range; empty inside it and for a table value.
+  QStringList rangeWarnings;
 
   bool isEmpty() const { return display.isEmpty() && !fromTable; }
   bool operator==(const SegmentFormula &) const = default;

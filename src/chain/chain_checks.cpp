@@ -34,10 +34,8 @@ double neededDitchDepth(const TDetailCalcData &d) {
   return r.depth;
 }
 
-} // namespace
-
-ItemCheck checkDetailSegment(const std::vector<TDetailCalcData> &chain, int index,
-                             const PipeKind &pipe) {
+ItemCheck checkSegmentSection(const std::vector<TDetailCalcData> &chain, int index,
+                              const PipeKind &pipe) {
   const TDetailCalcData &d = chain[static_cast<std::size_t>(index)];
   const QString material = d.D_管道材质.trimmed();
   const QString segment = QStringLiteral("管段") + segmentName(index) + u' ';
@@ -86,6 +84,16 @@ ItemCheck checkDetailSegment(const std::vector<TDetailCalcData> &chain, int inde
       item.notes << QStringLiteral("管材规格未知，未校核管径减小的级数（%1）")
                         .arg(ruleEntry(Rule::DiameterReduction).clause);
   }
+  return item;
+}
+
+} // namespace
+
+ItemCheck checkDetailSegment(const std::vector<TDetailCalcData> &chain, int index,
+                             const PipeKind &pipe) {
+  ItemCheck item = checkSegmentSection(chain, index, pipe);
+  // The intensity of a formula used outside its range of P or t: said, never judged.
+  item.notes << chain[static_cast<std::size_t>(index)].usedFormula.rangeWarnings;
   return item;
 }
 

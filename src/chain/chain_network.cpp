@@ -1,5 +1,7 @@
 #include "chain/chain_network.h"
 
+#include "catalogue/validity_range.h"
+
 #include "common/app_error.h"
 #include "common/number_format.h"
 #include "engine/calc_fields.h"
@@ -217,6 +219,7 @@ private:
     formula.condition = used.A_condition.trimmed();
     formula.source = used.A_source.trimmed();
     formula.area = used.A_Area.trimmed();
+    formula.rangeWarnings = ValidityRanges::warnings(used.range, intensity.P, intensity.t);
     return checked(intensity.q, std::move(formula));
   }
 

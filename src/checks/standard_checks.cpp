@@ -424,8 +424,17 @@ ItemCheck checkSizedDitch(const DitchSizing &ditch) {
   return checkDitch(subject, {kind, ditch.section.width, ditch.depth, ditch.velocity});
 }
 
-QString calcCheckBlock(CalcType type, const ItemCheck &outfall) {
-  QString text = Heading + CRLF;
+QString rangeItemText(const QStringList &rangeWarnings) {
+  if (rangeWarnings.isEmpty())
+    return {};
+  QString text = QStringLiteral("  暴雨强度公式：超出适用范围") + CRLF;
+  for (const QString &warning : rangeWarnings)
+    text += QStringLiteral("    · ") + warning + CRLF;
+  return text;
+}
+
+QString calcCheckBlock(CalcType type, const ItemCheck &outfall, const QStringList &rangeWarnings) {
+  QString text = Heading + CRLF + rangeItemText(rangeWarnings);
   if (type == CalcType::RoofSingle || type == CalcType::RoofMulti) {
     // The building's own pipes: their limits stand in GB 50015, which the program does not hold.
     text +=

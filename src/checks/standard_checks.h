@@ -198,6 +198,10 @@ QString ditchSubject(const QString &kind);
 // rule, then its notes as "    · " lines. Lines end with CR LF.
 QString itemText(const ItemCheck &item);
 
+// The item of a formula used outside its range of P or t: "  暴雨强度公式：超出适用范围" and one
+// "    · " line per warning; empty without warnings.
+QString rangeItemText(const QStringList &rangeWarnings);
+
 // The judgement of an outfall pipe as the main window sized it (running full); `kind` is its
 // material record's. A pipe that was not found is "管道", not checked.
 ItemCheck checkSizedPipe(const PipeSizing &pipe, const PipeKind &kind);
@@ -205,8 +209,10 @@ ItemCheck checkSizedPipe(const PipeSizing &pipe, const PipeKind &kind);
 ItemCheck checkSizedDitch(const DitchSizing &ditch);
 
 // The block of a calculation of the main window (types 1 to 3) whose sizing ran: heading, the
-// standard, then `outfall` (not read for the roof types, which are not checked).
-QString calcCheckBlock(CalcType type, const ItemCheck &outfall);
+// standard, then `outfall` (not read for the roof types, which are not checked). The warnings of a
+// formula used outside its range come first, for every type (rangeItemText).
+QString calcCheckBlock(CalcType type, const ItemCheck &outfall,
+                       const QStringList &rangeWarnings = {});
 
 // The name the chain's checks still use for a broken rule.
 using Finding = CheckFinding;

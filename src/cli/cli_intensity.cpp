@@ -1,4 +1,5 @@
 // The intensity commands: one intensity, the intensity table, the design storm.
+#include "catalogue/validity_range.h"
 #include "cli/cli_command.h"
 #include "common/app_error.h"
 #include "common/number_format.h"
@@ -9,11 +10,23 @@
 
 namespace {
 
+// Follows a table cell computed outside the formula's range of P or t.
+const QString OutsideRangeMark = QStringLiteral("*");
+
 QString entryText(CliSession &session) {
   const CityFormulaList &list = session.state().FormulaList;
   return list.selected >= 0 && list.selected < list.entries.size()
              ? list.entries[list.selected].text
              : QString();
+}
+
+// The warnings of a run whose formula was used outside its range of P or t; none for a value read
+// from a city's table.
+QStringList rangeWarnings(const CalcOutcome &outcome) {
+  if (!outcome.intensity || outcome.intensity->source != Intensity::Source::Formula)
+    return {};
+  const Intensity &i = *outcome.intensity;
+  return ValidityRanges::warnings(i.formula.range, i.P, i.t);
 }
 
 int commandIntensity(CliSession &session, const Parsed &p) {
@@ -32,6 +45,8 @@ int commandIntensity(CliSession &session, const Parsed &p) {
   out(QStringLiteral("i_mmh\t") + formatGeneral(d.A_暴雨强度_MmH) + u'\n');
   out(QStringLiteral("formula\t") + (f ? f->A_显示公式 : QString()) + u'\n');
   out(QStringLiteral("entry\t") + entryText(session) + u'\n');
+  for (const QString &warning : rangeWarnings(outcome))
+    err(warning + u'\n');
   return 0;
 }
 
@@ -54,6 +69,8 @@ int commandTable(CliSession &session, const Parsed &p) {
   for (const QString &P : periods)
     header += sep + P;
   out(header + u'\n');
+  // Each warning once, in the order the cells first gave it.
+  QStringList warnings;
   for (const QString &t : durations) {
     QString row = t;
     for (const QString &P : periods) {
@@ -72,9 +89,22 @@ int commandTable(CliSession &session, const Parsed &p) {
       else if (unit == QLatin1String("mm"))
         value = d.A_暴雨强度_MmMin * d.A_降雨历时;
       row += sep + (value == 0 ? QStringLiteral("0") : FormatSignificant(digits, 0, value));
+      const QStringList cellWarnings = rangeWarnings(outcome);
+      // The CSV stays numbers only: the program's own fit and spreadsheets read it back.
+      if (!cellWarnings.isEmpty() && sep != u',')
+        row += OutsideRangeMark;
+      for (const QString &warning : cellWarnings)
+        if (!warnings.contains(warning))
+          warnings << warning;
     }
     out(row + u'\n');
   }
+  for (const QString &warning : warnings)
+    err(warning + u'\n');
+  if (!warnings.isEmpty())
+    err(sep == u','
+            ? QStringLiteral("注：表中有数值超出公式适用范围，仅供参考（CSV 中不加标记）\n")
+            : QStringLiteral("注：标有%1的数值超出公式适用范围，仅供参考\n").arg(OutsideRangeMark));
   return 0;
 }
 

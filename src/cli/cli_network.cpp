@@ -326,6 +326,9 @@ int commandNetwork(CliSession &session, const Parsed &p) {
     if (!elevation.computed())
       err(QStringLiteral("高程未推算：") + elevation.missing + u'\n');
   }
+  for (int k = 0; k < static_cast<int>(detail.DetailCalcList.size()); ++k)
+    for (const QString &warning : detail.DetailCalcList[size_t(k)].usedFormula.rangeWarnings)
+      err(QStringLiteral("管段") + segmentName(k) + QStringLiteral("：") + warning + u'\n');
   if (outcome.balloonEdit)
     throw InputError{outcome.balloonText};
   if (!outcome.messageText.isEmpty()) {

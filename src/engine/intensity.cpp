@@ -10,6 +10,7 @@
 #include "engine/unit_conversion.h"
 #include "evaluator/formula_evaluator.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -72,6 +73,12 @@ TFormulaObject interpolatedFormula(const TFormulaObject &lower, const TFormulaOb
   s.A_Area = lower.A_Area;
   s.A_title = QStringLiteral("P=") + formatGeneral(p);
   s.A_condition = s.A_title;
+  // The set of periods holds for what its two formulas hold for together.
+  s.range.pMin = std::min(lower.range.pMin, upper.range.pMin);
+  s.range.pMax = std::max(lower.range.pMax, upper.range.pMax);
+  s.range.tMin = std::min(lower.range.tMin, upper.range.tMin);
+  s.range.tMax = std::max(lower.range.tMax, upper.range.tMax);
+  s.range.isDefault = lower.range.isDefault && upper.range.isDefault;
   const double pl = conditionPeriod(lower);
   const double pu = conditionPeriod(upper);
   s.a1 = interpolateValue(pu, pl, p, requireNumber(upper.a1), requireNumber(lower.a1));

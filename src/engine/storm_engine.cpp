@@ -1,6 +1,7 @@
 #include "engine/storm_engine.h"
 
 #include "catalogue/formula_database.h"
+#include "catalogue/validity_range.h"
 #include "common/app_error.h"
 #include "common/common_texts.h"
 #include "engine/calc_fields.h"
@@ -312,6 +313,8 @@ void StormEngine::evaluateFormula(const TFormulaObject &record) {
       w.line(QStringLiteral("      适用地区：") + used.A_Area);
     if (!used.A_condition.trimmed().isEmpty())
       w.line(QStringLiteral("      适用条件：") + used.A_condition);
+    for (const QString &warning : ValidityRanges::warnings(used.range, intensity.P, t))
+      w.line(warning);
   }
   storeIntensity(intensity);
   if (detail)

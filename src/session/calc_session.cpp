@@ -1,5 +1,7 @@
 #include "session/calc_session.h"
 
+#include "catalogue/validity_range.h"
+
 #include "build_settings.h"
 #include "checks/standard_checks.h"
 #include "common/app_error.h"
@@ -141,6 +143,10 @@ CityListOutcome CalcSession::listCity(const QString &province, const QString &ci
 CalcOutcome CalcSession::calculate(const CalcInputs &inputs) {
   m_lastSizing.reset();
   CalcOutcome outcome = m_engine.MyCalcFuncMain(inputs);
+  m_rangeWarnings.clear();
+  if (outcome.intensity && outcome.intensity->source == Intensity::Source::Formula)
+    m_rangeWarnings = ValidityRanges::warnings(outcome.intensity->formula.range,
+                                               outcome.intensity->P, outcome.intensity->t);
   if (inputs.standardChecks && m_lastSizing && outcome.status == CalcOutcome::Status::Finished)
     outcome.memoText += standardCheckBlock(outcome.memoText);
   return outcome;
@@ -169,7 +175,7 @@ QString CalcSession::standardCheckBlock(const QString &above) {
   const QString separator = above.isEmpty() || above.endsWith(QStringLiteral("\r\n\r\n"))
                                 ? QString()
                                 : QStringLiteral("\r\n");
-  return separator + StandardChecks::calcCheckBlock(run.inputs.type, outfall);
+  return separator + StandardChecks::calcCheckBlock(run.inputs.type, outfall, m_rangeWarnings);
 }
 
 CalcOutcome CalcSession::calculateIntensity(const CalcInputs &inputs) {

@@ -130,6 +130,7 @@ private:
   TextWidthMeasurer m_measure;
   StormEngine m_engine;
   std::optional<Sizing> m_lastSizing;
+  QStringList m_rangeWarnings; // of the last calculate(): its formula used outside its range
 
   // The engine's last step for the roof types and the outdoor estimate.
   void sizeDesignFlow(StormCalcState &state, CalcType type);

@@ -1,6 +1,7 @@
 #include "storm/design_storm.h"
 
 #include "catalogue/storm_peaks.h"
+#include "catalogue/validity_range.h"
 #include "common/app_error.h"
 #include "common/number_format.h"
 #include "engine/calc_fields.h"
@@ -233,6 +234,9 @@ IntensityTable buildIntensityTable(CalcSession &session, const FormulaSource &so
         cell.computed = true;
         cell.value = unitValue(*found.intensity, unit);
         cell.formula = usedFormula(*found.intensity);
+        if (found.intensity->source == Intensity::Source::Formula)
+          cell.rangeWarnings = ValidityRanges::warnings(
+              found.intensity->formula.range, found.intensity->P, found.intensity->t);
       } else {
         cell.reason = found.reason;
       }

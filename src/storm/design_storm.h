@@ -46,6 +46,8 @@ struct IntensityTableCell {
   double value = 0;
   QString formula; // display text of the formula used
   QString reason;  // why the cell is empty
+  // The cell's P or t lies outside the formula's range: what the window's tooltip says.
+  QStringList rangeWarnings;
 };
 
 struct IntensityTable {

@@ -67,7 +67,17 @@ QString IntensityTableCsv(const IntensityTable &table, const FormulaSource &sour
   for (qsizetype i = 0; i < formulas.size(); ++i)
     text += QStringLiteral("公式,") + csvField(formulas[i]) + u',' +
             csvField(QStringLiteral("P=%1年").arg(periods[i].join(QStringLiteral("、")))) + Crlf;
-  text += QStringLiteral("单位,") + csvField(intensityUnitCaption(table.unit)) + Crlf + Crlf;
+  text += QStringLiteral("单位,") + csvField(intensityUnitCaption(table.unit)) + Crlf;
+  // What the window greys: each warning of a cell outside its formula's range, once.
+  QStringList warnings;
+  for (const QList<IntensityTableCell> &row : table.cells)
+    for (const IntensityTableCell &cell : row)
+      for (const QString &warning : cell.rangeWarnings)
+        if (!warnings.contains(warning))
+          warnings << warning;
+  for (const QString &warning : warnings)
+    text += QStringLiteral("注意,") + csvField(warning) + Crlf;
+  text += Crlf;
   text += intensityTableHeader(table, u',') + Crlf;
   for (qsizetype r = 0; r < table.durations.size(); ++r)
     text += rowText(table, r, u',', digits) + Crlf;

@@ -15,9 +15,10 @@ QString intensityUnitHeader(IntensityUnit unit);
 // The header row: "t(min)" and one "P=2年 q(L/(s·ha))" per return period, joined by `separator`.
 QString intensityTableHeader(const IntensityTable &table, QChar separator);
 
-// The table as CSV: the place, each formula used with the return periods it serves, the unit, an
-// empty line, then the header row and one row per duration (empty cells stay empty). Fields are
-// quoted where they hold a comma or a quote. Lines end with CR LF.
+// The table as CSV: the place, each formula used with the return periods it serves, the unit, a
+// "注意" line for each P or t of a cell outside its formula's range, an empty line, then the header
+// row and one row per duration (empty cells stay empty). Fields are quoted where they hold a comma
+// or a quote. Lines end with CR LF.
 QString IntensityTableCsv(const IntensityTable &table, const FormulaSource &source, int digits);
 
 // The table as tab-separated text for the clipboard: the header row and the rows.

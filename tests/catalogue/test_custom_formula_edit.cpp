@@ -48,6 +48,8 @@ CustomFormulaList load(const QString &path) {
 }
 } // namespace
 
+Q_DECLARE_METATYPE(ValidityRange)
+
 class TestCustomFormulaEdit : public QObject {
   Q_OBJECT
 
@@ -264,6 +266,96 @@ private Q_SLOTS:
     QCOMPARE(id, QStringLiteral("50002"));
     QCOMPARE(load(path).lines.size(), 2);
     QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
+  }
+
+  // A stated range goes into four fields after the nine; a pair left empty stays empty, and a
+  // formula without a range writes the nine fields as before.
+  void rangeFieldsFollowTheNine_data() {
+    QTest::addColumn<QStringList>("range"); // pMin, pMax, tMin, tMax as typed
+    QTest::addColumn<QString>("tail");      // what follows n in the line
+    QTest::addColumn<ValidityRange>("read");
+    QTest::newRow("none") << QStringList{"", "", "", ""} << QString()
+                          << ValidityRange{1, 100, 5, 180, true};
+    QTest::newRow("both") << QStringList{"2", "50", "5", "1440"} << "|2|50|5|1440"
+                          << ValidityRange{2, 50, 5, 1440, false};
+    QTest::newRow("t only") << QStringList{"", "", " 5 ", "120"} << "|||5|120"
+                            << ValidityRange{1, 100, 5, 120, false};
+  }
+  void rangeFieldsFollowTheNine() {
+    QFETCH(QStringList, range);
+    QFETCH(QString, tail);
+    QFETCH(ValidityRange, read);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(CustomFormulaFileBaseName);
+    CustomFormulaList list;
+    CustomFormulaInput in = sample();
+    in.pMin = range[0];
+    in.pMax = range[1];
+    in.tMin = range[2];
+    in.tMax = range[3];
+    QCOMPARE(saveCustomFormula(path, list, in), QStringLiteral("50001"));
+    QCOMPARE(list.lines,
+             QStringList{QStringLiteral("50001|西藏|拉萨|4369|2001|0.811||8|0.711") + tail});
+    const CustomFormulaLine line(list.lines.first());
+    QVERIFY(line.isFormula());
+    QCOMPARE(line.field(8), QStringLiteral("0.711"));
+    QCOMPARE(customFormulaRange(line), read);
+  }
+
+  // Lines of older files (nine fields) read as stating no range; pairs a hand edit made unusable
+  // count as not stated, as an older reader would take them, and never cost the line.
+  void rangesOfLinesAsWritten_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<ValidityRange>("read");
+    const QString head = QStringLiteral("50001|西藏|拉萨|4369|2001|0.811||8|0.711");
+    QTest::newRow("nine fields") << head << ValidityRange{1, 100, 5, 180, true};
+    QTest::newRow("ten fields") << head + "|2" << ValidityRange{1, 100, 5, 180, true};
+    QTest::newRow("P falling") << head + "|50|2|5|120" << ValidityRange{1, 100, 5, 120, false};
+    QTest::newRow("P not a number") << head + "|a|50||" << ValidityRange{1, 100, 5, 180, true};
+    QTest::newRow("t beyond two days")
+        << head + "|2|50|5|3000" << ValidityRange{2, 50, 5, 180, false};
+  }
+  void rangesOfLinesAsWritten() {
+    QFETCH(QString, line);
+    QFETCH(ValidityRange, read);
+    const CustomFormulaLine parsed(line);
+    QVERIFY(parsed.isFormula());
+    QCOMPARE(customFormulaRange(parsed), read);
+  }
+
+  // A range the dialog cannot store is refused with a message naming the bound; nothing is
+  // written.
+  void badRangesAreRefused_data() {
+    QTest::addColumn<QStringList>("range");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one bound") << QStringList{"2", "", "", ""}
+                               << "适用范围的重现期上限未填写（上下限应同时填写或同时留空）";
+    QTest::newRow("not a number") << QStringList{"", "", "5", "一天"}
+                                  << "适用范围的降雨历时上限应为大于0且不大于2880分钟的数";
+    QTest::newRow("zero") << QStringList{"0", "10", "", ""}
+                          << "适用范围的重现期下限应为大于0且不大于1000年的数";
+    QTest::newRow("falling") << QStringList{"", "", "180", "5"}
+                             << "适用范围的降雨历时下限应小于上限";
+  }
+  void badRangesAreRefused() {
+    QFETCH(QStringList, range);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(CustomFormulaFileBaseName);
+    CustomFormulaList list;
+    CustomFormulaInput in = sample();
+    in.pMin = range[0];
+    in.pMax = range[1];
+    in.tMin = range[2];
+    in.tMax = range[3];
+    try {
+      saveCustomFormula(path, list, in);
+      QFAIL("saved");
+    } catch (const AppError &e) {
+      QCOMPARE(e.message(), message);
+    }
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(list.lines.isEmpty());
   }
 };
 

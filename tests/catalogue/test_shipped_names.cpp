@@ -99,6 +99,7 @@ const QHash<QString, QString> &designerInitials() {
       {u"厦门"_s, u"XM"_s},
       {u"厦门同安区"_s, u"XMTAQ"_s},
       {u"广州中心城区"_s, u"GZZXCQ"_s},
+      {u"茂名"_s, u"MM"_s},
       {u"广州中心城区（单一重现期）"_s, u"GZZXCQDYZXQ"_s},
       {u"广州花都区"_s, u"GZHDQ"_s},
       {u"广州花都区（单一重现期）"_s, u"GZHDQDYZXQ"_s},

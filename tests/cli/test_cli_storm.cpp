@@ -63,7 +63,13 @@ private Q_SLOTS:
                                                      durations, IntensityUnit(unitValue));
     QString mine = intensityTableText(table, u'\t', 3);
     mine.replace(u"\r\n"_s, u"\n"_s);
-    QCOMPARE(mine, cli.out);
+    // The command line marks the cells outside the formula's range; the values are the same.
+    QCOMPARE(mine, QString(cli.out).remove(u'*'));
+    const QStringList rows = cli.out.split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype r = 0; r < table.durations.size(); ++r)
+      for (qsizetype c = 0; c < table.periods.size(); ++c)
+        QCOMPARE(rows[r + 1].split(u'\t')[c + 1].endsWith(u'*'),
+                 !table.cells[r][c].rangeWarnings.isEmpty());
   }
 
   void stormInEachFormat() {

@@ -43,6 +43,17 @@ private Q_SLOTS:
                                  u"公式,\"q=167A/(t+b)^n, A=12.3\",P=2年"_s, u"单位,i (mm/h)"_s,
                                  QString(), u"t(min),P=1年 i(mm/h),P=2年 i(mm/h),P=50年 i(mm/h)"_s,
                                  u"5,99.250,127.700,"_s, u"10,83.697,107.683,"_s, QString()}));
+    // Cells outside their formula's range: each warning once, above the table.
+    const QString tLine = u"注意：降雨历时t=10分钟超出公式适用范围（5～8分钟），结果仅供参考"_s;
+    const QString pLine = u"注意：重现期P=2年超出公式适用范围（1～1.5年），结果仅供参考"_s;
+    IntensityTable outside = table;
+    outside.cells[1][0].rangeWarnings = {tLine};
+    outside.cells[1][1].rangeWarnings = {pLine, tLine};
+    const QStringList noted =
+        IntensityTableCsv(outside, {u"安徽"_s, u"合肥"_s, true}, 3).split(u"\r\n"_s);
+    QCOMPARE(noted.mid(3, 4),
+             (QStringList{u"单位,i (mm/h)"_s, u"注意,"_s + tLine, u"注意,"_s + pLine, QString()}));
+    QCOMPARE(noted.mid(7), lines.mid(5));
     // The clipboard gets the same header, tab-separated, without the notes above it.
     QCOMPARE(intensityTableClipboardText(table, 3).section(u"\r\n"_s, 0, 0),
              u"t(min)\tP=1年 i(mm/h)\tP=2年 i(mm/h)\tP=50年 i(mm/h)"_s);

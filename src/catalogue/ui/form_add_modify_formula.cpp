@@ -1,6 +1,8 @@
 #include "catalogue/ui/form_add_modify_formula.h"
 
 #include "catalogue/formula_object.h"
+#include "common/app_error.h"
+#include "common/number_format.h"
 #include "common/ui/file_dialogs.h"
 
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 constexpr int BalloonMs = 1500;
@@ -34,6 +37,7 @@ TFormAddModifyFormula::TFormAddModifyFormula(QWidget *parent) : QDialog(parent) 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(buildPlaceAndType());
   layout->addLayout(buildCoefficients());
+  layout->addLayout(buildRange());
   layout->addLayout(buildButtons());
   layout->addWidget(buildShareBox());
   connectControls();
@@ -102,6 +106,37 @@ QLayout *TFormAddModifyFormula::buildCoefficients() {
   return formula;
 }
 
+// "适用范围（可不填）：P [ ]～[ ] 年  t [ ]～[ ] 分钟"
+QLayout *TFormAddModifyFormula::buildRange() {
+  auto *range = new QHBoxLayout;
+  Edit_PMin = named(new QLineEdit(this), "Edit_PMin");
+  Edit_PMax = named(new QLineEdit(this), "Edit_PMax");
+  Edit_TMin = named(new QLineEdit(this), "Edit_TMin");
+  Edit_TMax = named(new QLineEdit(this), "Edit_TMax");
+  for (QLineEdit *edit : {Edit_PMin, Edit_PMax, Edit_TMin, Edit_TMax})
+    edit->setMaximumWidth(60);
+  Edit_PMin->setPlaceholderText(QStringLiteral("1"));
+  Edit_PMax->setPlaceholderText(QStringLiteral("100"));
+  Edit_TMin->setPlaceholderText(QStringLiteral("5"));
+  Edit_TMax->setPlaceholderText(QStringLiteral("180"));
+  const QString tip =
+      QStringLiteral("公式出处注明的适用范围；留空按短历时公式通用范围（P 1～100年，"
+                     "t 5～180分钟）。超出范围时计算照常进行，计算书注明结果仅供参考");
+  for (QLineEdit *edit : {Edit_PMin, Edit_PMax, Edit_TMin, Edit_TMax})
+    edit->setToolTip(tip);
+  range->addWidget(new QLabel(QStringLiteral("适用范围（可不填）：P"), this));
+  range->addWidget(Edit_PMin);
+  range->addWidget(new QLabel(QStringLiteral("～"), this));
+  range->addWidget(Edit_PMax);
+  range->addWidget(new QLabel(QStringLiteral("年  t"), this));
+  range->addWidget(Edit_TMin);
+  range->addWidget(new QLabel(QStringLiteral("～"), this));
+  range->addWidget(Edit_TMax);
+  range->addWidget(new QLabel(QStringLiteral("分钟"), this));
+  range->addStretch();
+  return range;
+}
+
 QLayout *TFormAddModifyFormula::buildButtons() {
   auto *buttons = new QHBoxLayout;
   CheckBoxShare = named(new QCheckBox(QStringLiteral("分享新公式"), this), "CheckBoxShare");
@@ -164,7 +199,8 @@ void TFormAddModifyFormula::prepareAdd() {
   ComboBoxType_DanWei->setCurrentIndex(0);
   ComboBoxType_YangShi->setCurrentIndex(0);
   ComboBoxType_DuiShu->setCurrentIndex(0);
-  for (QLineEdit *edit : {Edit_a1_1, Edit_c_1, Edit_b_1, Edit_n_1})
+  for (QLineEdit *edit :
+       {Edit_a1_1, Edit_c_1, Edit_b_1, Edit_n_1, Edit_PMin, Edit_PMax, Edit_TMin, Edit_TMax})
     edit->clear();
   ComboBoxType_YangShiChange();
 }
@@ -186,6 +222,12 @@ void TFormAddModifyFormula::prepareModify(const QString &province, const QString
   Edit_c_1->setText(style == 1 ? formula.a1c : formula.c);
   Edit_b_1->setText(formula.b);
   Edit_n_1->setText(formula.n);
+  // A formula that states no range shows empty fields, so saving it states none either.
+  const ValidityRange &range = formula.range;
+  Edit_PMin->setText(range.isDefault ? QString() : formatGeneral(range.pMin));
+  Edit_PMax->setText(range.isDefault ? QString() : formatGeneral(range.pMax));
+  Edit_TMin->setText(range.isDefault ? QString() : formatGeneral(range.tMin));
+  Edit_TMax->setText(range.isDefault ? QString() : formatGeneral(range.tMax));
 }
 
 CustomFormulaInput TFormAddModifyFormula::input() const {
@@ -199,6 +241,10 @@ CustomFormulaInput TFormAddModifyFormula::input() const {
   in.second = Edit_c_1->text();
   in.b = Edit_b_1->text();
   in.n = Edit_n_1->text();
+  in.pMin = Edit_PMin->text();
+  in.pMax = Edit_PMax->text();
+  in.tMin = Edit_TMin->text();
+  in.tMax = Edit_TMax->text();
   return in;
 }
 
@@ -294,6 +340,26 @@ void TFormAddModifyFormula::ButtonOKClick() {
   for (QLineEdit *edit : {Edit_a1_1, Edit_c_1, Edit_b_1, Edit_n_1})
     if (!CheckEditText(edit, placeholder(edit)))
       return;
+  try {
+    customRangeFields(input());
+  } catch (const AppError &e) {
+    // The balloon goes over the field the message names first.
+    QLineEdit *edit = Edit_PMin;
+    const std::pair<QString, QLineEdit *> fields[] = {{QStringLiteral("重现期上限"), Edit_PMax},
+                                                      {QStringLiteral("降雨历时下限"), Edit_TMin},
+                                                      {QStringLiteral("降雨历时上限"), Edit_TMax}};
+    for (const auto &[bound, field] : fields)
+      if (e.message().startsWith(CustomFormulaMessages::BadRange.arg(bound, QString())))
+        edit = field;
+    edit->setFocus();
+    const QString message = QStringLiteral("出错：") + e.message();
+    if (showBalloon)
+      showBalloon(edit, message);
+    else
+      QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), message, edit, {},
+                         BalloonMs);
+    return;
+  }
   accept();
 }
 

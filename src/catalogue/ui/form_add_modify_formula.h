@@ -61,6 +61,7 @@ private:
   // The constructor's pieces, top to bottom.
   QLayout *buildPlaceAndType();
   QLayout *buildCoefficients();
+  QLayout *buildRange();
   QLayout *buildButtons();
   QWidget *buildShareBox();
   void connectControls();
@@ -79,6 +80,11 @@ private:
   QLabel *Label_RightBracket_1 = nullptr;
   QLineEdit *Edit_b_1 = nullptr;
   QLineEdit *Edit_n_1 = nullptr;
+  // The range the formula holds for (optional): P from–to in years, t from–to in minutes.
+  QLineEdit *Edit_PMin = nullptr;
+  QLineEdit *Edit_PMax = nullptr;
+  QLineEdit *Edit_TMin = nullptr;
+  QLineEdit *Edit_TMax = nullptr;
   QPushButton *ButtonOK = nullptr;
   QPushButton *ButtonCancle = nullptr;
   QCheckBox *CheckBoxShare = nullptr;

@@ -287,6 +287,13 @@ void IntensityWindow::recalcTable() {
                                                       : QString());
       item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       item->setToolTip(cell.computed ? cell.formula : cell.reason);
+      if (cell.computed && !cell.rangeWarnings.isEmpty()) {
+        // Computed all the same, but outside the formula's range: greyed, and the tooltip says
+        // why.
+        item->setForeground(grid_Intensity->palette().color(QPalette::Disabled, QPalette::Text));
+        item->setBackground(grid_Intensity->palette().color(QPalette::Window));
+        item->setToolTip(cell.formula + u'\n' + cell.rangeWarnings.join(u'\n'));
+      }
       grid_Intensity->setItem(r, c, item);
     }
   drawCurves();

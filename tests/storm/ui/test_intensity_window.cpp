@@ -93,6 +93,34 @@ private Q_SLOTS:
     QVERIFY(m_window->findChild<QLabel *>(u"lbl_TableError"_s)->text().contains(u"x"_s));
   }
 
+  // Cells outside the formula's range (here the defaults, P 1–100 and t 5–180) are computed all
+  // the same, greyed, and their tooltip says why; the cells inside look as ever.
+  void cellsOutsideTheRangeAreGreyed() {
+    auto *grid = m_window->findChild<QTableWidget *>(u"grid_Intensity"_s);
+    auto *periods = m_window->findChild<QLineEdit *>(u"edt_Periods"_s);
+    auto *durations = m_window->findChild<QLineEdit *>(u"edt_Durations"_s);
+    periods->setText(u"0.99, 1"_s);
+    durations->setText(u"180, 180.01"_s);
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(grid->columnCount(), 2);
+    const QColor normal = grid->item(0, 1)->foreground().color();
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        const QTableWidgetItem *item = grid->item(r, c);
+        QVERIFY(m_window->table().cells[r][c].computed);
+        QVERIFY(!item->text().isEmpty());
+        const bool outside = r == 1 || c == 0;
+        QCOMPARE(item->toolTip().contains(u"超出公式适用范围"_s), outside);
+        QCOMPARE(item->foreground().color() != normal, outside);
+      }
+    QVERIFY(grid->item(1, 0)->toolTip().contains(
+        u"注意：重现期P=0.99年超出公式适用范围（1～100年），结果仅供参考"_s));
+    QVERIFY(grid->item(1, 0)->toolTip().contains(
+        u"注意：降雨历时t=180.01分钟超出公式适用范围（5～180分钟），结果仅供参考"_s));
+    periods->setText(defaultTablePeriods().join(u", "_s));
+    durations->setText(defaultTableDurations().join(u", "_s));
+  }
+
   void stormPageFollowsItsInputs() {
     auto *info = m_window->findChild<QLabel *>(u"lbl_StormInfo"_s);
     auto *swmm = m_window->findChild<QPushButton *>(u"btn_SaveStormSwmm"_s);

@@ -500,7 +500,6 @@ void addElevationColumns(QByteArray &sheet, const QStringList &headers) {
                   "\" width=\"13\" customWidth=\"1\"/></cols>",
               CheckSheetPart);
 }
-}
 
 // Where the one `mark` of `part` is; a part without it is a broken template.
 qsizetype markPosition(const QByteArray &part, const QByteArray &mark, const QString &partName) {

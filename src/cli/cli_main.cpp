@@ -35,6 +35,7 @@ const char *helpText = R"(霖算命令行 / linsuan-cli
   linsuan-cli network FILE [--initial] [--province PROVINCE --city CITY] [--main-only] [--check] [--export OUT.xlsx]
                   [--pdf OUT.pdf [--project NAME] [--designer NAME]]
                   [--profile OUT.pdf|OUT.svg|OUT.dxf [--scale-h 1:1000] [--scale-v 1:100]]
+                  [--swmm OUT.inp [--swmm-P P] [--swmm-duration T] [--allow-extrapolation]]
   linsuan-cli fit TABLE.csv|TABLE.xlsx [--unit q|mmmin|mmh|mm] [--style 1|2] [--pm]
                   [--check PROVINCE CITY [--formula K] [--main-only]]
                   [--records [--sampling max|multiple] [--periods LIST]] [--report OUT.pdf]

@@ -7,13 +7,13 @@
 #include "chain/chain_elevation_columns.h"
 #include "chain/chain_grid.h"
 #include "chain/chain_network.h"
+#include "chain/chain_profile_source.h"
 #include "chain/network_checks.h"
 #include "chain/network_data_file.h"
-#include "chain/swmm_export.h"
-#include "chain/chain_profile_source.h"
 #include "chain/profile_dxf.h"
 #include "chain/profile_layout.h"
 #include "chain/profile_svg.h"
+#include "chain/swmm_export.h"
 #include "cli/cli_command.h"
 #include "cli/cli_drawing.h"
 #include "common/app_error.h"
@@ -30,7 +30,8 @@ namespace {
 // The grid of the outdoor chain as the window shows it: the header row, then columns 0 to 23 of
 // every segment, tab-separated; a chain with elevation inputs has its elevation columns after
 // them. `line` takes each line in turn.
-template <typename Line> void forEachGridLine(const DetailCalcState &detail, bool calcByInner, Line line) {
+template <typename Line>
+void forEachGridLine(const DetailCalcState &detail, bool calcByInner, Line line) {
   const bool elevations = hasElevationData(detail.DetailCalcList, detail.elevation);
   QStringList header = detailGridHeaders(detail.HasBranchArea());
   if (elevations)
@@ -55,7 +56,6 @@ QStringList networkGrid(const DetailCalcState &detail, bool calcByInner) {
   QStringList lines;
   forEachGridLine(detail, calcByInner, [&lines](const QString &l) { lines << l; });
   return lines;
-}
 }
 
 // --export: the calculated chain's workbook, as the window's 输出结果 writes it.
@@ -168,8 +168,10 @@ void writeSwmm(CliSession &session, const Parsed &p, const ChainNetwork &network
   const double P = swmmNumber(p, QStringLiteral("--swmm-P"),
                               parseNumber(in.EditRepeatYear, fileP) && fileP > 0 ? fileP : 2);
   const double duration = swmmNumber(p, QStringLiteral("--swmm-duration"), 120);
-  const ModelRain rain =
-      modelDesignRain(session.session(), {in.province, in.city, in.showMainFOnly}, P, duration);
+  const ModelRain rain = modelDesignRain(
+      session.session(), {in.province, in.city, in.showMainFOnly}, P, duration,
+      p.flags.contains(QStringLiteral("--allow-extrapolation")) ? Extrapolation::Allow
+                                                                : Extrapolation::Refuse);
   SwmmExport model;
   model.network = &network;
   model.profiles = computedProfiles(network);
@@ -377,7 +379,7 @@ QList<Command> networkCommands() {
        2,
        {"--province", "--city", "--export", "--pdf", "--project", "--designer", "--swmm",
         "--swmm-P", "--swmm-duration", "--profile", "--scale-h", "--scale-v"},
-       {"--initial", "--main-only", "--check"},
+       {"--initial", "--main-only", "--check", "--allow-extrapolation"},
        commandNetwork},
   };
 }

@@ -235,8 +235,8 @@ IntensityTable buildIntensityTable(CalcSession &session, const FormulaSource &so
         cell.value = unitValue(*found.intensity, unit);
         cell.formula = usedFormula(*found.intensity);
         if (found.intensity->source == Intensity::Source::Formula)
-          cell.rangeWarnings = ValidityRanges::warnings(
-              found.intensity->formula.range, found.intensity->P, found.intensity->t);
+          cell.rangeWarnings = ValidityRanges::warnings(found.intensity->formula.range,
+                                                        found.intensity->P, found.intensity->t);
       } else {
         cell.reason = found.reason;
       }

@@ -17,18 +17,19 @@ ModelStormPeak modelStormPeak(const QString &province, const QString &city, doub
 }
 
 ModelRain modelDesignRain(CalcSession &session, const FormulaSource &source, double P,
-                          double durationMin) {
+                          double durationMin, Extrapolation extrapolation) {
   const double step = std::fmod(durationMin, 5) == 0 ? 5 : 1;
   const ModelStormPeak peak = modelStormPeak(source.province, source.city, durationMin);
   const double r = peak.r;
   ModelRain rain;
-  rain.storm = buildDesignStorm(session, source, formatGeneral(P), durationMin, step, r);
+  rain.storm =
+      buildDesignStorm(session, source, formatGeneral(P), durationMin, step, r, extrapolation);
   const QString series = QStringLiteral("Chicago");
   rain.gage = QStringLiteral("RG_") + series;
   rain.sections = designStormSwmm(rain.storm, series);
-  rain.description = QStringLiteral("%1-%2 芝加哥雨型 P=%3年 T=%4min Δt=%5min %6 总雨量%7mm")
-                         .arg(source.province, source.city, formatGeneral(P),
-                              formatGeneral(durationMin), formatGeneral(step), peak.caption,
-                              QString::number(rain.storm.totalDepth, 'f', 1));
+  rain.description =
+      QStringLiteral("%1-%2 芝加哥雨型 P=%3年 T=%4min Δt=%5min %6 总雨量%7mm")
+          .arg(source.province, source.city, formatGeneral(P), formatGeneral(durationMin),
+               formatGeneral(step), peak.caption, QString::number(rain.storm.totalDepth, 'f', 1));
   return rain;
 }

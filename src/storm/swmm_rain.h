@@ -22,6 +22,7 @@ struct ModelRain {
 };
 
 // The storm at P over `durationMin` (steps of 5 min, or of 1 min where the duration is no
-// multiple of 5), r from modelStormPeak. Throws AppError as buildDesignStorm does.
+// multiple of 5), r from modelStormPeak. Throws AppError as buildDesignStorm does (a duration
+// beyond every formula of the city is refused unless `extrapolation` allows it).
 ModelRain modelDesignRain(CalcSession &session, const FormulaSource &source, double P,
-                          double durationMin);
+                          double durationMin, Extrapolation extrapolation = Extrapolation::Refuse);

@@ -247,7 +247,7 @@ private Q_SLOTS:
     } cases[] = {
         {{QStringLiteral("随便什么"), QStringLiteral("管段数=0")},
          QStringLiteral("错误|该文件不是室外详细计算数据文件！！")},
-        {{QStringLiteral("室外详细计算文件，版本号1.50"), QStringLiteral("管段数=0")},
+        {{QStringLiteral("室外详细计算文件，版本号1.60"), QStringLiteral("管段数=0")},
          QStringLiteral("错误|") + DetailFileMessages::UnknownVersion},
         {QStringList(twoSegments130())
              .replaceInStrings(QStringLiteral("版本号1.30"), QStringLiteral("版本号1.301")),

@@ -43,6 +43,50 @@ QString writeChain(const QTemporaryDir &dir) {
   return path;
 }
 
+// The same pipes and a ditch with ground at every manhole (data file 1.40). Worked out by hand
+// (crown matching, minimum cover 0.7 m under a road, the first start as shallow as that allows):
+//  1-2: start 10.00 − 0.4 − 0.7 = 8.900, end 8.750;
+//  2-3: crowns level: 8.750 + 0.4 − 0.5 = 8.650, end 8.470;
+//  3-4: tops level: 8.470, end 8.310.
+QString writeChainWithElevations(const QTemporaryDir &dir) {
+  const QStringList lines{
+      QStringLiteral("室外详细计算文件，版本号1.40，"),
+      QStringLiteral("省=重庆"),
+      QStringLiteral("市=江北区"),
+      QStringLiteral("重现期=3"),
+      QStringLiteral("地面集水时间t1=12"),
+      QStringLiteral("默认管道材质=钢筋混凝土管"),
+      QStringLiteral("按内径计算=0"),
+      QStringLiteral("默认坡度=3"),
+      QStringLiteral("起点标高方式=最小覆土"),
+      QStringLiteral("起点标高值=0"),
+      QStringLiteral("管道衔接=管顶平接"),
+      QStringLiteral("最小覆土位置=车行道下"),
+      QStringLiteral("最小覆土=0.7"),
+      QStringLiteral("跌水井限值=1"),
+      QStringLiteral("埋深限值=6"),
+      QStringLiteral("管段数=3"),
+      QStringLiteral("1=50|0.5|0|3|0|0|0|0.6|0|0|0|0|钢筋混凝土管|0|0|0|0|d|400|400|3|0|0|0|0|0|0|"
+                     "0|10|9.95"),
+      QStringLiteral("2=60|0.7|0|3|0|0|0|0.6|0|0|2|0|钢筋混凝土管|0|0|0|0|d|500|500|0|0|0|0|0|0|0|"
+                     "0|9.95|9.9"),
+      QStringLiteral("3=80|0.8|0|3|0|0|0|0.6|0|0|0|0|矩形明沟|0.015|1.2|0.5|0||0|0|2|0|0|0|0|0|0|"
+                     "0|9.9|9.7"),
+  };
+  QStringEncoder gbk("GBK");
+  const QByteArray bytes = gbk.encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+  const QString path = dir.filePath(QStringLiteral("chain140.txt"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    return {};
+  return path;
+}
+
+QByteArray fileBytes(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 Run cli(const QStringList &args) {
   return TestProcess::runProgram(QStringLiteral(LINSUAN_CLI_PATH), args);
 }
@@ -103,6 +147,31 @@ private Q_SLOTS:
       QVERIFY(run.out.contains(QStringLiteral("管(沟)总长(不含支管)")));
       QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chain.txt")});
     }
+  }
+
+  // A chain with elevations is drawn from the elevations its 复算 gives: the inverts worked out
+  // by hand stand in the SVG's table and in the DXF, and the SWMM model takes the same inverts
+  // for its junctions.
+  void chainWithElevations() {
+    const QTemporaryDir dir;
+    const QString chain = writeChainWithElevations(dir);
+    QVERIFY(!chain.isEmpty());
+    const QString svg = dir.filePath(QStringLiteral("p.svg"));
+    const QString dxf = dir.filePath(QStringLiteral("p.dxf"));
+    const QString inp = dir.filePath(QStringLiteral("m.inp"));
+    const Run drawn = cli({QStringLiteral("network"), chain, QStringLiteral("--profile"), svg,
+                           QStringLiteral("--swmm"), inp});
+    QVERIFY2(drawn.exitCode == 0, qPrintable(drawn.err));
+    QCOMPARE(cli({QStringLiteral("network"), chain, QStringLiteral("--profile"), dxf}).exitCode, 0);
+    const QByteArray svgText = fileBytes(svg);
+    const QByteArray dxfText = fileBytes(dxf);
+    for (const char *invert : {"8.900", "8.750", "8.650", "8.470", "8.310"}) {
+      QVERIFY2(svgText.contains(invert), invert);
+      QVERIFY2(dxfText.contains(invert), invert);
+    }
+    const QByteArray model = fileBytes(inp);
+    QVERIFY(model.contains("C1_N1 8.900 "));
+    QVERIFY(model.contains("C1_N2 8.650 ")); // the lower of the two inverts at manhole 2
   }
 
   // Only the PDF needs the drawing module: without it the PDF is refused for that reason, SVG

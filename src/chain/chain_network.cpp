@@ -179,7 +179,8 @@ private:
   CalcInputs m_inputs;
   TAllData &m_d;
   const bool m_recalc;
-  double m_flow = 0; // the design flow accumulated down the chain, L/s
+  double m_flow = 0;     // the design flow accumulated down the chain, L/s
+  double m_rainFlow = 0; // the rain flow of the segment's own area, L/s
 };
 
 // Until the run finishes, what the segments hold belongs to no one calculation.
@@ -274,14 +275,22 @@ void NetworkRun::computeIntensity(TDetailCalcData &s, const QString &name) {
     throw SegmentStop{run.messageText.isEmpty()
                           ? DetailMessages::noIntensity(name)
                           : DetailMessages::segmentError(name, run.messageText)};
-  s.D_暴雨强度_lsha = m_d.A_暴雨强度_LSha;
+  s.D_暴雨强度_lsha = run.intensity->q;
   s.usedFormula = formulaOfRun(m_session.state());
+  // The segment's own rain flow k·ψ·q·F (k = 1); a flow out of range stops the segment as an
+  // error of its intensity run would.
+  try {
+    m_rainFlow =
+        designFlow(s.D_暴雨强度_lsha, {m_d.A_汇水面积, m_d.A_综合径流系数, 1, 1}).total.ls();
+  } catch (const AppError &e) {
+    throw SegmentStop{DetailMessages::segmentError(name, Messages::withErrorPrefix(e.message()))};
+  }
 }
 
 // The design flow down to this segment (its rain flow, additional flow and branch flow added to
 // what came from upstream) and the flow per hectare drained; returns it in L/s.
 double NetworkRun::accumulateFlow(TDetailCalcData &s, double areaSoFar, const QString &name) {
-  m_flow += m_d.A_总雨水流量_ls + s.D_附加流量_ls;
+  m_flow += m_rainFlow + s.D_附加流量_ls;
   if (s.D_支管汇水面积_ha > 0)
     m_flow += s.D_支管设计流量_ls;
   requireFinite(m_flow, name, QStringLiteral("设计流量"),

@@ -83,8 +83,10 @@ CalcSheet CalcSheetCommands::currentSheet(const TitleBlock &title) const {
     return chainCalcSheet(title, *chain, m_host.calcByInner(), checks);
   }
   // The memo's aligned columns were measured in its own proportional face.
-  return textCalcSheet(title, textSheetHeading(type), sheetFormulaLines(state), m_host.calcText(),
-                       false);
+  // The window's record holds the city and the formula of the run its memo shows.
+  const QStringList formulaLines =
+      sheetFormulaLines(state.AllData.Province, state.AllData.City, state.CurrentFormula);
+  return textCalcSheet(title, textSheetHeading(type), formulaLines, m_host.calcText(), false);
 }
 
 void CalcSheetCommands::showError(const QString &text) {

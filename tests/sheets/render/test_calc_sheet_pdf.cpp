@@ -122,8 +122,9 @@ private Q_SLOTS:
     in.calcType = CalcType::OutdoorEstimate;
     in.pipeMaterial = Pipe;
     const CalcOutcome outcome = f.session.calculate(in);
-    QVERIFY(outcome.intensityComputed);
-    const QStringList formula = sheetFormulaLines(f.session.state());
+    QVERIFY(outcome.intensity);
+    const QStringList formula =
+        sheetFormulaLines(in.province, in.city, &outcome.intensity->formula);
     const CalcSheet sheet = textCalcSheet(sampleTitle(), QStringLiteral("雨水计算书（室外估算）"),
                                           formula, outcome.memoText, monospace);
     QVERIFY(sheet.textLines.size() > 5);

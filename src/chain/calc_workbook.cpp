@@ -507,8 +507,9 @@ CalcWorkbookData calcWorkbookDataOf(const DetailCalcState &chain, bool calcByInn
     const TDetailCalcData &s = list[size_t(i)];
     const QStringList &grid = data.gridRows.at(i);
     const QString material = s.D_管道材质.trimmed();
-    const StandardChecks::PipeKind pipe =
-        IsDitch(material) || !pipeTypeOf ? StandardChecks::PipeKind() : pipeTypeOf(material);
+    const StandardChecks::PipeKind pipe = isDitchMaterial(material) || !pipeTypeOf
+                                              ? StandardChecks::PipeKind()
+                                              : pipeTypeOf(material);
     const DetailCheckCell check = detailGridCheckText(list, i, pipe);
     // A segment without a branch shows 0 for it, so that its flow adds up on the sheet as well.
     const bool branch = !isDetailZero(s.D_支管汇水面积_ha);

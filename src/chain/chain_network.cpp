@@ -212,7 +212,7 @@ void NetworkRun::accumulateAreas() {
     totalLength += s.D_管段长度_m;
     totalArea += s.D_本段汇水面积_ha + s.D_支管汇水面积_ha;
   }
-  m_detail.TotalPipeLength = FormatSignificant(2, 2, totalLength);
+  m_detail.TotalPipeLength = formatSignificant(2, 2, totalLength);
 
   m_list[0].D_转输汇水面积_ha = 0;
   for (size_t k = 1; k < m_list.size(); ++k) {
@@ -220,7 +220,7 @@ void NetworkRun::accumulateAreas() {
     m_list[k].D_转输汇水面积_ha =
         up.D_本段汇水面积_ha + up.D_转输汇水面积_ha + up.D_支管汇水面积_ha;
   }
-  m_detail.TotalAreaNum = FormatSignificant(4, 2, totalArea);
+  m_detail.TotalAreaNum = formatSignificant(4, 2, totalArea);
 }
 
 // The default slope becomes the segment's own, so a later change of the default leaves it.
@@ -256,7 +256,7 @@ void NetworkRun::loadSegment(const TDetailCalcData &s, double t) {
   m_d.A_横管坡度 = s.D_坡度千分之;
   m_d.A_管道数量 = 1;
   m_d.A_管道材质 = material;
-  if (IsDitch(material)) {
+  if (isDitchMaterial(material)) {
     m_d.A_明沟粗糙系数 = s.D_粗糙系数;
     m_d.A_明沟宽_m = s.D_沟底宽_m;
     m_d.A_明沟水深_m = s.D_沟深度_m;
@@ -402,7 +402,7 @@ void NetworkRun::computeSegment(int k, double &t) {
   double qM3s = 0;
   double qM3h = 0;
   convertFlowUnits(qLs, qM3s, qM3h);
-  if (IsDitch(s.D_管道材质.trimmed()))
+  if (isDitchMaterial(s.D_管道材质.trimmed()))
     sizeDitch(s, qLs, name);
   else
     sizePipe(s, qM3s, name);
@@ -450,7 +450,7 @@ DetailNetworkOutcome NetworkRun::run() {
 
 } // namespace
 
-DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &detail,
+DetailNetworkOutcome calcDetailNetwork(CalcSession &session, DetailCalcState &detail,
                                        CalcInputs inputs) {
   return NetworkRun(session, detail, std::move(inputs)).run();
 }

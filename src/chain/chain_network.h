@@ -1,5 +1,5 @@
 #pragma once
-// The network calculation of the outdoor chain (CalcDetailNetwork): areas, mean runoff
+// The network calculation of the outdoor chain (calcDetailNetwork): areas, mean runoff
 // coefficients and durations accumulated down the chain, one intensity run of the session's
 // engine per segment with that segment's own P and t, the accumulated design flow, and the pipe
 // or ditch that carries it. 初算 chooses pipe diameters and ditch depths for the fixed slopes;
@@ -35,7 +35,7 @@ struct DetailNetworkOutcome {
 // The mode is the session's AllData.A_是复算. `inputs` are the main window's (t1 in
 // EditStormTime, the default slope in EditHengGuanPoDu, 按内径计算, province, city, the formula
 // choice); the calculation type is taken as the detailed calculation whatever it says.
-DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &detail,
+DetailNetworkOutcome calcDetailNetwork(CalcSession &session, DetailCalcState &detail,
                                        CalcInputs inputs);
 
 // The texts of the stops, the segment named as in the grid's first column.

@@ -71,7 +71,7 @@ int commandTable(CliSession &session, const Parsed &p) {
         value = i.iMmH;
       else if (unit == QLatin1String("mm"))
         value = i.iMmMin * i.t;
-      row += sep + (value == 0 ? QStringLiteral("0") : FormatSignificant(digits, 0, value));
+      row += sep + (value == 0 ? QStringLiteral("0") : formatSignificant(digits, 0, value));
     }
     out(row + u'\n');
   }

@@ -97,7 +97,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
   // The grid as the load showed it stays when the calculation ends in an error.
   QStringList grid = networkGrid(detail, in.calcByInner);
   session.state().AllData.A_是复算 = !p.flags.contains(QStringLiteral("--initial"));
-  const DetailNetworkOutcome outcome = CalcDetailNetwork(session.session(), detail, in);
+  const DetailNetworkOutcome outcome = calcDetailNetwork(session.session(), detail, in);
   if (outcome.refreshGrid)
     grid = networkGrid(detail, in.calcByInner);
   out(grid.join(u'\n') + u'\n');

@@ -54,7 +54,7 @@ struct DesignFlowInputs {
   double ditchWidth = 0;             // B, m
   double ditchRoughness = 0;         // n
   double ditchSideSlope = 0;         // m; 0 for rectangles
-  bool isDitch() const { return IsDitch(material); }
+  bool isDitch() const { return isDitchMaterial(material); }
   bool isRoof() const { return type == CalcType::RoofSingle || type == CalcType::RoofMulti; }
 };
 

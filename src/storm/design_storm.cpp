@@ -184,7 +184,7 @@ IntensityTable buildIntensityTable(CalcSession &session, const FormulaSource &so
 }
 
 QString formatTableValue(double value, int digits) {
-  return value == 0 ? QStringLiteral("0") : FormatSignificant(digits, 0, value);
+  return value == 0 ? QStringLiteral("0") : formatSignificant(digits, 0, value);
 }
 
 QString intensityTableText(const IntensityTable &table, QChar separator, int digits) {

@@ -18,7 +18,7 @@ QString intensityTableHeader(const IntensityTable &table, QChar separator);
 // The table as CSV: the place, each formula used with the return periods it serves, the unit, an
 // empty line, then the header row and one row per duration (empty cells stay empty). Fields are
 // quoted where they hold a comma or a quote. Lines end with CR LF.
-QString IntensityTableCsv(const IntensityTable &table, const FormulaSource &source, int digits);
+QString intensityExportCsv(const IntensityTable &table, const FormulaSource &source, int digits);
 
 // The table as tab-separated text for the clipboard: the header row and the rows.
 QString intensityTableClipboardText(const IntensityTable &table, int digits);

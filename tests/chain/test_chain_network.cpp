@@ -24,7 +24,7 @@ bool near(double actual, double expected) {
 
 DetailNetworkOutcome run(Fixture &f, bool recalc) {
   f.session.state().AllData.A_是复算 = recalc;
-  return CalcDetailNetwork(f.session, f.detail, f.inputs);
+  return calcDetailNetwork(f.session, f.detail, f.inputs);
 }
 
 } // namespace

@@ -100,7 +100,7 @@ private Q_SLOTS:
     QTest::addColumn<int>("edit");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("timeCaption");
-    QTest::addColumn<QString>("slopeCaption");
+    QTest::addColumn<QString>("shownSlopeCaption");
     QTest::addColumn<QString>("label");
 
     const QString pipe = QStringLiteral("铸铁管");
@@ -108,9 +108,9 @@ private Q_SLOTS:
     const QString slope = QStringLiteral("排出管坡度(‰)：");
     const auto row = [&](const char *name, int type, const QString &material, CalcEdit edit,
                          const QString &text, const QString &timeCaption,
-                         const QString &slopeCaption, const QString &label) {
-      QTest::newRow(name) << type << material << int(edit) << text << timeCaption << slopeCaption
-                          << label;
+                         const QString &shownSlopeCaption, const QString &label) {
+      QTest::newRow(name) << type << material << int(edit) << text << timeCaption
+                          << shownSlopeCaption << label;
     };
     const QString t = QStringLiteral("[降雨历时t(分钟)]");
     row("duration empty", 1, pipe, CalcEdit::EditStormTime, "", time, slope, t);
@@ -153,7 +153,7 @@ private Q_SLOTS:
     QFETCH(int, edit);
     QFETCH(QString, text);
     QFETCH(QString, timeCaption);
-    QFETCH(QString, slopeCaption);
+    QFETCH(QString, shownSlopeCaption);
     QFETCH(QString, label);
 
     Fixture fx(sampleCatalogue());
@@ -164,7 +164,7 @@ private Q_SLOTS:
     in.calcType = CalcType(type);
     in.pipeMaterial = material;
     in.btn_StormTimeCaption = timeCaption;
-    in.btn_HengGuanPoDuCaption = slopeCaption;
+    in.btn_HengGuanPoDuCaption = shownSlopeCaption;
     in.setText(CalcEdit(edit), text);
     const CalcOutcome out = fx.run(in);
 

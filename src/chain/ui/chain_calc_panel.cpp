@@ -299,7 +299,7 @@ DetailCheckCell DetailCalcPanel::checkCell(int index) const {
   StandardChecks::PipeKind pipe;
   const QString material = data.D_管道材质.trimmed();
   if (CalcSession *session = m_host.session ? m_host.session() : nullptr;
-      session && !IsDitch(material))
+      session && !isDitchMaterial(material))
     pipe = sessionPipeTypes(*session)(material);
   return detailGridCheckText(m_state.DetailCalcList, index, pipe);
 }
@@ -528,7 +528,7 @@ void DetailCalcPanel::CalcDetailNetwork(bool recalc) {
   session->state().AllData.A_是复算 = recalc;
   DetailNetworkOutcome out;
   try {
-    out = ::CalcDetailNetwork(*session, m_state, m_host.readInputs());
+    out = calcDetailNetwork(*session, m_state, m_host.readInputs());
   } catch (const std::exception &e) {
     out.status = DetailNetworkOutcome::Status::Failed;
     out.messageText = Messages::withErrorPrefix(errorMessage(e));

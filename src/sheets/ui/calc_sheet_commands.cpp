@@ -135,7 +135,7 @@ void CalcSheetCommands::mni_CalcSheetPdfClick() {
       return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
       path += QStringLiteral(".pdf");
-    WriteCalcSheetPdf(path, *sheet);
+    writeCalcSheetPdf(path, *sheet);
     FileDialogs::remember(FileDialogs::Kind::PdfSheet, path);
   } catch (const std::exception &e) {
     showError(Messages::withErrorPrefix(errorMessage(e)));
@@ -155,7 +155,7 @@ void CalcSheetCommands::mni_PrintCalcSheetClick() {
     // Printing into a PDF file goes through the sheet's own writer, whose text can be searched
     // and copied, on the pages the dialog chose.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-      WriteCalcSheetPdf(printer.outputFileName(), *sheet, printer.pageLayout());
+      writeCalcSheetPdf(printer.outputFileName(), *sheet, printer.pageLayout());
       return;
     }
     paintCalcSheet(printer, *sheet);

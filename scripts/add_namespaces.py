@@ -157,8 +157,35 @@ def namespace_clashes(src_files, edges):
     return found
 
 
+def hoist_late_includes(lines):
+    """Top-level #include lines that come after the first declaration move up to the others, so
+    that everything the file declares lands inside its namespace."""
+    first = next((i for i, line in enumerate(lines) if line.strip()
+                  and not line.lstrip().startswith(("#", "//"))), len(lines))
+    depth = 0
+    conditional = 0
+    late = []
+    for i, line in enumerate(lines):
+        directive = line.lstrip()
+        if directive.startswith(("#if", "#ifdef", "#ifndef")):
+            conditional += 1
+        elif directive.startswith("#endif"):
+            conditional -= 1
+        if i > first and depth == 0 and conditional == 0 and INCLUDE.match(line) \
+                and not INCLUDE.match(line).group(1).endswith(".moc"):
+            late.append(i)
+        depth += line.count("{") - line.count("}")
+    if not late:
+        return lines
+    moved = [lines[i] for i in late]
+    rest = [line for i, line in enumerate(lines) if i not in set(late)]
+    at = last_include_line(rest[:first])
+    return rest[:at] + moved + rest[at:]
+
+
 def wrap(path, sub, edges, owner, functions):
     lines = qualify_global_calls(path.read_text(encoding="utf-8"), functions).split("\n")
+    lines = hoist_late_includes(lines)
     at = last_include_line(lines)
     head, body = lines[:at], lines[at:]
     forwards = []

@@ -61,7 +61,7 @@ public:
   // 初算 of the chain; false when it did not finish.
   bool calculate(DetailCalcState &chain) const {
     session->state().AllData.A_是复算 = false;
-    return CalcDetailNetwork(*session, chain, inputs()).status ==
+    return calcDetailNetwork(*session, chain, inputs()).status ==
            DetailNetworkOutcome::Status::Finished;
   }
 };

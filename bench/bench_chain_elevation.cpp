@@ -22,7 +22,7 @@ DetailCalcState computedChain(int n) {
   BenchChain &f = fixture();
   DetailCalcState chain = f.chain(n);
   f.session->state().AllData.A_是复算 = false;
-  if (CalcDetailNetwork(*f.session, chain, f.inputs()).status !=
+  if (calcDetailNetwork(*f.session, chain, f.inputs()).status !=
       DetailNetworkOutcome::Status::Finished)
     return {};
   double ground = 100;

@@ -29,7 +29,7 @@ public:
     in.pipeMaterial =
         material.isEmpty() ? pipes[defaultMaterialPosition(type) - 1].pipeName : material;
     in.calcByInner = true;
-    in.btn_HengGuanPoDuCaption = SlopeCaption(type, material.contains(QStringLiteral("沟")));
+    in.btn_HengGuanPoDuCaption = slopeCaption(type, material.contains(QStringLiteral("沟")));
     in.province = QStringLiteral("北京");
     in.city = QStringLiteral("北京");
     return in;

@@ -11,6 +11,9 @@
                                               the same with the globs read from FILE, one a line
 
   scripts/rename_functions.py --types LIST    the same for class names
+  scripts/rename_functions.py --finish LIST   finish renames already made: rename what still
+                                              uses an old name (work merged after the rename)
+                                              although the new name exists by now
 
 LIST holds one name a line, `OldName` (the new name is the old one with its first letter, or its
 leading run of capitals before a lower-case letter, made lower case: FindPipeSlope ->
@@ -67,6 +70,8 @@ def main():
     parser.add_argument("--dry-run", action="store_true")
     parser.add_argument("--types", action="store_true",
                         help="the names are classes: a type declaration of the name is expected")
+    parser.add_argument("--finish", action="store_true",
+                        help="the new names exist already: rename the old names left over")
     parser.add_argument("--skip", action="append", default=[], metavar="GLOB")
     parser.add_argument("--skip-from", metavar="FILE",
                         help="globs as --skip takes them, one a line")
@@ -86,12 +91,14 @@ def main():
         clash = re.compile(r"(?:\.|->)[ \t]*" + re.escape(old) + r"\b|\b(?:struct|class|enum(?:\s+class)?)\s+"
                            + re.escape(old) + r"\b")
         if not files:
-            refused.append((old, "not found"))
+            if not args.finish:
+                refused.append((old, "not found"))
             continue
         if not args.types and any(clash.search(texts[p]) for p in files):
             refused.append((old, "also a member or a type name"))
             continue
-        if any(re.search(r"\b" + re.escape(new) + r"\b", t) for t in texts.values()):
+        if not args.finish and any(re.search(r"\b" + re.escape(new) + r"\b", t)
+                                   for t in texts.values()):
             refused.append((old, f"{new} exists already"))
             continue
         if any(fnmatch.fnmatch(r, g) for r in rel for g in args.skip):

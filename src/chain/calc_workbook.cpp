@@ -712,7 +712,7 @@ QStringList calcWorkbookCheckRow(const DetailCalcState &chain, int index, const 
   const TDetailCalcData &s = list[size_t(index)];
   const QString material = s.D_管道材质.trimmed();
   const StandardChecks::PipeKind pipe =
-      IsDitch(material) || !pipeTypeOf ? StandardChecks::PipeKind() : pipeTypeOf(material);
+      isDitchMaterial(material) || !pipeTypeOf ? StandardChecks::PipeKind() : pipeTypeOf(material);
   const DetailCheckCell check = detailGridCheckText(list, index, pipe);
   // A segment without a branch shows 0 for it, so that its flow adds up on the sheet as well.
   const bool branch = !isDetailZero(s.D_支管汇水面积_ha);

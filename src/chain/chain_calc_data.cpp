@@ -25,11 +25,11 @@ bool DetailCalcState::HasBranchArea() const {
 }
 
 QString DetailCalcState::totalPipeLengthText() const {
-  return totalsSet ? FormatSignificant(2, 2, totalPipeLength_m) : QStringLiteral("0.00");
+  return totalsSet ? formatSignificant(2, 2, totalPipeLength_m) : QStringLiteral("0.00");
 }
 
 QString DetailCalcState::totalAreaText() const {
-  return totalsSet ? FormatSignificant(4, 2, totalArea_ha) : QStringLiteral("0.0000");
+  return totalsSet ? formatSignificant(4, 2, totalArea_ha) : QStringLiteral("0.0000");
 }
 
 QString DetailCalcState::shownTotalLength() const {

@@ -14,14 +14,15 @@ QString detailGridCheckHeader() {
 bool isDetailSegmentCalculated(const TDetailCalcData &d) {
   if (isDetailZero(d.D_流速_ms))
     return false;
-  return IsDitch(d.D_管道材质.trimmed()) ? !isDetailZero(d.D_沟深度_m) : !isDetailZero(d.D_管径mm);
+  return isDitchMaterial(d.D_管道材质.trimmed()) ? !isDetailZero(d.D_沟深度_m)
+                                                 : !isDetailZero(d.D_管径mm);
 }
 
 namespace {
 
 // A calculated pipe segment (not a ditch).
 bool isCalculatedPipe(const TDetailCalcData &d) {
-  return !IsDitch(d.D_管道材质.trimmed()) && isDetailSegmentCalculated(d);
+  return !isDitchMaterial(d.D_管道材质.trimmed()) && isDetailSegmentCalculated(d);
 }
 
 // The water depth the design flow needs in the segment's ditch section; negative when no depth
@@ -39,7 +40,7 @@ ItemCheck checkSegmentSection(const std::vector<TDetailCalcData> &chain, int ind
   const TDetailCalcData &d = chain[static_cast<std::size_t>(index)];
   const QString material = d.D_管道材质.trimmed();
   const QString segment = QStringLiteral("管段") + segmentName(index) + u' ';
-  if (IsDitch(material)) {
+  if (isDitchMaterial(material)) {
     const QString subject = segment + ditchSubject(material);
     if (!isDetailSegmentCalculated(d))
       return notSized(subject);
@@ -140,7 +141,8 @@ QString detailCheckBlock(const DetailCalcState &detail, const PipeTypeLookup &pi
   const auto &list = detail.DetailCalcList;
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
     const QString material = list[i].D_管道材质.trimmed();
-    const PipeKind pipe = IsDitch(material) || !pipeTypeOf ? PipeKind() : pipeTypeOf(material);
+    const PipeKind pipe =
+        isDitchMaterial(material) || !pipeTypeOf ? PipeKind() : pipeTypeOf(material);
     text += detailSegmentCheckText(list, i, pipe);
   }
   // Cover, drops and depths of the whole chain, where it has elevations.

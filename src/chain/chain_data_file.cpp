@@ -303,11 +303,11 @@ void upgradeFrom110(QStringList &lines, bool from100) {
     const QString material = entry(15, k);
     const QString diameter = entry(16, k);
     const QString inner = entry(17, k);
-    if (IsDitch(material)) {
+    if (isDitchMaterial(material)) {
       const qsizetype at = material.indexOf(QStringLiteral(" n="));
       f << (at < 0 ? material : material.left(at));
       // The roughness runs to the next blank: a trapezoid's cell goes on with " m=".
-      f << ExtractBetween(material, QStringLiteral("n="), QStringLiteral(" "));
+      f << extractBetween(material, QStringLiteral("n="), QStringLiteral(" "));
       f << cellNumber(diameter);
       if (inner.trimmed().isEmpty()) {
         f << QStringLiteral("0");
@@ -316,7 +316,7 @@ void upgradeFrom110(QStringList &lines, bool from100) {
         f << (times < 0 ? inner : inner.mid(times + 1));
       }
       f << (isTrapezoidDitch(material)
-                ? ExtractBetween(material, QStringLiteral("m="), QStringLiteral(" "))
+                ? extractBetween(material, QStringLiteral("m="), QStringLiteral(" "))
                 : QStringLiteral("0"));
       f << QString() << QStringLiteral("0") << QStringLiteral("0");
     } else {
@@ -484,11 +484,11 @@ DetailFileLoad readDetailDataLines(QStringList lines) {
     }
     load.province = r.value(named, Name::Province);
     load.city = r.value(named, Name::City);
-    load.repeatYear = FormatSignificant(2, 2, r.number(named, Name::RepeatYear));
-    load.stormTime = FormatSignificant(2, 2, r.number(named, Name::StormTime));
+    load.repeatYear = formatSignificant(2, 2, r.number(named, Name::RepeatYear));
+    load.stormTime = formatSignificant(2, 2, r.number(named, Name::StormTime));
     load.pipeMaterial = r.value(named, Name::PipeMaterial);
     load.calcByInner = r.boolean(named, Name::CalcByInner);
-    load.defaultSlope = FormatSignificant(3, 2, r.number(named, Name::DefaultSlope));
+    load.defaultSlope = formatSignificant(3, 2, r.number(named, Name::DefaultSlope));
     const bool withGround = version == QStringLiteral("1.40");
     if (withGround) {
       ChainElevationSettings &e = load.elevation;

@@ -24,7 +24,7 @@ QString manhole(int node) {
 }
 
 bool isDitchSegment(const TDetailCalcData &d) {
-  return IsDitch(d.D_管道材质.trimmed());
+  return isDitchMaterial(d.D_管道材质.trimmed());
 }
 
 // The inside height the hydraulics used: a pipe's calculation diameter (inner or nominal), a

@@ -6,7 +6,7 @@ namespace {
 
 // n decimals, more until two significant characters show.
 QString fixed(double value, int decimals) {
-  return FormatSignificant(decimals, 2, value);
+  return formatSignificant(decimals, 2, value);
 }
 
 QString generalOrEmpty(double value) {
@@ -142,7 +142,7 @@ QString detailCellText(const TDetailCalcData &d, DetailColumn::Id column, bool c
   }
   case CellFormat::Material: {
     const QString &material = d.D_管道材质;
-    if (!IsDitch(material))
+    if (!isDitchMaterial(material))
       return material;
     QString kind =
         QStringLiteral("%1 n=%2").arg(material, QString::number(d.D_粗糙系数, 'f', spec.decimals));
@@ -151,11 +151,11 @@ QString detailCellText(const TDetailCalcData &d, DetailColumn::Id column, bool c
     return kind;
   }
   case CellFormat::Diameter:
-    if (IsDitch(d.D_管道材质))
+    if (isDitchMaterial(d.D_管道材质))
       return QString::number(d.D_沟底宽_m, 'f', spec.decimals);
     return isDetailZero(d.D_管径mm) ? QString() : d.D_管径前缀 + formatGeneral(d.D_管径mm);
   case CellFormat::InnerDiameter:
-    if (IsDitch(d.D_管道材质))
+    if (isDitchMaterial(d.D_管道材质))
       return isDetailZero(d.D_沟深度_m)
                  ? QString()
                  : QString::number(d.D_沟底宽_m, 'f', spec.decimals) + QChar(0x00D7) +
@@ -197,7 +197,7 @@ std::array<int, DetailGridColumns> detailGridColumnWidths(bool haveSubArea,
   return widths;
 }
 
-QString ExtractBetween(const QString &text, const QString &start, const QString &end) {
+QString extractBetween(const QString &text, const QString &start, const QString &end) {
   qsizetype from = 0;
   if (!start.isEmpty()) {
     const qsizetype at = text.indexOf(start);

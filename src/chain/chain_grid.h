@@ -1,7 +1,7 @@
 #pragma once
 // The texts of the segment grid SG_DetailCalc, without widgets: the column schema, headers, the
 // cells of one row and the column widths. The modify dialog reads the material, diameter and
-// inner-diameter cells back (ExtractBetween), and so did the data files of version 1.10, so their
+// inner-diameter cells back (extractBetween), and so did the data files of version 1.10, so their
 // form — "n=", " m=", "×" (U+00D7) — is part of what this file promises.
 #include "chain/chain_calc_data.h"
 #include "common/number_format.h"
@@ -126,4 +126,4 @@ std::array<int, DetailGridColumns> detailGridColumnWidths(bool haveSubArea,
 // The part of `text` after the first `start` (from the beginning when `start` is empty) up to the
 // first `end` after it (to the end when `end` is empty or missing). A missing start marker gives
 // an empty text: there is nothing to read back.
-QString ExtractBetween(const QString &text, const QString &start, const QString &end);
+QString extractBetween(const QString &text, const QString &start, const QString &end);

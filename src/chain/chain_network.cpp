@@ -239,7 +239,7 @@ private:
 
   // The chosen record, or the formula made for P.
   SegmentIntensity fromChoice(const FormulaChoice &choice, double P, double t) {
-    if (choice.reason == ChoiceReason::conditionHolds && choice.index &&
+    if (choice.reason == ChoiceReason::ConditionHolds && choice.index &&
         *choice.index < m_formulas.size())
       return fromRecord(*m_formulas[*choice.index], P, t);
     return fromFormula(*choice.formula, P, t);
@@ -252,7 +252,7 @@ private:
 
   SegmentIntensity interpolated(double P, double t) {
     const FormulaChoice choice = chooseFormula(AutoChoiceKind::Interpolated, m_formulas, P, t);
-    if (choice.reason != ChoiceReason::conditionHolds) {
+    if (choice.reason != ChoiceReason::ConditionHolds) {
       if (choice.reason == ChoiceReason::TooFewToInterpolate)
         throw AppError(QStringLiteral("插值法至少需要两个公式，%1-%2只有%3个")
                            .arg(m_province, m_city, QString::number(choice.formulaCount)));
@@ -603,7 +603,7 @@ void NetworkRun::computeChain(int chain, double t1, DetailNetworkOutcome &out) {
     double qM3s = 0;
     double qM3h = 0;
     convertFlowUnits(qLs, qM3s, qM3h);
-    if (IsDitch(s.D_管道材质.trimmed()))
+    if (isDitchMaterial(s.D_管道材质.trimmed()))
       sizeDitch(s, qLs, name);
     else
       sizePipe(s, qM3s, name);
@@ -724,7 +724,7 @@ DetailNetworkOutcome runChains(CalcSession &session, const std::vector<ChainRunP
   return NetworkRun(session, parts, std::move(inputs), pass).run();
 }
 
-DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &detail,
+DetailNetworkOutcome calcDetailNetwork(CalcSession &session, DetailCalcState &detail,
                                        CalcInputs inputs, ChainPass pass) {
   DetailNetworkOutcome out =
       runChains(session, {ChainRunPart{&detail, {}, -1, 0}}, std::move(inputs), pass);
@@ -733,9 +733,9 @@ DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &de
   return out;
 }
 
-DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &detail,
+DetailNetworkOutcome calcDetailNetwork(CalcSession &session, DetailCalcState &detail,
                                        CalcInputs inputs) {
-  return CalcDetailNetwork(session, detail, std::move(inputs),
+  return calcDetailNetwork(session, detail, std::move(inputs),
                            session.state().AllData.A_是复算 ? ChainPass::Recalc
                                                             : ChainPass::Initial);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The network calculation of the outdoor chain (CalcDetailNetwork): areas, mean runoff
+// The network calculation of the outdoor chain (calcDetailNetwork): areas, mean runoff
 // coefficients and durations accumulated down the chain, the intensity of each segment at its
 // own P and t (engine/intensity.h, the city's formulas and rules as the session lists them), the
 // accumulated design flow, and the pipe or ditch that carries it. 初算 chooses pipe diameters
@@ -48,10 +48,10 @@ enum class ChainPass {
 // 按内径计算, province, city, the formula choice); the calculation type is taken as the detailed
 // calculation whatever it says. The session gives the city's formulas, the formula selected in
 // its list and the pipe catalogue; nothing of it is changed.
-DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &detail,
+DetailNetworkOutcome calcDetailNetwork(CalcSession &session, DetailCalcState &detail,
                                        CalcInputs inputs, ChainPass pass);
 // The same with the pass the session's AllData.A_是复算 names.
-DetailNetworkOutcome CalcDetailNetwork(CalcSession &session, DetailCalcState &detail,
+DetailNetworkOutcome calcDetailNetwork(CalcSession &session, DetailCalcState &detail,
                                        CalcInputs inputs);
 
 // One chain of a run of several: its segments, its name for the messages (empty for a lone chain:

@@ -68,7 +68,7 @@ QString segmentValueProblem(SegmentField field, double value, bool required) {
 }
 
 std::optional<QString> segmentProblem(const TDetailCalcData &d) {
-  const bool ditch = IsDitch(d.D_管道材质);
+  const bool ditch = isDitchMaterial(d.D_管道材质);
   const bool trapezoid = ditch && isTrapezoidDitch(d.D_管道材质);
   const bool branch = d.D_支管汇水面积_ha > 0;
   struct Rule {

@@ -8,7 +8,7 @@ using namespace StandardChecks;
 namespace {
 
 bool isCalculatedPipe(const TDetailCalcData &d) {
-  return !IsDitch(d.D_管道材质.trimmed()) && isDetailSegmentCalculated(d);
+  return !isDitchMaterial(d.D_管道材质.trimmed()) && isDetailSegmentCalculated(d);
 }
 
 // The branch's last segment and the segment of the receiving chain below the junction manhole.
@@ -54,8 +54,8 @@ QString networkJunctionCheckBlock(const ChainNetwork &network, const PipeTypeLoo
     const NetworkChain &branch = network.chains[size_t(c)];
     const NetworkChain &receiving = network.chains[size_t(branch.junction->chain)];
     const auto subject = [](const TDetailCalcData &d) {
-      return IsDitch(d.D_管道材质.trimmed()) ? ditchSubject(d.D_管道材质.trimmed())
-                                             : pipeSubject(d.D_管径前缀, d.D_管径mm);
+      return isDitchMaterial(d.D_管道材质.trimmed()) ? ditchSubject(d.D_管道材质.trimmed())
+                                                     : pipeSubject(d.D_管径前缀, d.D_管径mm);
     };
     QString line = QStringLiteral("  %1：%2 %3 %4 接入 %5 %6 %7：")
                        .arg(network.junctionText(c), branch.name,

@@ -63,7 +63,7 @@ struct Node {
 // an open ditch's water depth with its freeboard.
 double sectionHeight(const TDetailCalcData &s) {
   const QString material = s.D_管道材质.trimmed();
-  if (!IsDitch(material))
+  if (!isDitchMaterial(material))
     return s.D_内径mm / 1000;
   return s.D_沟深度_m + (isOpenDitch(material) ? OpenDitchFreeboard : 0);
 }
@@ -136,7 +136,7 @@ private:
         const QString material = s.D_管道材质.trimmed();
         if (!(sectionHeight(s) > 0))
           throw AppError(where(c, k) + QStringLiteral("没有管径或沟深，请先初算"));
-        if (IsDitch(material)) {
+        if (isDitchMaterial(material)) {
           if (!(s.D_粗糙系数 > 0))
             throw AppError(where(c, k) + QStringLiteral("的粗糙系数应大于0"));
         } else if (!(roughness(s) > 0)) {
@@ -147,7 +147,7 @@ private:
 
   double roughness(const TDetailCalcData &s) const {
     const QString material = s.D_管道材质.trimmed();
-    if (IsDitch(material))
+    if (isDitchMaterial(material))
       return s.D_粗糙系数;
     return m.pipeRoughness ? m.pipeRoughness(material) : 0;
   }
@@ -422,7 +422,7 @@ private:
                         .arg(id, node(c, k).id, node(c, k + 1).id, num(s.D_管段长度_m, 3),
                              num(roughness(s), 4), num(in, 3), num(outOffset, 3));
         const QString material = s.D_管道材质.trimmed();
-        if (!IsDitch(material))
+        if (!isDitchMaterial(material))
           sections += QStringLiteral("%1 CIRCULAR %2 0 0 0 1\n").arg(id, num(s.D_内径mm / 1000, 3));
         else if (isTrapezoidDitch(material))
           sections +=

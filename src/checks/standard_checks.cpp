@@ -61,8 +61,8 @@ QString R(int decimals, double value) {
 // smaller value equal to a larger one.
 std::pair<QString, QString> flowTexts(double smaller, double larger) {
   for (int decimals = 2; decimals <= 6; ++decimals) {
-    const QString a = FormatSignificant(decimals, 2, smaller);
-    const QString b = FormatSignificant(decimals, 2, larger);
+    const QString a = formatSignificant(decimals, 2, smaller);
+    const QString b = formatSignificant(decimals, 2, larger);
     if (a != b || decimals == 6)
       return {a, b};
   }
@@ -348,8 +348,8 @@ ItemCheck checkDitch(const QString &subject, const Ditch &ditch) {
   if (ditch.designFlowLs > 0) {
     const QString shortfall = ditch.neededDepth > 0
                                   ? QStringLiteral("所需有效水深%1m 大于沟深%2m")
-                                        .arg(FormatSignificant(3, 2, ditch.neededDepth),
-                                             FormatSignificant(3, 2, ditch.waterDepth))
+                                        .arg(formatSignificant(3, 2, ditch.neededDepth),
+                                             formatSignificant(3, 2, ditch.waterDepth))
                                   : QStringLiteral("沟宽、沟深或坡度不足");
     add(item, checkCapacity(ditch.capacityLs, ditch.designFlowLs, shortfall));
   }

@@ -42,13 +42,14 @@ int commandCalc(CliSession &session, const Parsed &p) {
       outcome.status == CalcOutcome::Status::Failed)
     throw InputError{outcome.messageText};
   // A run that found no formula is no success, though nothing failed in it.
-  if (!outcome.intensityComputed)
+  if (!outcome.intensity)
     throw InputError{Messages::ErrorPrefix + CalcMessages::NoFormula};
   if (!pdfPath.isEmpty()) {
     // The text was aligned in terminal columns: the sheet sets it in the monospaced face.
+    const QStringList formulaLines =
+        sheetFormulaLines(in.province, in.city, &outcome.intensity->formula);
     Drawing::writeCalcSheetPdf(pdfPath, textCalcSheet(pdfTitle(p), textSheetHeading(type),
-                                                      sheetFormulaLines(session.state()),
-                                                      outcome.memoText, true));
+                                                      formulaLines, outcome.memoText, true));
   }
   return 0;
 }

@@ -34,7 +34,7 @@ CalcInputs windowInputs(CliSession &session, CalcType type, const QString &mater
     in.pipeMaterial = names[position - 1];
   if (!material.isEmpty() && !names.contains(material))
     throw InputError{Messages::ErrorPrefix + QStringLiteral("没有这种管道材质：") + material};
-  in.btn_HengGuanPoDuCaption = SlopeCaption(type, IsDitch(in.pipeMaterial));
+  in.btn_HengGuanPoDuCaption = slopeCaption(type, isDitchMaterial(in.pipeMaterial));
   return in;
 }
 

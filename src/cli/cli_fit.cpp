@@ -179,10 +179,10 @@ QList<QList<double>> catalogueIntensities(CliSession &session, const FitOptions 
         throw AppError(outcome.balloonText);
       if (outcome.status != CalcOutcome::Status::Finished)
         throw AppError(outcome.messageText);
-      if (!outcome.intensityComputed)
+      if (!outcome.intensity)
         throw AppError(Messages::ErrorPrefix + QStringLiteral("没有对应的公式（P=%1，t=%2）")
                                                    .arg(in.EditRepeatYear, in.EditStormTime));
-      column.append(session.state().AllData.A_暴雨强度_MmMin);
+      column.append(outcome.intensity->iMmMin);
       if (const TFormulaObject *f = session.state().CurrentFormula) {
         if (!formulas.contains(f->A_显示公式))
           formulas.append(f->A_显示公式);

@@ -36,14 +36,14 @@ int commandIntensity(CliSession &session, const Parsed &p) {
   const CalcOutcome outcome = check(session.run(
       intensityInputs(session, p, p.values[QStringLiteral("--P")], p.values[QStringLiteral("--t")]),
       false));
-  if (!outcome.intensityComputed)
+  if (!outcome.intensity)
     throw InputError{Messages::ErrorPrefix + QStringLiteral("没有对应的公式")};
-  const TAllData &d = session.state().AllData;
-  const TFormulaObject *f = session.state().CurrentFormula;
-  out(QStringLiteral("q\t") + formatGeneral(d.A_暴雨强度_LSha) + u'\n');
-  out(QStringLiteral("i_mmmin\t") + formatGeneral(d.A_暴雨强度_MmMin) + u'\n');
-  out(QStringLiteral("i_mmh\t") + formatGeneral(d.A_暴雨强度_MmH) + u'\n');
-  out(QStringLiteral("formula\t") + (f ? f->A_显示公式 : QString()) + u'\n');
+  const Intensity &i = *outcome.intensity;
+  out(QStringLiteral("q\t") + formatGeneral(i.q) + u'\n');
+  out(QStringLiteral("i_mmmin\t") + formatGeneral(i.iMmMin) + u'\n');
+  out(QStringLiteral("i_mmh\t") + formatGeneral(i.iMmH) + u'\n');
+  // A value read from the city's table came from no formula.
+  out(QStringLiteral("formula\t") + i.formula.A_显示公式 + u'\n');
   out(QStringLiteral("entry\t") + entryText(session) + u'\n');
   for (const QString &warning : rangeWarnings(outcome))
     err(warning + u'\n');
@@ -77,18 +77,18 @@ int commandTable(CliSession &session, const Parsed &p) {
       // Every cell starts from the list as the window left it after the city change.
       session.state().FormulaList.selected = selected;
       const CalcOutcome outcome = check(session.run(intensityInputs(session, p, P, t), false));
-      if (!outcome.intensityComputed)
+      if (!outcome.intensity)
         throw InputError{Messages::ErrorPrefix +
                          QStringLiteral("没有对应的公式（P=%1，t=%2）").arg(P, t)};
-      const TAllData &d = session.state().AllData;
-      double value = d.A_暴雨强度_LSha;
+      const Intensity &i = *outcome.intensity;
+      double value = i.q;
       if (unit == QLatin1String("mmmin"))
-        value = d.A_暴雨强度_MmMin;
+        value = i.iMmMin;
       else if (unit == QLatin1String("mmh"))
-        value = d.A_暴雨强度_MmH;
+        value = i.iMmH;
       else if (unit == QLatin1String("mm"))
-        value = d.A_暴雨强度_MmMin * d.A_降雨历时;
-      row += sep + (value == 0 ? QStringLiteral("0") : FormatSignificant(digits, 0, value));
+        value = i.iMmMin * i.t;
+      row += sep + (value == 0 ? QStringLiteral("0") : formatSignificant(digits, 0, value));
       const QStringList cellWarnings = rangeWarnings(outcome);
       // The CSV stays numbers only: the program's own fit and spreadsheets read it back.
       if (!cellWarnings.isEmpty() && sep != u',')

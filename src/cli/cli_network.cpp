@@ -218,8 +218,8 @@ int networkProject(CliSession &session, const Parsed &p, ChainNetwork &network,
           .arg(network.chains.size())
           .arg(network.segmentCount()));
   out(QStringLiteral("管网管(沟)总长(不含支管)\t") +
-      FormatSignificant(2, 2, network.totalPipeLength()) + u'\n');
-  out(QStringLiteral("管网总汇水面积\t") + FormatSignificant(4, 2, network.totalArea()) + u'\n');
+      formatSignificant(2, 2, network.totalPipeLength()) + u'\n');
+  out(QStringLiteral("管网总汇水面积\t") + formatSignificant(4, 2, network.totalArea()) + u'\n');
   out(QStringLiteral("接入规则\t") + NetworkTexts::JunctionRule + u'\n');
   if (outcome.balloonEdit)
     throw InputError{outcome.balloonText};
@@ -301,7 +301,7 @@ int commandNetwork(CliSession &session, const Parsed &p) {
   detail.elevation = networkLoad.network.chains.front().state.elevation;
   const ChainPass pass =
       p.flags.contains(QStringLiteral("--initial")) ? ChainPass::Initial : ChainPass::Recalc;
-  const DetailNetworkOutcome outcome = CalcDetailNetwork(session.session(), detail, in, pass);
+  const DetailNetworkOutcome outcome = calcDetailNetwork(session.session(), detail, in, pass);
   if (outcome.refreshGrid) {
     printNetworkGrid(detail, in.calcByInner);
   } else {

@@ -161,7 +161,7 @@ int countSignificantChars(const QString &text) {
   return 0;
 }
 
-QString FormatSignificant(int decimals, int minimumSignificant, double value) {
+QString formatSignificant(int decimals, int minimumSignificant, double value) {
   if (value == 0)
     return QStringLiteral("0");
   if (!std::isfinite(value))
@@ -180,7 +180,7 @@ QString FormatSignificant(int decimals, int minimumSignificant, double value) {
 
 double roundSignificant(int decimals, int minimumSignificant, double value) {
   double result = 0;
-  parseNumber(FormatSignificant(decimals, minimumSignificant, value), result);
+  parseNumber(formatSignificant(decimals, minimumSignificant, value), result);
   return result;
 }
 
@@ -266,7 +266,7 @@ double requireNumber(const QString &text) {
   return value;
 }
 
-QString PadToWidth(const QString &text, int width, QChar fill, const TextWidthMeasurer &measure) {
+QString padToWidth(const QString &text, int width, QChar fill, const TextWidthMeasurer &measure) {
   QString out = text;
   if (!measure)
     return out;

@@ -8,16 +8,16 @@
 #include <functional>
 
 // The program's own number routines, under the names the calculation texts are described with.
-//  - FormatSignificant / roundSignificant: at least d decimals, more until m significant
+//  - formatSignificant / roundSignificant: at least d decimals, more until m significant
 //    characters show;
 //  - countSignificantChars: the characters from the first one that is neither "0" nor "." to the
 //    end;
-//  - PadToWidth: fills a text up to a pixel width measured by the caller's font.
-QString FormatSignificant(int decimals, int minimumSignificant, double value);
+//  - padToWidth: fills a text up to a pixel width measured by the caller's font.
+QString formatSignificant(int decimals, int minimumSignificant, double value);
 double roundSignificant(int decimals, int minimumSignificant, double value);
 int countSignificantChars(const QString &text);
 using TextWidthMeasurer = std::function<int(const QString &)>;
-QString PadToWidth(const QString &text, int width, QChar fill, const TextWidthMeasurer &measure);
+QString padToWidth(const QString &text, int width, QChar fill, const TextWidthMeasurer &measure);
 
 // Helpers of our own that the routines above and their callers share.
 //  - formatGeneral: the general format (at most 15 significant digits, no trailing zeros, fixed
@@ -38,6 +38,6 @@ QString formatPlainDecimal(double value);
 bool parseNumber(const QString &text, double &value);
 double requireNumber(const QString &text);
 
-// The width of a text on a terminal, for PadToWidth where there is no font: 6 "pixels" a column,
+// The width of a text on a terminal, for padToWidth where there is no font: 6 "pixels" a column,
 // a CJK character two columns. linsuan-cli aligns its calculation texts with it.
 int terminalTextWidth(const QString &text);

@@ -106,16 +106,16 @@ void writeParameters(CalcTextWriter &w, const DesignFlowInputs &in) {
     w.line(QStringLiteral("        粗糙系数 = %1").arg(g(in.ditchRoughness)));
 }
 
-void writeFlow(CalcTextWriter &w, const DesignFlowInputs &in, const RainIntensity &rain,
+void writeFlow(CalcTextWriter &w, const DesignFlowInputs &in, const Intensity &rain,
                const DesignFlow &flow) {
   const Catchment &c = in.catchment;
   w.line();
   w.line(QStringLiteral("[流量计算]"));
   w.line(QStringLiteral("      暴雨强度 q = %1(L/S.ha) = %2(mm/H)")
-             .arg(R(3, 2, rain.qLsha), R(0, 2, rain.iMmPerHour)));
+             .arg(R(3, 2, rain.q), R(0, 2, rain.iMmH)));
   w.line(QStringLiteral("      总雨水流量Q = K*ψ*q*F/10000"));
   w.line(QStringLiteral("      = %1*%2*%3*%4/10000")
-             .arg(g(c.correction), g(c.runoff), R(3, 2, rain.qLsha), g(c.areaM2)) +
+             .arg(g(c.correction), g(c.runoff), R(3, 2, rain.q), g(c.areaM2)) +
          QStringLiteral(" = %1(L/s)").arg(R(2, 2, flow.total.ls())));
   w.line(QStringLiteral("      单雨水管(沟)流量 = Q/n") +
          QStringLiteral(" = %1/%2").arg(R(2, 2, flow.total.ls()), g(c.count)) +
@@ -170,9 +170,8 @@ DesignFlowSizing sizeDesignFlow(const DesignFlowInputs &in, Flow perPipe, Formul
   return sized;
 }
 
-QString designFlowText(const DesignFlowInputs &in, const RainIntensity &rain,
-                       const DesignFlow &flow, const DesignFlowSizing &sized,
-                       const TextWidthMeasurer &measure) {
+QString designFlowText(const DesignFlowInputs &in, const Intensity &rain, const DesignFlow &flow,
+                       const DesignFlowSizing &sized, const TextWidthMeasurer &measure) {
   QString text;
   CalcTextWriter w(text, measure);
   writeParameters(w, in);

@@ -1,8 +1,8 @@
 #pragma once
 // The design flow and the sizing after the intensity, for the roof types and the outdoor
 // estimate, as values:
-//  - designFlow: the intensity q and the catchment give the unit flow k·ψ·q, the total flow Q
-//    and the flow per pipe or ditch Q/n;
+//  - designFlow: the intensity q (the engine's Intensity) and the catchment give the unit flow
+//    k·ψ·q, the total flow Q and the flow per pipe or ditch Q/n;
 //  - sizeDesignFlow: that flow and the pipe or ditch inputs give the standpipe (Table_G), the
 //    suspended pipe (fill 0.8) and the outfall pipe or ditch;
 //  - designFlowText: the inputs and results give the sizing part of the calculation text.
@@ -11,6 +11,7 @@
 // with AppError before anything is sized; database errors propagate as AppError. Nothing here
 // keeps state between calls.
 #include "common/number_format.h"
+#include "engine/intensity.h"
 #include "engine/storm_calc_state.h"
 #include "hydraulics/ditch_hydraulics.h"
 #include "hydraulics/flow.h"
@@ -29,13 +30,6 @@ struct Catchment {
   double runoff = 0;     // ψ
   double correction = 1; // k
   double count = 1;      // n parallel pipes or ditches
-};
-
-// The rain the flow is worked out from: q in L/(s·ha), and i in mm/h as the text shows it (it
-// comes from the formula's own unit, so it is passed rather than derived from q).
-struct RainIntensity {
-  double qLsha = 0;
-  double iMmPerHour = 0;
 };
 
 struct DesignFlow {
@@ -60,7 +54,7 @@ struct DesignFlowInputs {
   double ditchWidth = 0;             // B, m
   double ditchRoughness = 0;         // n
   double ditchSideSlope = 0;         // m; 0 for rectangles
-  bool isDitch() const { return IsDitch(material); }
+  bool isDitch() const { return isDitchMaterial(material); }
   bool isRoof() const { return type == CalcType::RoofSingle || type == CalcType::RoofMulti; }
 };
 
@@ -81,6 +75,8 @@ DesignFlowSizing sizeDesignFlow(const DesignFlowInputs &inputs, Flow perPipe,
 
 // The sizing part of the calculation text, lines ending with CR LF; `measure` is the memo
 // font's text width, for the aligned result lines.
-QString designFlowText(const DesignFlowInputs &inputs, const RainIntensity &rain,
+// The intensity is the engine's answer: q in L/(s·ha), and i in mm/h as the text shows it (it
+// comes from the formula's own unit, so it is taken as found rather than derived from q).
+QString designFlowText(const DesignFlowInputs &inputs, const Intensity &rain,
                        const DesignFlow &flow, const DesignFlowSizing &sizing,
                        const TextWidthMeasurer &measure);

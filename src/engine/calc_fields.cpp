@@ -95,7 +95,7 @@ bool offersDitchKinds(CalcType type) {
   return type == CalcType::OutdoorEstimate || type == CalcType::OutdoorDetail;
 }
 
-QString SlopeCaption(CalcType type, bool ditch) {
+QString slopeCaption(CalcType type, bool ditch) {
   switch (type) {
   case CalcType::RoofSingle:
   case CalcType::RoofMulti:
@@ -137,7 +137,7 @@ CalcInputs defaultInputs(CalcType type) {
     if (const QString &text = typeDefault(field, type); !text.isEmpty())
       in.*field.text = text;
   in.btn_StormTimeCaption = stormTimeCaption(type);
-  in.btn_HengGuanPoDuCaption = SlopeCaption(type, false);
+  in.btn_HengGuanPoDuCaption = slopeCaption(type, false);
   return in;
 }
 

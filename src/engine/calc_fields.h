@@ -53,7 +53,7 @@ bool offersDitchKinds(CalcType type);
 
 // Captions that change with the type and the material; the balloon labels of the duration and
 // slope fields follow them.
-QString SlopeCaption(CalcType type, bool ditch);   // btn_HengGuanPoDu
+QString slopeCaption(CalcType type, bool ditch);   // btn_HengGuanPoDu
 QString stormTimeCaption(CalcType type);           // btn_StormTime
 QString pipeNumCaption(CalcType type, bool ditch); // btn_CalcAreaNum
 QString pipeCaption(CalcType type);                // btn_Pipe

@@ -7,5 +7,5 @@ void CalcTextWriter::line(const QString &s) {
 }
 
 QString CalcTextWriter::pad(const QString &s, int width) const {
-  return PadToWidth(s, width, u' ', m_measure);
+  return padToWidth(s, width, u' ', m_measure);
 }

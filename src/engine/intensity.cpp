@@ -267,7 +267,7 @@ FormulaChoice chooseFormula(AutoChoiceKind kind,
   for (std::size_t i = 0; i < formulas.size(); ++i) {
     if (!conditionHolds(formulas[i]->A_condition, P, t))
       continue;
-    out.reason = ChoiceReason::conditionHolds;
+    out.reason = ChoiceReason::ConditionHolds;
     out.index = i;
     out.formula = *formulas[i];
     return out;
@@ -322,7 +322,7 @@ FormulaChoice chooseFormula(AutoChoiceKind kind,
 QString FormulaChoice::reasonText(double P, double t) const {
   const QString at = QStringLiteral("P=%1年、t=%2分钟").arg(formatGeneral(P), formatGeneral(t));
   switch (reason) {
-  case ChoiceReason::conditionHolds:
+  case ChoiceReason::ConditionHolds:
     return at + QStringLiteral("满足适用条件“%1”").arg(formula ? formula->A_condition : QString());
   case ChoiceReason::Interpolated:
     return at + QStringLiteral("：按P=%1年和P=%2年的公式插值")

@@ -119,7 +119,7 @@ Intensity evaluate(const TFormulaObject &formula, double P, double t, const City
 // The automatic choice by P and t
 
 enum class ChoiceReason {
-  conditionHolds,      // the first formula in list order whose condition holds for P and t
+  ConditionHolds,      // the first formula in list order whose condition holds for P and t
   Interpolated,        // none held; made between the formulas of the neighbouring periods
   Extrapolated,        // none held and P lies outside their periods; made from the nearest two
   NoneFits,            // none held and this kind of choice makes none

@@ -118,8 +118,8 @@ struct CalcOutcome {
   QString memoText;
   // Move the memo's caret to the end of its text.
   bool scrollToEnd = false;
-  // AllData's intensity and flow fields were computed by this run. When false they still hold
-  // whatever an earlier run left there and must not be shown as a result of this one.
+  // This run found the intensity in `intensity` and AllData's intensity fields (a later step may
+  // still fail). When false those fields hold an earlier run's and must not be shown as this one's.
   bool intensityComputed = false;
   // The intensity this run found (with the formula used and the notes), when it found one.
   std::optional<Intensity> intensity;

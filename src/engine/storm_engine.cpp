@@ -247,15 +247,8 @@ void StormEngine::storeIntensity(const Intensity &intensity) {
   d.A_暴雨强度_MmH = intensity.iMmH;
   // No rain flow follows from an intensity ≤ 0, whatever gave it (a formula outside its range,
   // a table value): the run stops before any flow is computed or anything is sized.
-  if (!(d.A_暴雨强度_LSha > 0))
-    throw AppError(CalcMessages::nonPositiveIntensity(d.A_暴雨强度_LSha));
-
-  d.A_单位雨水流量_ls = requireFinite(d.A_流量校正系数 * d.A_综合径流系数 * d.A_暴雨强度_LSha,
-                                      QStringLiteral("单位面积雨水流量"));
-  d.A_总雨水流量_ls = requireFinite(d.A_单位雨水流量_ls * d.A_汇水面积 / 10000, RainFlow);
-  d.A_总雨水流量_m3s = 0;
-  d.A_总雨水流量_m3h = 0;
-  convertFlowUnits(d.A_总雨水流量_ls, d.A_总雨水流量_m3s, d.A_总雨水流量_m3h);
+  if (!(intensity.q > 0))
+    throw AppError(CalcMessages::nonPositiveIntensity(intensity.q));
   m_intensityComputed = true;
 }
 
@@ -317,17 +310,8 @@ void StormEngine::evaluateFormula(const TFormulaObject &record) {
       w.line(warning);
   }
   storeIntensity(intensity);
-  if (detail)
-    return;
-
-  TAllData &out = m_state.AllData;
-  out.A_雨水流量_ls = requireFinite(out.A_总雨水流量_ls / out.A_管道数量, RainFlow);
-  out.A_雨水流量_m3s = 0;
-  out.A_雨水流量_m3h = 0;
-  convertFlowUnits(out.A_雨水流量_ls, out.A_雨水流量_m3s, out.A_雨水流量_m3h);
-
-  if (CalcDesignFlow)
-    CalcDesignFlow(m_state, m_inputs);
+  if (!detail && designFlowStep)
+    designFlowStep(m_state, m_inputs, m_intensity);
 }
 
 FormulaChoice StormEngine::chooseByCondition(AutoChoiceKind kind) {
@@ -339,7 +323,7 @@ FormulaChoice StormEngine::chooseByCondition(AutoChoiceKind kind) {
     formulas.push_back(record.get());
   FormulaChoice choice =
       chooseFormula(kind, formulas, m_state.AllData.A_重现期, m_state.AllData.A_降雨历时);
-  if (choice.reason == ChoiceReason::conditionHolds &&
+  if (choice.reason == ChoiceReason::ConditionHolds &&
       static_cast<qsizetype>(*choice.index) < list.entries.size())
     list.selected = static_cast<int>(*choice.index);
   return choice;
@@ -390,7 +374,7 @@ void StormEngine::autoChooseOrClear(AutoChoiceKind kind) {
 
 void StormEngine::interpolateAndCalc() {
   const FormulaChoice choice = chooseByCondition(AutoChoiceKind::Interpolated);
-  if (choice.reason != ChoiceReason::conditionHolds) {
+  if (choice.reason != ChoiceReason::ConditionHolds) {
     writer().line(Texts::InterpolationLine);
     renameAndSelectPlaceholder(Texts::InterpolatedEntry + formatGeneral(m_state.AllData.A_重现期));
     if (choice.reason == ChoiceReason::TooFewToInterpolate) {

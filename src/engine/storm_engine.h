@@ -7,9 +7,9 @@
 // window shows. The intensity itself, the rules and the choice are the pure functions of
 // engine/intensity.h; this driver writes their answers into the state the window mirrors (the
 // text, AllData, the entry selected, the formula used in SpareFormula) and never into a record
-// of the city's list. The pipe and ditch sizing after the intensity is plugged in as
-// CalcDesignFlow. The engine never shows anything itself; errors inside a run end as
-// CalcOutcome::messageText.
+// of the city's list. It computes no flow: the design flow and the sizing after the intensity
+// are plugged in as designFlowStep. The engine never shows anything itself; errors inside a run
+// end as CalcOutcome::messageText.
 #include "common/number_format.h"
 #include "engine/calc_text_writer.h"
 #include "engine/intensity.h"
@@ -28,9 +28,11 @@ public:
   // memo's font must outlive the engine.
   StormEngine(StormCalcState &state, FormulaDatabase &database, TextWidthMeasurer measure);
 
-  // The pipe and ditch sizing after the intensity (last step of evaluating a formula, not for
-  // the outdoor detailed calculation). Empty: nothing is sized.
-  std::function<void(StormCalcState &state, const CalcInputs &inputs)> CalcDesignFlow;
+  // The design flow and the pipe and ditch sizing after the intensity (last step of evaluating a
+  // formula, not for the outdoor detailed calculation), given the intensity the run found. The
+  // driver itself computes no flow. Empty: nothing is sized.
+  std::function<void(StormCalcState &state, const CalcInputs &inputs, const Intensity &intensity)>
+      designFlowStep;
 
   // One complete calculation.
   CalcOutcome MyCalcFuncMain(const CalcInputs &inputs);

@@ -21,7 +21,7 @@ void setDitchKindsInList(QStringList &list, bool remove) {
   }
 }
 
-bool IsDitch(const QString &material) {
+bool isDitchMaterial(const QString &material) {
   for (const QString &kind : ditchKinds())
     if (material.contains(kind))
       return true;
@@ -29,15 +29,15 @@ bool IsDitch(const QString &material) {
 }
 
 bool isTrapezoidDitch(const QString &material) {
-  return IsDitch(material) && material.contains(QStringLiteral("梯形"));
+  return isDitchMaterial(material) && material.contains(QStringLiteral("梯形"));
 }
 
 bool isRectDitch(const QString &material) {
-  return IsDitch(material) && material.contains(QStringLiteral("矩形"));
+  return isDitchMaterial(material) && material.contains(QStringLiteral("矩形"));
 }
 
 bool isOpenDitch(const QString &material) {
-  return IsDitch(material) && material.contains(QStringLiteral("明沟"));
+  return isDitchMaterial(material) && material.contains(QStringLiteral("明沟"));
 }
 
 bool calcDitchFlow(bool open, double sideSlope, double gradient, double roughness, double depth,

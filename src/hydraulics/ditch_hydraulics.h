@@ -18,7 +18,7 @@ const QStringList &ditchKinds();
 // without regard to letter case); otherwise leaves the list alone.
 void setDitchKindsInList(QStringList &list, bool remove);
 
-bool IsDitch(const QString &material);
+bool isDitchMaterial(const QString &material);
 bool isTrapezoidDitch(const QString &material);
 bool isRectDitch(const QString &material);
 bool isOpenDitch(const QString &material); // a ditch that is not open is covered

@@ -158,7 +158,7 @@ StandpipeResult findStandpipe(FormulaDatabase &db, const QString &pipeType, doub
   return result;
 }
 
-double ExtractNumber(const QString &text, bool fromStart) {
+double extractNumber(const QString &text, bool fromStart) {
   auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
   auto inRun = [&](QChar c) { return isDigit(c) || c == u'.'; };
   const qsizetype n = text.size();

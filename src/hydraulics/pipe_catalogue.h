@@ -121,7 +121,7 @@ StandpipeResult findStandpipe(FormulaDatabase &db, const QString &pipeType, doub
 // Reads a diameter back from its displayed text: the run of digits and points from the first
 // digit onwards (fromStart) or from the last digit backwards. No digit gives 0; a run that is not
 // a number ("1.2.3") throws AppError.
-double ExtractNumber(const QString &text, bool fromStart);
+double extractNumber(const QString &text, bool fromStart);
 
 // A "|"-separated list as stored in the table and the file; an empty text is an empty list.
 QStringList splitPipeList(const QString &text);

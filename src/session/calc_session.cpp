@@ -69,17 +69,18 @@ CalcSession::CalcSession(Sources sources)
                      sources.temporaryFolder),
       m_pipes(m_db, customPipeFilePath(m_userFilesFolder)), m_measure(sources.measure),
       m_engine(m_state, m_db, std::move(sources.measure)) {
-  m_engine.CalcDesignFlow = [this](StormCalcState &state, const CalcInputs &inputs) {
-    sizeDesignFlow(state, inputs.calcType);
+  m_engine.designFlowStep = [this](StormCalcState &state, const CalcInputs &inputs,
+                                   const Intensity &intensity) {
+    sizeDesignFlow(state, inputs.calcType, intensity);
   };
 }
 
-void CalcSession::sizeDesignFlow(StormCalcState &state, CalcType type) {
-  const TAllData &d = state.AllData;
+void CalcSession::sizeDesignFlow(StormCalcState &state, CalcType type, const Intensity &intensity) {
   Sizing run;
-  run.inputs = designFlowInputsOf(d, type);
-  run.rain = {d.A_暴雨强度_LSha, d.A_暴雨强度_MmH};
-  run.flow = designFlow(run.rain.qLsha, run.inputs.catchment);
+  run.inputs = designFlowInputsOf(state.AllData, type);
+  run.rain = intensity;
+  run.flow = designFlow(run.rain.q, run.inputs.catchment);
+  m_lastFlowPerPipe = run.flow.perPipe;
   run.sized = ::sizeDesignFlow(run.inputs, run.flow.perPipe, m_db, m_pipes);
   state.CalcText += designFlowText(run.inputs, run.rain, run.flow, run.sized, m_measure);
   // The checks judge what was sized, so only a sizing that went to its end is kept.
@@ -180,8 +181,8 @@ QString CalcSession::standardCheckBlock(const QString &above) {
 
 CalcOutcome CalcSession::calculateIntensity(const CalcInputs &inputs) {
   m_lastSizing.reset();
-  auto sizing = std::exchange(m_engine.CalcDesignFlow, nullptr);
+  auto sizing = std::exchange(m_engine.designFlowStep, nullptr);
   const CalcOutcome outcome = m_engine.MyCalcFuncMain(inputs);
-  m_engine.CalcDesignFlow = std::move(sizing);
+  m_engine.designFlowStep = std::move(sizing);
   return outcome;
 }

@@ -10,8 +10,9 @@
 //  - the custom formula list (the lines of 自定义暴雨强度公式.txt beside the executable);
 //  - the pipe catalogue (the pipe table and the custom pipe file), the one way to the pipes;
 //  - the calculation state, the engine and the design-flow sizing plugged into it. The sizing
-//    works on values: the session reads them from the state's record once the intensity is
-//    known, and keeps what was sized (lastSizing) for the checks; nothing is written back.
+//    works on values: the engine hands it the intensity it found, the session reads the inputs
+//    from the state's record, computes the design flow and keeps it with what was sized
+//    (lastSizing) for the checks; nothing is written back.
 // Opening the database is a step of its own, so the window can show itself first and report a
 // database it cannot open its own way.
 #include "catalogue/city_formula_list.h"
@@ -100,13 +101,17 @@ public:
   // What one run's sizing was given and found.
   struct Sizing {
     DesignFlowInputs inputs;
-    RainIntensity rain;
+    Intensity rain;
     DesignFlow flow;
     DesignFlowSizing sized;
   };
   // The sizing of the last run, when it went to its end; empty after a run that stopped before
   // it or did not size (the intensity alone, the outdoor chain).
   const std::optional<Sizing> &lastSizing() const { return m_lastSizing; }
+  // The flow per pipe or ditch (Q/n) of the last run that computed one (a roof type or the
+  // outdoor estimate whose design flow could be computed, sized or not); runs that compute no
+  // flow (the intensity alone, the outdoor chain) leave it. Empty before the first.
+  const std::optional<Flow> &lastFlowPerPipe() const { return m_lastFlowPerPipe; }
 
 private:
   // The temporary database file: written on construction, removed on destruction.
@@ -131,7 +136,9 @@ private:
   StormEngine m_engine;
   std::optional<Sizing> m_lastSizing;
   QStringList m_rangeWarnings; // of the last calculate(): its formula used outside its range
+  std::optional<Flow> m_lastFlowPerPipe;
 
-  // The engine's last step for the roof types and the outdoor estimate.
-  void sizeDesignFlow(StormCalcState &state, CalcType type);
+  // The engine's last step for the roof types and the outdoor estimate: the design flow of the
+  // intensity found, then the sizing.
+  void sizeDesignFlow(StormCalcState &state, CalcType type, const Intensity &intensity);
 };

@@ -16,12 +16,12 @@ QString sheetPageNumber(int page, int pageCount) {
   return QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pageCount);
 }
 
-QStringList sheetFormulaLines(const StormCalcState &state) {
+QStringList sheetFormulaLines(const QString &province, const QString &city,
+                              const TFormulaObject *formula) {
   QStringList lines;
-  const TAllData &d = state.AllData;
-  if (!d.Province.isEmpty() || !d.City.isEmpty())
-    lines << QStringLiteral("城市：") + (d.Province + QLatin1Char(' ') + d.City).trimmed();
-  const TFormulaObject *f = state.CurrentFormula;
+  if (!province.isEmpty() || !city.isEmpty())
+    lines << QStringLiteral("城市：") + (province + QLatin1Char(' ') + city).trimmed();
+  const TFormulaObject *f = formula;
   if (!f || f->A_显示公式.trimmed().isEmpty())
     return lines;
   lines << QStringLiteral("暴雨强度公式：") + f->A_显示公式;

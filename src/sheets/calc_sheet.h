@@ -8,8 +8,8 @@
 //    remembers them in options.ini.
 //  - CalcSheet: everything one sheet shows, built by textCalcSheet or chainCalcSheet;
 //    sheets/render/calc_sheet_pdf.h lays it out on A4 pages (PDF file or printer).
-//  - sheetFormulaLines: the formula block of one calculation from the session's state; a chain's
-//    block comes from its own segments (chain/chain_summary.h).
+//  - sheetFormulaLines: the formula block of one calculation from its city and the formula it
+//    used; a chain's block comes from its own segments (chain/chain_summary.h).
 #include "chain/chain_calc_data.h"
 #include "engine/storm_calc_state.h"
 #include "sheets/title_block.h"
@@ -43,9 +43,10 @@ struct CalcSheet {
   QStringList checkLines;
 };
 
-// The formula block of one calculation: the city, and the formula the last run evaluated with
-// its source, area and conditions.
-QStringList sheetFormulaLines(const StormCalcState &state);
+// The formula block of one calculation: the city, and the formula the run evaluated (its display
+// text built) with its source, area and conditions; only the city without a formula.
+QStringList sheetFormulaLines(const QString &province, const QString &city,
+                              const TFormulaObject *formula);
 
 // "雨水计算书（屋面单斗重力流）" and so on, for the first three calculation types.
 QString textSheetHeading(CalcType type);

@@ -119,7 +119,7 @@ SourceIntensity intensityAt(CalcSession &session, const FormulaSource &source, c
             throw AppError(
                 QStringLiteral("插值法至少需要两个公式，%1-%2只有%3个")
                     .arg(source.province, source.city, QString::number(choice.formulaCount)));
-          if (choice.reason != ChoiceReason::conditionHolds && !choice.error.isEmpty())
+          if (choice.reason != ChoiceReason::ConditionHolds && !choice.error.isEmpty())
             throw AppError(choice.error);
           if (!choice.formula)
             throw noFormulaFor();
@@ -248,7 +248,7 @@ IntensityTable buildIntensityTable(CalcSession &session, const FormulaSource &so
 }
 
 QString formatTableValue(double value, int digits) {
-  return value == 0 ? QStringLiteral("0") : FormatSignificant(digits, 0, value);
+  return value == 0 ? QStringLiteral("0") : formatSignificant(digits, 0, value);
 }
 
 QString intensityTableText(const IntensityTable &table, QChar separator, int digits) {

@@ -46,7 +46,7 @@ QString intensityTableHeader(const IntensityTable &table, QChar separator) {
   return text;
 }
 
-QString IntensityTableCsv(const IntensityTable &table, const FormulaSource &source, int digits) {
+QString intensityExportCsv(const IntensityTable &table, const FormulaSource &source, int digits) {
   QString text = QStringLiteral("暴雨强度查算表,") + csvField(intensityPlaceText(source)) + Crlf;
   // Each formula once, with the return periods whose cells it gave, in column order.
   QStringList formulas;

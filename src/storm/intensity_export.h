@@ -19,7 +19,7 @@ QString intensityTableHeader(const IntensityTable &table, QChar separator);
 // "注意" line for each P or t of a cell outside its formula's range, an empty line, then the header
 // row and one row per duration (empty cells stay empty). Fields are quoted where they hold a comma
 // or a quote. Lines end with CR LF.
-QString IntensityTableCsv(const IntensityTable &table, const FormulaSource &source, int digits);
+QString intensityExportCsv(const IntensityTable &table, const FormulaSource &source, int digits);
 
 // The table as tab-separated text for the clipboard: the header row and the rows.
 QString intensityTableClipboardText(const IntensityTable &table, int digits);

@@ -24,7 +24,7 @@ PipeToolOutcome failed(const QString &message) {
 }
 
 QString sig(double value) {
-  return FormatSignificant(2, 2, value);
+  return formatSignificant(2, 2, value);
 }
 
 // Full-pipe velocity as the ditch tool and the calculation text show it: two decimals.
@@ -78,7 +78,7 @@ PipeToolOutcome calcPipe(PipeCatalogue &pipes, const PipeToolInputs &in) {
     return rejected("cbb_Diameter", PipeToolTexts::NoDiameterChosen);
   double diameter = 0;
   try {
-    diameter = ExtractNumber(in.diameterText, true);
+    diameter = extractNumber(in.diameterText, true);
   } catch (const AppError &) {
     diameter = 0;
   }

@@ -121,7 +121,7 @@ struct Chain {
     }
     if (calculate) {
       f.session.state().AllData.A_是复算 = false;
-      const DetailNetworkOutcome out = CalcDetailNetwork(f.session, f.detail, f.inputs);
+      const DetailNetworkOutcome out = calcDetailNetwork(f.session, f.detail, f.inputs);
       if (out.status != DetailNetworkOutcome::Status::Finished)
         qFatal("the chain did not calculate: %s", qPrintable(out.messageText));
     }
@@ -324,7 +324,7 @@ private Q_SLOTS:
     ditch.D_粗糙系数 = 0.013;
     ditch.D_沟底宽_m = 0.8;
     c.f.session.state().AllData.A_是复算 = false;
-    QCOMPARE(CalcDetailNetwork(c.f.session, c.f.detail, c.f.inputs).status,
+    QCOMPARE(calcDetailNetwork(c.f.session, c.f.detail, c.f.inputs).status,
              DetailNetworkOutcome::Status::Finished);
     c.data.gridRows = calcWorkbookGridRows(c.f.detail, false);
     const QString wxh = c.data.gridRows.at(1).at(19);
@@ -427,7 +427,7 @@ private Q_SLOTS:
     // A pipe too small for the rules: 初算 at a flat slope sizes it, the checks then judge it.
     c.f.detail.DetailCalcList[0].D_坡度千分之 = 0.5;
     c.f.session.state().AllData.A_是复算 = false;
-    QCOMPARE(CalcDetailNetwork(c.f.session, c.f.detail, c.f.inputs).status,
+    QCOMPARE(calcDetailNetwork(c.f.session, c.f.detail, c.f.inputs).status,
              DetailNetworkOutcome::Status::Finished);
     c.data = calcWorkbookDataOf(c.f.detail, false, sessionPipeTypes(c.f.session));
     QTemporaryDir dir;
@@ -477,7 +477,7 @@ private Q_SLOTS:
     Chain c(3, false);
     c.f.detail.DetailCalcList[2].D_重现期_y = 5;
     c.f.session.state().AllData.A_是复算 = false;
-    QCOMPARE(CalcDetailNetwork(c.f.session, c.f.detail, c.f.inputs).status,
+    QCOMPARE(calcDetailNetwork(c.f.session, c.f.detail, c.f.inputs).status,
              DetailNetworkOutcome::Status::Finished);
     CalcInputs roof = c.f.inputs;
     roof.calcType = CalcType::RoofSingle;

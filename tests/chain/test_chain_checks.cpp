@@ -67,7 +67,7 @@ private Q_SLOTS:
     ditch.D_粗糙系数 = 0.013;
     f.detail.DetailCalcList = {first, second, ditch};
     f.session.state().AllData.A_是复算 = false;
-    const DetailNetworkOutcome out = CalcDetailNetwork(f.session, f.detail, f.inputs);
+    const DetailNetworkOutcome out = calcDetailNetwork(f.session, f.detail, f.inputs);
     QCOMPARE(out.status, DetailNetworkOutcome::Status::Finished);
 
     const QString block = detailCheckBlock(f.detail, sessionPipeTypes(f.session));
@@ -109,11 +109,11 @@ private Q_SLOTS:
     Fixture f;
     f.detail.DetailCalcList = {pipeSegment(1), pipeSegment(3)};
     f.session.state().AllData.A_是复算 = false;
-    QCOMPARE(CalcDetailNetwork(f.session, f.detail, f.inputs).status,
+    QCOMPARE(calcDetailNetwork(f.session, f.detail, f.inputs).status,
              DetailNetworkOutcome::Status::Finished);
     f.detail.DetailCalcList[1].D_管径mm = 300;
     f.session.state().AllData.A_是复算 = true;
-    QCOMPARE(CalcDetailNetwork(f.session, f.detail, f.inputs).status,
+    QCOMPARE(calcDetailNetwork(f.session, f.detail, f.inputs).status,
              DetailNetworkOutcome::Status::Finished);
     const QString block = detailCheckBlock(f.detail, sessionPipeTypes(f.session));
     QVERIFY2(block.endsWith(u"  管段2-3 管道 DN300：不符合\r\n"

@@ -470,7 +470,7 @@ private Q_SLOTS:
     QFETCH(QString, material);
     QFETCH(QString, error);
     TDetailCalcData second = pipeSegment(0.5, material);
-    if (IsDitch(material)) {
+    if (isDitchMaterial(material)) {
       second.D_粗糙系数 = 0.013;
       second.D_沟底宽_m = 0.4;
       second.D_沟边坡系数 = 1.5;

@@ -202,10 +202,10 @@ private Q_SLOTS:
     QCOMPARE(row.mid(DetailColumn::Material - 1, 3), cells);
     // What the modify dialog reads back from them.
     if (material.contains(QStringLiteral("沟"))) {
-      QCOMPARE(ExtractBetween(cells[0], QStringLiteral("n="), QStringLiteral(" ")),
+      QCOMPARE(extractBetween(cells[0], QStringLiteral("n="), QStringLiteral(" ")),
                QStringLiteral("0.013"));
       if (!isDetailZero(depth))
-        QCOMPARE(ExtractBetween(cells[2], QStringLiteral("×"), QStringLiteral(" ")),
+        QCOMPARE(extractBetween(cells[2], QStringLiteral("×"), QStringLiteral(" ")),
                  QStringLiteral("0.25"));
     }
   }
@@ -265,7 +265,7 @@ private Q_SLOTS:
     QCOMPARE(w[0], int(plain[0].size()) + 10);
   }
 
-  void extractBetween_data() {
+  void extractBetweenMarkers_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
@@ -281,12 +281,12 @@ private Q_SLOTS:
         << QStringLiteral("矩形明沟 n=0.013") << QStringLiteral("m=") << QStringLiteral(" ")
         << QString();
   }
-  void extractBetween() {
+  void extractBetweenMarkers() {
     QFETCH(QString, text);
     QFETCH(QString, start);
     QFETCH(QString, end);
     QFETCH(QString, expected);
-    QCOMPARE(ExtractBetween(text, start, end), expected);
+    QCOMPARE(extractBetween(text, start, end), expected);
   }
 
   void chainEdits() {

@@ -24,7 +24,7 @@ bool near(double actual, double expected) {
 
 DetailNetworkOutcome run(Fixture &f, bool recalc) {
   f.session.state().AllData.A_是复算 = recalc;
-  return CalcDetailNetwork(f.session, f.detail, f.inputs);
+  return calcDetailNetwork(f.session, f.detail, f.inputs);
 }
 
 } // namespace
@@ -393,13 +393,12 @@ private Q_SLOTS:
     d.A_重现期 = 7;
     d.A_降雨历时 = 33;
     d.A_暴雨强度_LSha = 1.5;
-    d.A_总雨水流量_ls = 2.5;
     d.A_横管管径 = 123;
     d.A_汇水面积 = 4567;
     state.CalcText = QStringLiteral("计算过程：之前的计算");
     const int selected = state.FormulaList.selected;
     const TFormulaObject *current = state.CurrentFormula;
-    QCOMPARE(CalcDetailNetwork(f.session, f.detail, f.inputs,
+    QCOMPARE(calcDetailNetwork(f.session, f.detail, f.inputs,
                                recalc ? ChainPass::Recalc : ChainPass::Initial)
                  .status,
              Status::Finished);
@@ -407,7 +406,6 @@ private Q_SLOTS:
     QCOMPARE(d.A_重现期, 7.0);
     QCOMPARE(d.A_降雨历时, 33.0);
     QCOMPARE(d.A_暴雨强度_LSha, 1.5);
-    QCOMPARE(d.A_总雨水流量_ls, 2.5);
     QCOMPARE(d.A_横管管径, 123.0);
     QCOMPARE(d.A_汇水面积, 4567.0);
     QCOMPARE(state.CalcText, QStringLiteral("计算过程：之前的计算"));

@@ -145,7 +145,7 @@ private Q_SLOTS:
     QCOMPARE(g[1][0], QStringLiteral("1-2"));
     QCOMPARE(g[3][0], QStringLiteral("3-4"));
     QCOMPARE(g[1][4], QStringLiteral("12.00"));
-    QCOMPARE(g[1][12], FormatSignificant(3, 2, jiangbeiQ(3, 12)));
+    QCOMPARE(g[1][12], formatSignificant(3, 2, jiangbeiQ(3, 12)));
     QCOMPARE(g[1][18], QStringLiteral("d400"));
     QCOMPARE(g[1][19], QStringLiteral("400"));
     QCOMPARE(g[2][20], QStringLiteral("3.00")); // the file's default slope for a slope of 0
@@ -176,7 +176,7 @@ private Q_SLOTS:
     const QList<QStringList> g = rows(r.out);
     QCOMPARE(g.size(), 5);
     QCOMPARE(g[1][4], QStringLiteral("12.00"));
-    QCOMPARE(g[1][12], FormatSignificant(3, 2, jiangbeiQ(3, 12)));
+    QCOMPARE(g[1][12], formatSignificant(3, 2, jiangbeiQ(3, 12)));
     QCOMPARE(g[1][18], QStringLiteral("d400"));
     QCOMPARE(g[2][18], QStringLiteral("d500"));
     QCOMPARE(g[2][15], QStringLiteral("2.00"));

@@ -54,7 +54,7 @@ private Q_SLOTS:
     QFETCH(int, minimum);
     QFETCH(double, value);
     QFETCH(QString, text);
-    QCOMPARE(FormatSignificant(decimals, minimum, value), text);
+    QCOMPARE(formatSignificant(decimals, minimum, value), text);
     QCOMPARE(roundSignificant(decimals, minimum, value), text.toDouble());
   }
 
@@ -157,15 +157,15 @@ private Q_SLOTS:
       QCOMPARE(v, value);
   }
 
-  void padToWidth() {
+  void padToMeasuredWidth() {
     const auto measure = TestSupport::simpleMeasurer();
-    QCOMPARE(PadToWidth(QStringLiteral("ab"), 30, u' ', measure), QStringLiteral("ab   "));
-    QCOMPARE(PadToWidth(QStringLiteral("管径"), 30, u' ', measure), QStringLiteral("管径 "));
-    QCOMPARE(PadToWidth(QStringLiteral("long text"), 12, u' ', measure),
+    QCOMPARE(padToWidth(QStringLiteral("ab"), 30, u' ', measure), QStringLiteral("ab   "));
+    QCOMPARE(padToWidth(QStringLiteral("管径"), 30, u' ', measure), QStringLiteral("管径 "));
+    QCOMPARE(padToWidth(QStringLiteral("long text"), 12, u' ', measure),
              QStringLiteral("long text"));
     // A fill of no width would loop forever; the text is returned as it is.
     const TextWidthMeasurer zeroWidth = [](const QString &t) { return t.trimmed().size() * 6; };
-    QCOMPARE(PadToWidth(QStringLiteral("ab"), 30, u' ', zeroWidth), QStringLiteral("ab"));
+    QCOMPARE(padToWidth(QStringLiteral("ab"), 30, u' ', zeroWidth), QStringLiteral("ab"));
   }
 };
 

@@ -232,9 +232,9 @@ private Q_SLOTS:
       for (const auto &[decimals, minimum] :
            {std::pair{0, 2}, std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 2}, std::pair{4, 3},
             std::pair{random.bounded(0, 9), random.bounded(0, 7)}}) {
-        const QString got = FormatSignificant(decimals, minimum, v);
+        const QString got = formatSignificant(decimals, minimum, v);
         const QString want = reference::formatSignificant(decimals, minimum, v);
-        QVERIFY2(got == want, qPrintable(QStringLiteral("%1, FormatSignificant(%2,%3): %4, was %5")
+        QVERIFY2(got == want, qPrintable(QStringLiteral("%1, formatSignificant(%2,%3): %4, was %5")
                                              .arg(where())
                                              .arg(decimals)
                                              .arg(minimum)

@@ -2,7 +2,6 @@
 #include "common/app_error.h"
 #include "common/text_file.h"
 #include "designflow/design_flow.h"
-#include "engine/unit_conversion.h"
 #include "hydraulics/pipe_catalogue.h"
 #include "test_catalogue.h"
 #include "test_registry.h"
@@ -36,12 +35,10 @@ DesignFlowInputs baseInputs(CalcType type, const QString &material, double area 
   return in;
 }
 
-RainIntensity baseRain() {
-  double q = 508.6626;
-  double iMin = 0;
-  double iH = 0;
-  convertIntensityUnits(q, iMin, iH);
-  return {q, iH};
+Intensity baseRain() {
+  Intensity rain;
+  intensityUnits(508.6626, FormulaType::UnitLSha, rain);
+  return rain;
 }
 
 const QString flowSection = QStringLiteral("\r\n[流量计算]\r\n"
@@ -204,7 +201,7 @@ private Q_SLOTS:
     QFETCH(double, area);
     QFETCH(QString, expected);
     const DesignFlowInputs in = baseInputs(CalcType(type), material, area);
-    const DesignFlow flow = designFlow(baseRain().qLsha, in.catchment);
+    const DesignFlow flow = designFlow(baseRain().q, in.catchment);
     const DesignFlowSizing sized = sizeDesignFlow(in, flow.perPipe, m_db, *m_pipes);
     QCOMPARE(designFlowText(in, baseRain(), flow, sized, TestSupport::simpleMeasurer()), expected);
   }
@@ -256,7 +253,7 @@ private Q_SLOTS:
   void twoPipesHalveTheSizedFlow() {
     DesignFlowInputs in = baseInputs(CalcType::RoofSingle, QStringLiteral("PVC-U排水管"));
     in.catchment.count = 2;
-    const DesignFlow flow = designFlow(baseRain().qLsha, in.catchment);
+    const DesignFlow flow = designFlow(baseRain().q, in.catchment);
     const DesignFlowSizing sized = sizeDesignFlow(in, flow.perPipe, m_db, *m_pipes);
     // 12.72 L/s a pipe: De150 (15.23 L/s) and the standpipe De110 (12.8 L/s).
     QVERIFY(sized.outfallPipe && sized.outfallPipe->found);
@@ -307,7 +304,7 @@ private Q_SLOTS:
 
   void suspendedNeedsAtLeastTheOutfallDiameter() {
     const DesignFlowInputs in = baseInputs(CalcType::RoofMulti, QStringLiteral("PVC-U排水管"));
-    const DesignFlow flow = designFlow(baseRain().qLsha, in.catchment);
+    const DesignFlow flow = designFlow(baseRain().q, in.catchment);
     const DesignFlowSizing sized = sizeDesignFlow(in, flow.perPipe, m_db, *m_pipes);
     QVERIFY(sized.suspended && sized.suspended->found);
     QVERIFY(sized.outfallPipe && sized.outfallPipe->found);
@@ -318,7 +315,7 @@ private Q_SLOTS:
   // The ditch is sized from its section and the slope in ‰; the outfall pipe stays empty.
   void ditchSizedFromItsSection() {
     const DesignFlowInputs in = baseInputs(CalcType::OutdoorEstimate, QStringLiteral("梯形明沟"));
-    const DesignFlow flow = designFlow(baseRain().qLsha, in.catchment);
+    const DesignFlow flow = designFlow(baseRain().q, in.catchment);
     const DesignFlowSizing sized = sizeDesignFlow(in, flow.perPipe, m_db, *m_pipes);
     QVERIFY(!sized.outfallPipe);
     QVERIFY(!sized.standpipe);

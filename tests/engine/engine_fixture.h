@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 namespace EngineTest {
 
@@ -55,9 +56,10 @@ public:
   explicit Fixture(const TestCatalogue::Catalogue &catalogue)
       : session(sources(catalogue)), state(session.state()), engine(&session.engine()) {
     session.openOrThrow();
-    engine->CalcDesignFlow = [this](StormCalcState &s, const CalcInputs &) {
+    engine->designFlowStep = [this](StormCalcState &s, const CalcInputs &, const Intensity &i) {
       ++designFlowCalls;
       designFlowP = s.AllData.A_重现期;
+      designFlowIntensity = i;
     };
   }
 
@@ -68,12 +70,10 @@ public:
 
   CalcOutcome run(const CalcInputs &in) { return session.calculate(in); }
 
-  // Sets every intensity and flow result to a marker, to see whether a run wrote them.
+  // Sets the intensity results to a marker, to see whether a run wrote them.
   void markResults(double marker = 777) {
     TAllData &d = state.AllData;
     d.A_暴雨强度_LSha = d.A_暴雨强度_MmMin = d.A_暴雨强度_MmH = marker;
-    d.A_单位雨水流量_ls = d.A_总雨水流量_ls = d.A_总雨水流量_m3s = d.A_总雨水流量_m3h = marker;
-    d.A_雨水流量_ls = d.A_雨水流量_m3s = d.A_雨水流量_m3h = marker;
   }
 
   CalcSession session;
@@ -81,6 +81,7 @@ public:
   StormEngine *engine;
   int designFlowCalls = 0;
   double designFlowP = 0;
+  std::optional<Intensity> designFlowIntensity; // what the last design-flow step was given
 };
 
 inline QStringList memoLines(const CalcOutcome &out) {

@@ -251,12 +251,12 @@ private Q_SLOTS:
                          double t, ChoiceReason reason, int index, const QStringList &made) {
       QTest::newRow(name) << kind << list << p << t << static_cast<int>(reason) << index << made;
     };
-    row("by t, short", byCondition, byT, 2, 60, ChoiceReason::conditionHolds, 0, {});
-    row("by t, long", byCondition, byT, 2, 150, ChoiceReason::conditionHolds, 1, {});
-    row("by P band, fractional P", byCondition, byP, 2.5, 10, ChoiceReason::conditionHolds, 0, {});
-    row("by P band, at the bound", byCondition, byP, 10, 10, ChoiceReason::conditionHolds, 1, {});
+    row("by t, short", byCondition, byT, 2, 60, ChoiceReason::ConditionHolds, 0, {});
+    row("by t, long", byCondition, byT, 2, 150, ChoiceReason::ConditionHolds, 1, {});
+    row("by P band, fractional P", byCondition, byP, 2.5, 10, ChoiceReason::ConditionHolds, 0, {});
+    row("by P band, at the bound", byCondition, byP, 10, 10, ChoiceReason::ConditionHolds, 1, {});
     row("by P band, none", byCondition, byP, 0.5, 10, ChoiceReason::NoneFits, -1, {});
-    row("interval, a listed period", interpolated, periods, 5, 10, ChoiceReason::conditionHolds, 1,
+    row("interval, a listed period", interpolated, periods, 5, 10, ChoiceReason::ConditionHolds, 1,
         {});
     row("interval, between", interpolated, periods, 3, 10, ChoiceReason::Interpolated, -1,
         {"1100", "10.66667", "0.72"});

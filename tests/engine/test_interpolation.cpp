@@ -304,7 +304,7 @@ private Q_SLOTS:
                  QStringLiteral("\r\n"));
     QVERIFY(!out.intensityComputed);
     QCOMPARE(fx.state.AllData.A_暴雨强度_LSha, 777.0);
-    QCOMPARE(fx.state.AllData.A_总雨水流量_ls, 777.0);
+    QVERIFY(!out.intensity);
     QCOMPARE(fx.designFlowCalls, 0);
   }
 

@@ -56,11 +56,10 @@ private Q_SLOTS:
     QCOMPARE(d.A_暴雨强度_LSha, sampleQ(5, 5));
     QVERIFY(near(d.A_暴雨强度_MmMin, 3.052, 0.0005));
     QVERIFY(near(d.A_暴雨强度_MmH, 183.1, 0.05));
-    QVERIFY(near(d.A_总雨水流量_ls, 16.53, 0.005));
-    QCOMPARE(d.A_单位雨水流量_ls, 0.65 * d.A_暴雨强度_LSha);
-    QCOMPARE(d.A_总雨水流量_m3s, d.A_总雨水流量_ls / 1000);
-    QCOMPARE(d.A_总雨水流量_m3h, d.A_总雨水流量_ls * 3.6);
-    QCOMPARE(d.A_雨水流量_ls, d.A_总雨水流量_ls);
+    // The design flow is the step after the driver's: it is handed the intensity found.
+    QVERIFY(fx.designFlowIntensity);
+    QCOMPARE(fx.designFlowIntensity->q, d.A_暴雨强度_LSha);
+    QCOMPARE(fx.designFlowIntensity->iMmH, d.A_暴雨强度_MmH);
     QCOMPARE(d.Province, Province);
     QCOMPARE(d.City, City);
     QCOMPARE(fx.designFlowCalls, 1);
@@ -81,7 +80,8 @@ private Q_SLOTS:
     QCOMPARE(fx.state.Panel.texts.left, QStringLiteral("q="));
   }
 
-  void flowIsSharedByThePipes() {
+  // The pipe count and k are read for the design flow that follows.
+  void pipeCountAndCorrectionAreRead() {
     Fixture fx(sampleCatalogue());
     fx.selectCity(Province, City);
     CalcInputs in = defaultInputs(Province, City);
@@ -91,9 +91,7 @@ private Q_SLOTS:
     const TAllData &d = fx.state.AllData;
     QCOMPARE(d.A_管道数量, 4.0);
     QCOMPARE(d.A_流量校正系数, 1.5);
-    QCOMPARE(d.A_总雨水流量_ls, 1.5 * 0.65 * sampleQ(5, 5) * 500 / 10000);
-    QCOMPARE(d.A_雨水流量_ls, d.A_总雨水流量_ls / 4);
-    QCOMPARE(d.A_雨水流量_m3h, d.A_雨水流量_ls * 3.6);
+    QCOMPARE(fx.designFlowCalls, 1);
   }
 
   void inputErrors_data() {
@@ -102,7 +100,7 @@ private Q_SLOTS:
     QTest::addColumn<int>("edit");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("timeCaption");
-    QTest::addColumn<QString>("slopeCaption");
+    QTest::addColumn<QString>("shownSlopeCaption");
     QTest::addColumn<QString>("label");
 
     const QString pipe = QStringLiteral("铸铁管");
@@ -110,9 +108,9 @@ private Q_SLOTS:
     const QString slope = QStringLiteral("排出管坡度(‰)：");
     const auto row = [&](const char *name, int type, const QString &material, CalcEdit edit,
                          const QString &text, const QString &timeCaption,
-                         const QString &slopeCaption, const QString &label) {
-      QTest::newRow(name) << type << material << int(edit) << text << timeCaption << slopeCaption
-                          << label;
+                         const QString &shownSlopeCaption, const QString &label) {
+      QTest::newRow(name) << type << material << int(edit) << text << timeCaption
+                          << shownSlopeCaption << label;
     };
     const QString t = QStringLiteral("[降雨历时t(分钟)]");
     row("duration empty", 1, pipe, CalcEdit::EditStormTime, "", time, slope, t);
@@ -155,7 +153,7 @@ private Q_SLOTS:
     QFETCH(int, edit);
     QFETCH(QString, text);
     QFETCH(QString, timeCaption);
-    QFETCH(QString, slopeCaption);
+    QFETCH(QString, shownSlopeCaption);
     QFETCH(QString, label);
 
     Fixture fx(sampleCatalogue());
@@ -166,7 +164,7 @@ private Q_SLOTS:
     in.calcType = CalcType(type);
     in.pipeMaterial = material;
     in.btn_StormTimeCaption = timeCaption;
-    in.btn_HengGuanPoDuCaption = slopeCaption;
+    in.btn_HengGuanPoDuCaption = shownSlopeCaption;
     in.setText(CalcEdit(edit), text);
     const CalcOutcome out = fx.run(in);
 
@@ -215,7 +213,6 @@ private Q_SLOTS:
     const CalcOutcome out = fx.run(in);
     QCOMPARE(out.status, CalcOutcome::Status::Finished);
     QCOMPARE(fx.state.AllData.A_流量校正系数, k);
-    QCOMPARE(fx.state.AllData.A_总雨水流量_ls, k * 0.65 * sampleQ(5, 5) * 500 / 10000);
   }
 
   void detailedCalculationReadsOnlyT1() {
@@ -247,9 +244,8 @@ private Q_SLOTS:
     QCOMPARE(d.A_管道数量, 1.0);
     QCOMPARE(d.A_流量校正系数, 1.0);
     QCOMPARE(d.A_暴雨强度_LSha, sampleQ(3, 12));
-    QCOMPARE(d.A_总雨水流量_ls, 0.5 * sampleQ(3, 12) * 2000 / 10000);
-    // Only the intensity and the total flow: no flow per pipe, no sizing.
-    QCOMPARE(d.A_雨水流量_ls, 777.0);
+    QCOMPARE(out.intensity->q, sampleQ(3, 12));
+    // Only the intensity: the chain computes its flows itself, nothing is sized.
     QCOMPARE(fx.designFlowCalls, 0);
   }
 
@@ -442,8 +438,9 @@ private Q_SLOTS:
     QVERIFY(near(d.A_暴雨强度_LSha, q, 1e-9));
     QVERIFY(near(d.A_暴雨强度_MmMin, iMin, 1e-12));
     QVERIFY(near(d.A_暴雨强度_MmH, iH, 1e-9));
-    QVERIFY(near(d.A_总雨水流量_ls, 0.65 * q * 500 / 10000, 1e-9));
-    QVERIFY(near(d.A_雨水流量_m3s, 0.65 * q * 500 / 10000 / 1000, 1e-12));
+    QVERIFY(out.intensity);
+    QCOMPARE(out.intensity->q, d.A_暴雨强度_LSha);
+    QCOMPARE(out.intensity->iMmMin, d.A_暴雨强度_MmMin);
   }
 
   // An intensity ≤ 0 stops the run, whatever gave it: the intensity is stored (in all three
@@ -504,8 +501,7 @@ private Q_SLOTS:
     QVERIFY2(near(d.A_暴雨强度_LSha, q, 1e-9), qPrintable(QString::number(d.A_暴雨强度_LSha)));
     QVERIFY(near(d.A_暴雨强度_MmMin, q * 60 / 10000, 1e-12));
     QVERIFY(near(d.A_暴雨强度_MmH, q * 0.36, 1e-9));
-    QCOMPARE(d.A_总雨水流量_ls, 777.0);
-    QCOMPARE(d.A_雨水流量_ls, 777.0);
+    QVERIFY(!out.intensity);
     if (in.calcType != CalcType::OutdoorDetail)
       QVERIFY2(out.memoText.contains(QStringLiteral("\r\n暴雨强度公式：\r\n      ")),
                qPrintable(out.memoText));
@@ -632,7 +628,7 @@ private Q_SLOTS:
     QCOMPARE(out.memoText, QStringLiteral("计算过程：\r\n"));
     QVERIFY(!out.intensityComputed);
     QCOMPARE(fx.state.AllData.A_暴雨强度_LSha, 777.0);
-    QCOMPARE(fx.state.AllData.A_总雨水流量_ls, 777.0);
+    QVERIFY(!out.intensity);
     QCOMPARE(fx.designFlowCalls, 0);
   }
 
@@ -640,7 +636,7 @@ private Q_SLOTS:
   void designFlowErrorsAreReported() {
     Fixture fx(sampleCatalogue());
     fx.selectCity(Province, City);
-    fx.engine->CalcDesignFlow = [](StormCalcState &s, const CalcInputs &) {
+    fx.engine->designFlowStep = [](StormCalcState &s, const CalcInputs &, const Intensity &) {
       s.CalcText += QStringLiteral("其中：\r\n");
       throw AppError(QStringLiteral("管道材质不存在"));
     };

@@ -81,9 +81,10 @@ private Q_SLOTS:
     QCOMPARE(d.A_暴雨强度_LSha, 300.0);
     QCOMPARE(d.A_暴雨强度_MmMin, 1.8);
     QCOMPARE(d.A_暴雨强度_MmH, 108.0);
-    QCOMPARE(d.A_单位雨水流量_ls, 0.65 * 300);
-    QCOMPARE(d.A_总雨水流量_ls, 9.75);
-    QCOMPARE(d.A_总雨水流量_m3h, 9.75 * 3.6);
+    QVERIFY(out.intensity);
+    QCOMPARE(out.intensity->source, Intensity::Source::Table);
+    QCOMPARE(out.intensity->q, 300.0);
+    QCOMPARE(out.intensity->t, 10.5);
 
     // The value stands in the formula area instead of a formula; nothing is sized.
     QVERIFY(!fx.state.Panel.formulaVisible);
@@ -129,7 +130,7 @@ private Q_SLOTS:
     QCOMPARE(lines.at(13), resultLine);
     // AllData holds the unrounded value.
     QCOMPARE(fx.state.AllData.A_暴雨强度_LSha, q);
-    QCOMPARE(fx.state.AllData.A_总雨水流量_ls, 0.65 * q * 500 / 10000);
+    QCOMPARE(out.intensity->q, q);
     // The calculation text keeps "(L/s.ha)"; the panel's own caption writes the unit properly.
     QString value = lookupLine.mid(lookupLine.indexOf(u'：') + 1);
     QVERIFY(value.endsWith(QStringLiteral(" (L/s.ha)")));
@@ -212,7 +213,7 @@ private Q_SLOTS:
     QCOMPARE(memoLines(out).at(2),
              QStringLiteral("在数据库中查询到广东-查表市暴雨强度：%1 (L/s.ha)").arg(q));
     QVERIFY(!out.intensityComputed);
-    QCOMPARE(fx.state.AllData.A_总雨水流量_ls, 777.0);
+    QVERIFY(!out.intensity);
   }
 
   void flowsTooLargeForNumbersAreAnError() {

@@ -87,7 +87,7 @@ private Q_SLOTS:
     QFETCH(bool, trapezoid);
     QFETCH(bool, rect);
     QFETCH(bool, open);
-    QCOMPARE(IsDitch(name), ditch);
+    QCOMPARE(isDitchMaterial(name), ditch);
     QCOMPARE(isTrapezoidDitch(name), trapezoid);
     QCOMPARE(isRectDitch(name), rect);
     QCOMPARE(isOpenDitch(name), open);

@@ -297,7 +297,7 @@ private Q_SLOTS:
     QCOMPARE(r.flow, capacity);
   }
 
-  void extractNumber_data() {
+  void extractNumberFromText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("fromStart");
     QTest::addColumn<double>("value");
@@ -314,16 +314,16 @@ private Q_SLOTS:
     QTest::newRow("a point before the last run is taken in") << u"d.5"_s << false << 0.5;
     QTest::newRow("trailing point") << u"φ110."_s << true << 110.0;
   }
-  void extractNumber() {
+  void extractNumberFromText() {
     QFETCH(QString, text);
     QFETCH(bool, fromStart);
     QFETCH(double, value);
-    QCOMPARE(ExtractNumber(text, fromStart), value);
+    QCOMPARE(extractNumber(text, fromStart), value);
   }
 
   void extractNumberUnreadableRun() {
-    QVERIFY_THROWS_EXCEPTION(AppError, ExtractNumber(u"v1.2.3"_s, true));
-    QVERIFY_THROWS_EXCEPTION(AppError, ExtractNumber(u"1..2"_s, false));
+    QVERIFY_THROWS_EXCEPTION(AppError, extractNumber(u"v1.2.3"_s, true));
+    QVERIFY_THROWS_EXCEPTION(AppError, extractNumber(u"1..2"_s, false));
   }
 
   // A damaged or hand-edited file: the lookups fail where the data cannot serve and the record

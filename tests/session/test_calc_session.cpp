@@ -240,14 +240,33 @@ private Q_SLOTS:
     in.province = Province;
     in.city = City;
 
+    in.EditFlowArea = u"500"_s;
+    in.EditRunoffCoefficient = u"0.65"_s;
+    in.EditPipeNum = u"4"_s;
+    in.EditFlowK = u"1.5"_s;
+
     const CalcOutcome sized = session.calculate(in);
-    QVERIFY(sized.intensityComputed);
+    QVERIFY(sized.intensity);
     QVERIFY2(sized.memoText.contains(u"[排出管计算(充满度1.0)]"_s), qPrintable(sized.memoText));
+    // The design flow is worked out from the intensity the engine handed over and the record's
+    // catchment, k and pipe count.
+    QVERIFY(session.lastSizing());
+    const CalcSession::Sizing &run = *session.lastSizing();
+    QCOMPARE(run.rain.q, sized.intensity->q);
+    QCOMPARE(run.rain.iMmH, sized.intensity->iMmH);
+    const double total = 1.5 * 0.65 * sized.intensity->q * 500 / 10000;
+    QCOMPARE(run.flow.total.ls(), total);
+    QCOMPARE(run.flow.perPipe.ls(), total / 4);
+    QVERIFY(session.lastFlowPerPipe());
+    QCOMPARE(session.lastFlowPerPipe()->ls(), total / 4);
 
     const CalcOutcome intensity = session.calculateIntensity(in);
-    QVERIFY(intensity.intensityComputed);
+    QVERIFY(intensity.intensity);
     QVERIFY(!intensity.memoText.contains(u"[排出管计算"_s));
     QVERIFY(sized.memoText.startsWith(intensity.memoText));
+    // A run without the sizing computes no flow: the last flow per pipe stays for the tools.
+    QVERIFY(!session.lastSizing());
+    QCOMPARE(session.lastFlowPerPipe()->ls(), total / 4);
 
     // The sizing is plugged in again afterwards.
     QCOMPARE(session.calculate(in).memoText, sized.memoText);

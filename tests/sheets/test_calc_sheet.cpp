@@ -109,22 +109,25 @@ private Q_SLOTS:
     QVERIFY(sheet.monospaceText);
   }
 
-  // The formula block names the formula the run evaluated with its source.
+  // The formula block names the formula the run evaluated with its source; without a formula it
+  // names the city alone.
   void formulaBlock() {
     Fixture f;
     CalcInputs in = f.inputs;
     in.calcType = CalcType::OutdoorEstimate;
     in.pipeMaterial = Pipe;
     const CalcOutcome outcome = f.session.calculate(in);
-    QVERIFY(outcome.intensityComputed);
-    TFormulaObject *formula = f.session.state().CurrentFormula;
-    QVERIFY(formula);
-    formula->A_source = QStringLiteral("测试市暴雨强度公式编制报告");
-    const QStringList lines = sheetFormulaLines(f.session.state());
+    QVERIFY(outcome.intensity);
+    TFormulaObject formula = outcome.intensity->formula;
+    QVERIFY(!formula.A_显示公式.isEmpty());
+    formula.A_source = QStringLiteral("测试市暴雨强度公式编制报告");
+    const QStringList lines = sheetFormulaLines(in.province, in.city, &formula);
     QCOMPARE(lines.value(0), QStringLiteral("城市：广东 测试市"));
-    QCOMPARE(lines.value(1), QStringLiteral("暴雨强度公式：") + formula->A_显示公式);
-    QVERIFY(!formula->A_显示公式.isEmpty());
+    QCOMPARE(lines.value(1), QStringLiteral("暴雨强度公式：") + formula.A_显示公式);
     QCOMPARE(lines.value(2), QStringLiteral("公式出处：测试市暴雨强度公式编制报告"));
+    QCOMPARE(sheetFormulaLines(in.province, in.city, nullptr),
+             QStringList{QStringLiteral("城市：广东 测试市")});
+    QVERIFY(sheetFormulaLines(QString(), QString(), nullptr).isEmpty());
   }
 
   void pageNumberText() { QCOMPARE(sheetPageNumber(3, 12), QStringLiteral("第 3 页 共 12 页")); }

@@ -37,7 +37,7 @@ private Q_SLOTS:
     table.cells = {{cell(99.25, low), cell(127.7, high), empty()},
                    {cell(83.697, low), cell(107.683, high), empty()}};
     const QStringList lines =
-        IntensityTableCsv(table, {u"安徽"_s, u"合肥"_s, true}, 3).split(u"\r\n"_s);
+        intensityExportCsv(table, {u"安徽"_s, u"合肥"_s, true}, 3).split(u"\r\n"_s);
     QCOMPARE(lines, (QStringList{u"暴雨强度查算表,安徽 合肥（总公式优先）"_s,
                                  u"公式,"_s + low + u",P=1年"_s,
                                  u"公式,\"q=167A/(t+b)^n, A=12.3\",P=2年"_s, u"单位,i (mm/h)"_s,
@@ -50,7 +50,7 @@ private Q_SLOTS:
     outside.cells[1][0].rangeWarnings = {tLine};
     outside.cells[1][1].rangeWarnings = {pLine, tLine};
     const QStringList noted =
-        IntensityTableCsv(outside, {u"安徽"_s, u"合肥"_s, true}, 3).split(u"\r\n"_s);
+        intensityExportCsv(outside, {u"安徽"_s, u"合肥"_s, true}, 3).split(u"\r\n"_s);
     QCOMPARE(noted.mid(3, 4),
              (QStringList{u"单位,i (mm/h)"_s, u"注意,"_s + tLine, u"注意,"_s + pLine, QString()}));
     QCOMPARE(noted.mid(7), lines.mid(5));

@@ -432,7 +432,7 @@ bool TFormAddDetailData::btn_AddClick() {
     return unit->currentText() == SquareMetres ? 1.0 / 10000 : 1.0;
   };
   const double lengthScale = cbb_PipeLengthUnit->currentText() == QStringLiteral("km") ? 1000 : 1;
-  const bool ditch = IsDitch(cbb_Pipe->currentText());
+  const bool ditch = isDitchMaterial(cbb_Pipe->currentText());
   Field fields[] = {
       {edt_PipeLength, QStringLiteral("[管段长度]"), true, SegmentField::Length, lengthScale},
       {edt_WaterArea, QStringLiteral("[本段汇水面积]"), true, SegmentField::Area,
@@ -610,11 +610,11 @@ void TFormAddDetailData::fillFromGrid(const QStringList &cells, const QString &m
   }
   cbb_PipeChange();
   if (isTrapezoidDitch(s) || isRectDitch(s)) {
-    edt_GouCuCaoXiShu->setText(ExtractBetween(s, QStringLiteral("n="), QStringLiteral(" ")));
+    edt_GouCuCaoXiShu->setText(extractBetween(s, QStringLiteral("n="), QStringLiteral(" ")));
     if (isTrapezoidDitch(s))
-      edt_BianPoXiShu->setText(ExtractBetween(s, QStringLiteral("m="), QStringLiteral(" ")));
+      edt_BianPoXiShu->setText(extractBetween(s, QStringLiteral("m="), QStringLiteral(" ")));
     edt_GouKuan->setText(cell(DetailColumn::Diameter));
-    edt_GouShen->setText(ExtractBetween(cells.value(DetailColumn::InnerDiameter),
+    edt_GouShen->setText(extractBetween(cells.value(DetailColumn::InnerDiameter),
                                         QStringLiteral("×"), QStringLiteral(" ")));
   } else {
     cbb_Diameter->setCurrentIndex(cbb_Diameter->findText(cell(DetailColumn::Diameter)));

@@ -407,7 +407,7 @@ DetailCheckCell DetailCalcPanel::checkCell(int index) const {
   StandardChecks::PipeKind pipe;
   const QString material = data.D_管道材质.trimmed();
   if (CalcSession *session = m_host.session ? m_host.session() : nullptr;
-      session && !IsDitch(material))
+      session && !isDitchMaterial(material))
     pipe = sessionPipeTypes(*session)(material);
   return detailGridCheckText(m_state.DetailCalcList, index, pipe);
 }
@@ -645,7 +645,7 @@ void DetailCalcPanel::CalcDetailNetwork(bool recalc) {
     return;
   DetailNetworkOutcome out;
   try {
-    out = ::CalcDetailNetwork(*session, m_state, m_host.readInputs(),
+    out = ::calcDetailNetwork(*session, m_state, m_host.readInputs(),
                               recalc ? ChainPass::Recalc : ChainPass::Initial);
   } catch (const std::exception &e) {
     out.status = DetailNetworkOutcome::Status::Failed;

@@ -5,7 +5,7 @@
 // It holds the six buttons btn_XiangSuan1 … btn_XiangSuan6, the two read-only totals and the
 // segment grid SG_DetailCalc with its pop-up menu. The chain itself is a DetailCalcState
 // (chain/chain_calc_data.h) the panel owns; the grid only shows it, through the texts of
-// chain/chain_grid.h, and the calculation is CalcDetailNetwork (chain/chain_network.h) on the
+// chain/chain_grid.h, and the calculation is calcDetailNetwork (chain/chain_network.h) on the
 // session the window gives. The panel never reaches into the window: what it needs from it (the
 // inputs, the balloon at an edit) comes through Host.
 #include "chain/chain_calc_data.h"

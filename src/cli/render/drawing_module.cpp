@@ -18,9 +18,9 @@ QCoreApplication *makeApplication(int &argc, char **argv) {
   return new QGuiApplication(argc, argv);
 }
 
-QString saveFormulaPicture(const FormulaPanelTexts &texts, const QString &path) {
+QString savePicture(const FormulaPanelTexts &texts, const QString &path) {
   QString error;
-  if (SaveFormulaPicture(texts, path, &error))
+  if (saveFormulaPicture(texts, path, &error))
     return {};
   return Messages::ErrorPrefix + error;
 }
@@ -36,14 +36,13 @@ template <typename Write> QString caught(Write write) {
   }
 }
 
-QString writeCalcSheetPdf(const QString &path, const CalcSheet &sheet) {
-  return caught([&] { WriteCalcSheetPdf(path, sheet); });
+QString writeCalcSheet(const QString &path, const CalcSheet &sheet) {
+  return caught([&] { writeCalcSheetPdf(path, sheet); });
 }
 
-QString writeChainSheetPdf(const QString &path, const TitleBlock &title,
-                           const DetailCalcState &chain, bool calcByInner,
-                           const QString &checkBlock) {
-  return caught([&] { WriteChainSheetPdf(path, title, chain, calcByInner, checkBlock); });
+QString writeChainSheet(const QString &path, const TitleBlock &title, const DetailCalcState &chain,
+                        bool calcByInner, const QString &checkBlock) {
+  return caught([&] { writeChainSheetPdf(path, title, chain, calcByInner, checkBlock); });
 }
 
 QString writeFitReport(const QString &path, const QString &source, const StormTable &table,
@@ -65,9 +64,9 @@ QString writeProfile(const QString &path, const ProfileDrawing &drawing) {
 const DrawingFunctions functions = [] {
   DrawingFunctions f;
   f.makeApplication = makeApplication;
-  f.saveFormulaPicture = saveFormulaPicture;
-  f.writeCalcSheetPdf = writeCalcSheetPdf;
-  f.writeChainSheetPdf = writeChainSheetPdf;
+  f.saveFormulaPicture = savePicture;
+  f.writeCalcSheetPdf = writeCalcSheet;
+  f.writeChainSheetPdf = writeChainSheet;
   f.writeFitReportPdf = writeFitReport;
   f.writeCheckReportPdf = writeCheckReport;
   f.writeProfilePdf = writeProfile;

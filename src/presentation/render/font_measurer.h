@@ -1,5 +1,5 @@
 #pragma once
-// Text widths in a real font, for the aligned lines of the calculation texts (PadToWidth). The core
+// Text widths in a real font, for the aligned lines of the calculation texts (padToWidth). The core
 // takes any TextWidthMeasurer; the window hands it this one, built on the font its memo shows the
 // text in, so the columns line up on the screen.
 #include "common/number_format.h"

@@ -86,7 +86,7 @@ QImage drawFormulaPicture(const FormulaPanelTexts &texts, int scale) {
   return image;
 }
 
-bool SaveFormulaPicture(const FormulaPanelTexts &texts, const QString &path, QString *error) {
+bool saveFormulaPicture(const FormulaPanelTexts &texts, const QString &path, QString *error) {
   const QString suffix = QFileInfo(path).suffix().toUpper();
   const char *format = suffix == QLatin1String("BMP")   ? "BMP"
                        : suffix == QLatin1String("JPG") ? "JPEG"

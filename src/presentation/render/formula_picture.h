@@ -40,7 +40,7 @@ QImage drawFormulaPicture(const FormulaPanelTexts &texts, int scale = FormulaPic
 // a temporary file beside it (common/file_saving): an existing file is replaced only by a complete
 // picture. False when the extension names none of them or the file cannot be written; `error`,
 // when given, then receives the text to show (what failed, where, why, the old file unchanged).
-bool SaveFormulaPicture(const FormulaPanelTexts &texts, const QString &path,
+bool saveFormulaPicture(const FormulaPanelTexts &texts, const QString &path,
                         QString *error = nullptr);
 
 // The file types a formula picture is saved as, in the order the save dialog offers them.

@@ -25,7 +25,7 @@ QString savePicture(QWidget *parent, const FormulaPanelTexts &texts, const QStri
   const QString suffix =
       mask.hasMatch() ? mask.captured(1) : formulaPictureSuffix(FormulaPictureFormat::Bmp);
   const QString path = withPictureSuffix(fileName.trimmed(), suffix);
-  if (QString error; !SaveFormulaPicture(texts, path, &error)) {
+  if (QString error; !saveFormulaPicture(texts, path, &error)) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), QStringLiteral("出错：") + error,
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorBox"));

@@ -698,14 +698,14 @@ QByteArray calcSheetPdf(const CalcSheet &sheet, int *pageCount,
   return fixPdfTextMapping(buffer.data(), calcSheetFonts());
 }
 
-void WriteCalcSheetPdf(const QString &path, const CalcSheet &sheet,
+void writeCalcSheetPdf(const QString &path, const CalcSheet &sheet,
                        const std::optional<QPageLayout> &layout) {
   writeFileAtomically(path, calcSheetPdf(sheet, nullptr, layout));
 }
 
-void WriteChainSheetPdf(const QString &path, const TitleBlock &title, const DetailCalcState &chain,
+void writeChainSheetPdf(const QString &path, const TitleBlock &title, const DetailCalcState &chain,
                         bool calcByInner, const QString &checkBlock) {
-  WriteCalcSheetPdf(path, chainCalcSheet(title, chain, calcByInner, checkBlock));
+  writeCalcSheetPdf(path, chainCalcSheet(title, chain, calcByInner, checkBlock));
 }
 
 QHash<uint, uint> pdfTextRenames(const QList<QFont> &fonts) {

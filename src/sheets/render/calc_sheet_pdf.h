@@ -40,13 +40,13 @@ QByteArray calcSheetPdf(const CalcSheet &sheet, int *pageCount = nullptr,
 
 // Writes the PDF whole and atomically; throws AppError when the fonts are missing or the file
 // cannot be written.
-void WriteCalcSheetPdf(const QString &path, const CalcSheet &sheet,
+void writeCalcSheetPdf(const QString &path, const CalcSheet &sheet,
                        const std::optional<QPageLayout> &layout = std::nullopt);
 
 // The outdoor chain's sheet in one call (for a command line that loads a chain and computes it):
 // the chain's table under `title`, with the formula block of its segments' own formulas and,
 // when not empty, the chain's check block after the table.
-void WriteChainSheetPdf(const QString &path, const TitleBlock &title, const DetailCalcState &chain,
+void writeChainSheetPdf(const QString &path, const TitleBlock &title, const DetailCalcState &chain,
                         bool calcByInner, const QString &checkBlock = QString());
 
 // The fonts paintCalcSheet sets its texts in.

@@ -83,8 +83,10 @@ CalcSheet CalcSheetCommands::currentSheet(const TitleBlock &title) const {
     return chainCalcSheet(title, *chain, m_host.calcByInner(), checks);
   }
   // The memo's aligned columns were measured in its own proportional face.
-  return textCalcSheet(title, textSheetHeading(type), sheetFormulaLines(state), m_host.calcText(),
-                       false);
+  // The window's record holds the city and the formula of the run its memo shows.
+  const QStringList formulaLines =
+      sheetFormulaLines(state.AllData.Province, state.AllData.City, state.CurrentFormula);
+  return textCalcSheet(title, textSheetHeading(type), formulaLines, m_host.calcText(), false);
 }
 
 void CalcSheetCommands::showError(const QString &text) {
@@ -133,7 +135,7 @@ void CalcSheetCommands::mni_CalcSheetPdfClick() {
       return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
       path += QStringLiteral(".pdf");
-    WriteCalcSheetPdf(path, *sheet);
+    writeCalcSheetPdf(path, *sheet);
     FileDialogs::remember(FileDialogs::Kind::PdfSheet, path);
   } catch (const std::exception &e) {
     showError(Messages::withErrorPrefix(errorMessage(e)));
@@ -153,7 +155,7 @@ void CalcSheetCommands::mni_PrintCalcSheetClick() {
     // Printing into a PDF file goes through the sheet's own writer, whose text can be searched
     // and copied, on the pages the dialog chose.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-      WriteCalcSheetPdf(printer.outputFileName(), *sheet, printer.pageLayout());
+      writeCalcSheetPdf(printer.outputFileName(), *sheet, printer.pageLayout());
       return;
     }
     paintCalcSheet(printer, *sheet);

@@ -319,13 +319,13 @@ void CalculationBox::applyFieldLayout() {
   const CalcType type = calcType();
   const QString material = selectedPipe();
   const bool outdoor = type == CalcType::OutdoorEstimate || type == CalcType::OutdoorDetail;
-  const bool ditch = outdoor && IsDitch(material);
+  const bool ditch = outdoor && isDitchMaterial(material);
   const bool trapezoid = ditch && isTrapezoidDitch(material);
 
   caption(E::EditStormTime)->setText(stormTimeCaption(type));
   btn_Pipe->setText(pipeCaption(type));
   caption(E::EditPipeNum)->setText(pipeNumCaption(type, ditch));
-  caption(E::EditHengGuanPoDu)->setText(SlopeCaption(type, ditch));
+  caption(E::EditHengGuanPoDu)->setText(slopeCaption(type, ditch));
 
   QSet<QWidget *> shown;
   // Where each placed control stands, for the tab order: row × columns + column.

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStyle>
+#include <optional>
 
 namespace {
 // A balloon of the tool window that holds `edit`: empty title, the error image, five seconds.
@@ -42,9 +43,10 @@ void TFormStormCalc::SmallToolClick(SmallTool tool) {
     }
     const auto *pipes = GroupBox2->findChild<QComboBox *>(QStringLiteral("cbb_Pipe"));
     const auto *slope = GroupBox2->findChild<QLineEdit *>(QStringLiteral("EditHengGuanPoDu"));
+    // The tool starts from the flow per pipe of the last calculation that computed one.
+    const std::optional<Flow> &flow = session().lastFlowPerPipe();
     openPipeCalc(session(), this, itemsOf(pipes), pipes ? pipes->currentIndex() : -1,
-                 slope ? slope->text() : QString(), calcState().AllData.A_雨水流量_ls,
-                 showToolBalloon);
+                 slope ? slope->text() : QString(), flow ? flow->ls() : 0, showToolBalloon);
   });
 }
 

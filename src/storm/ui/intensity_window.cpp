@@ -442,7 +442,7 @@ void IntensityWindow::recalcStorm(bool ask) {
         QStringLiteral("公式：%1　%2\n按 i = A/(t+b)^n (mm/min)：A = %3，b = %4，n = %5\n"
                        "雨峰位置系数 %6\n"
                        "总降雨量 %7 mm，峰值雨强 %8 mm/h（第 %9 时段，%10–%11 分钟）")
-            .arg(s.shape.formula, s.shape.formulaSource, FormatSignificant(4, 6, s.shape.A),
+            .arg(s.shape.formula, s.shape.formulaSource, formatSignificant(4, 6, s.shape.A),
                  formatGeneral(s.shape.b), formatGeneral(s.shape.n), peak.text,
                  QString::number(s.totalDepth, 'f', 3), QString::number(s.peakIntensityMmH, 'f', 3),
                  QString::number(s.peakStep + 1))
@@ -527,7 +527,7 @@ void IntensityWindow::saveTableCsv() {
     const FormulaSource source = m_source();
     saveCsv(this,
             QStringLiteral("暴雨强度查算表_%1.csv").arg(intensityPlaceText(source).remove(u' ')),
-            IntensityTableCsv(m_table, source, TableDigits));
+            intensityExportCsv(m_table, source, TableDigits));
   } catch (const AppError &e) {
     showError(this, e.message());
   }

@@ -218,7 +218,7 @@ private Q_SLOTS:
     QCOMPARE(p.cell(1, 18), QStringLiteral("DN400"));
     QCOMPARE(p.cell(1, 19), QStringLiteral("400")); // 按内径计算 off: the nominal diameter
     const double q = 2011 * (1 + 0.811 * std::log10(2.0)) / std::pow(12.0 + 8, 0.711);
-    QCOMPARE(p.cell(1, 12), FormatSignificant(3, 2, q));
+    QCOMPARE(p.cell(1, 12), formatSignificant(3, 2, q));
     QCOMPARE(p.cell(1, 4), QStringLiteral("12.00"));
     QCOMPARE(p.cell(1, 23), QStringLiteral("0.25")); // 5‰ of 50 m
     QVERIFY(!p.cell(2, 21).isEmpty());

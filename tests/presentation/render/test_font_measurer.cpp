@@ -1,5 +1,5 @@
 // The window's text-width measurer: widths in the font it is given, following later changes of
-// that font, and the aligned lines PadToWidth makes with it.
+// that font, and the aligned lines padToWidth makes with it.
 #include "presentation/render/font_measurer.h"
 
 #include "test_registry.h"
@@ -58,7 +58,7 @@ private Q_SLOTS:
     QVERIFY(space > 0);
     for (const QString &label :
          {QStringLiteral("q = "), QStringLiteral("暴雨强度 i = "), QStringLiteral("Q = ")}) {
-      const QString padded = PadToWidth(label, column, u' ', measure);
+      const QString padded = padToWidth(label, column, u' ', measure);
       QVERIFY(padded.startsWith(label));
       QVERIFY2(measure(padded) >= column && measure(padded) < column + space,
                qPrintable(QStringLiteral("\"%1\" is %2 px for a column of %3 px")

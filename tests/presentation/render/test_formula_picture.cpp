@@ -102,7 +102,7 @@ private Q_SLOTS:
     const FormulaPanelTexts t =
         texts(QStringLiteral("2011(1+0.811lgP)"), QStringLiteral("(t+8)"), QStringLiteral("0.711"));
     const QString path = dir.filePath(name);
-    QCOMPARE(SaveFormulaPicture(t, path), !format.isEmpty());
+    QCOMPARE(saveFormulaPicture(t, path), !format.isEmpty());
     QCOMPARE(QFileInfo::exists(path), !format.isEmpty());
     if (format.isEmpty())
       return;
@@ -121,7 +121,7 @@ private Q_SLOTS:
     const FormulaPanelTexts t =
         texts(QStringLiteral("1"), QStringLiteral("(t+1)"), QStringLiteral("1"));
     QString error;
-    QVERIFY(!SaveFormulaPicture(t, dir.filePath(QStringLiteral("no/such/folder/f.png")), &error));
+    QVERIFY(!saveFormulaPicture(t, dir.filePath(QStringLiteral("no/such/folder/f.png")), &error));
     QVERIFY2(error.contains(QStringLiteral("文件夹不存在")), qPrintable(error));
   }
 
@@ -139,7 +139,7 @@ private Q_SLOTS:
     const QString path = dir.filePath(name);
     const FormulaPanelTexts t =
         texts(QStringLiteral("2011(1+0.811lgP)"), QStringLiteral("(t+8)"), QStringLiteral("0.711"));
-    QVERIFY(SaveFormulaPicture(
+    QVERIFY(saveFormulaPicture(
         texts(QStringLiteral("1"), QStringLiteral("(t+1)"), QStringLiteral("1")), path));
     QFile before(path);
     QVERIFY(before.open(QIODevice::ReadOnly));
@@ -151,7 +151,7 @@ private Q_SLOTS:
     bool saved = true;
     {
       const FileSizeLimit limit(200);
-      saved = SaveFormulaPicture(t, path, &error);
+      saved = saveFormulaPicture(t, path, &error);
     }
     QVERIFY(!saved);
     QVERIFY2(error.contains(QStringLiteral("文件太大")) &&

@@ -122,15 +122,16 @@ private Q_SLOTS:
     in.calcType = CalcType::OutdoorEstimate;
     in.pipeMaterial = Pipe;
     const CalcOutcome outcome = f.session.calculate(in);
-    QVERIFY(outcome.intensityComputed);
-    const QStringList formula = sheetFormulaLines(f.session.state());
+    QVERIFY(outcome.intensity);
+    const QStringList formula =
+        sheetFormulaLines(in.province, in.city, &outcome.intensity->formula);
     const CalcSheet sheet = textCalcSheet(sampleTitle(), QStringLiteral("雨水计算书（室外估算）"),
                                           formula, outcome.memoText, monospace);
     QVERIFY(sheet.textLines.size() > 5);
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("计算书.pdf"));
-    WriteCalcSheetPdf(pdf, sheet);
+    writeCalcSheetPdf(pdf, sheet);
     QCOMPARE(pdfPages(pdf), 1);
     const QSizeF size = pageSize(pdf);
     QVERIFY2(size.isValid() && size.width() < size.height(), "A4 portrait");
@@ -187,13 +188,13 @@ private Q_SLOTS:
       f.detail.DetailCalcList.push_back(pipeSegment(0.05));
     f.detail.DetailCalcList.back().D_支管汇水面积_ha = 0.2;
     f.detail.DetailCalcList.back().D_支管径流系数 = 0.6;
-    const DetailNetworkOutcome outcome = CalcDetailNetwork(f.session, f.detail, f.inputs);
+    const DetailNetworkOutcome outcome = calcDetailNetwork(f.session, f.detail, f.inputs);
     QCOMPARE(outcome.status, DetailNetworkOutcome::Status::Finished);
     const CalcSheet sheet = chainCalcSheet(sampleTitle(), f.detail, true);
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("chain.pdf"));
-    WriteChainSheetPdf(pdf, sampleTitle(), f.detail, true);
+    writeChainSheetPdf(pdf, sampleTitle(), f.detail, true);
     const int pages = pdfPages(pdf);
     QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
     const QSizeF size = pageSize(pdf);
@@ -236,7 +237,7 @@ private Q_SLOTS:
         textCalcSheet(title, SheetTexts::TextHeading, {}, QStringLiteral("Q=1L/s\r\n"), false);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("title.pdf"));
-    WriteCalcSheetPdf(pdf, sheet);
+    writeCalcSheetPdf(pdf, sheet);
     const QString text = withoutBlanks(pageText(pdf, 1, true));
     QVERIFY2(text.contains(withoutBlanks(title.project)), qPrintable(text));
     QVERIFY2(text.contains(withoutBlanks(title.checker)), qPrintable(text));
@@ -249,7 +250,7 @@ private Q_SLOTS:
                                           QStringLiteral("雨水 页面 水面 长度 见表\r\n"), false);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("radicals.pdf"));
-    WriteCalcSheetPdf(pdf, sheet);
+    writeCalcSheetPdf(pdf, sheet);
     const QString text = pageText(pdf, 1, true);
     QVERIFY2(squeezed(text).contains(QStringLiteral("雨水 页面 水面 长度 见表")), qPrintable(text));
     for (QChar c : text)

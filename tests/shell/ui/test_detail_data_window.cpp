@@ -114,7 +114,7 @@ private Q_SLOTS:
     QCOMPARE(panel->grid()->rowCount(), 2);
     QCOMPARE(cell(panel, 1, 4), QStringLiteral("12.00"));
     QCOMPARE(cell(panel, 1, 12),
-             FormatSignificant(3, 2, 2001 * (1 + 0.811 * std::log10(2.0)) / std::pow(20.0, 0.711)));
+             formatSignificant(3, 2, 2001 * (1 + 0.811 * std::log10(2.0)) / std::pow(20.0, 0.711)));
     QCOMPARE(cell(panel, 1, 18), QStringLiteral("dn400"));
     QCOMPARE(cell(panel, 1, 19), QStringLiteral("400"));
     QCOMPARE(cell(panel, 2, 20), QStringLiteral("4.00")); // the default slope for its 0

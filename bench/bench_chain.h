@@ -60,8 +60,7 @@ public:
 
   // 初算 of the chain; false when it did not finish.
   bool calculate(DetailCalcState &chain) const {
-    session->state().AllData.A_是复算 = false;
-    return calcDetailNetwork(*session, chain, inputs()).status ==
+    return calcDetailNetwork(*session, chain, inputs(), ChainPass::Initial).status ==
            DetailNetworkOutcome::Status::Finished;
   }
 };

@@ -21,8 +21,7 @@ BenchChain &fixture() {
 DetailCalcState computedChain(int n) {
   BenchChain &f = fixture();
   DetailCalcState chain = f.chain(n);
-  f.session->state().AllData.A_是复算 = false;
-  if (calcDetailNetwork(*f.session, chain, f.inputs()).status !=
+  if (calcDetailNetwork(*f.session, chain, f.inputs(), ChainPass::Initial).status !=
       DetailNetworkOutcome::Status::Finished)
     return {};
   double ground = 100;

@@ -67,8 +67,7 @@ void BM_LoadAndRecalculate(benchmark::State &state) {
   for (auto _ : state) {
     DetailCalcState chain;
     chain.DetailCalcList = load(state).segments;
-    f.session->state().AllData.A_是复算 = true;
-    const DetailNetworkOutcome out = calcDetailNetwork(*f.session, chain, f.in);
+    const DetailNetworkOutcome out = calcDetailNetwork(*f.session, chain, f.in, ChainPass::Recalc);
     if (out.status != DetailNetworkOutcome::Status::Finished)
       state.SkipWithError(qPrintable(out.messageText));
     benchmark::DoNotOptimize(chain.DetailCalcList.back().D_设计流量_ls);
@@ -100,8 +99,7 @@ void BM_LoadRecalculateAndExport(benchmark::State &state) {
   for (auto _ : state) {
     DetailCalcState chain;
     chain.DetailCalcList = load(state).segments;
-    f.session->state().AllData.A_是复算 = true;
-    const DetailNetworkOutcome out = calcDetailNetwork(*f.session, chain, f.in);
+    const DetailNetworkOutcome out = calcDetailNetwork(*f.session, chain, f.in, ChainPass::Recalc);
     if (out.status != DetailNetworkOutcome::Status::Finished)
       state.SkipWithError(qPrintable(out.messageText));
     CalcWorkbookData data =

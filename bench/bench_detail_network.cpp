@@ -19,14 +19,14 @@ void run(benchmark::State &state, bool recalc) {
   DetailCalcState chain = f.chain(static_cast<int>(state.range(0)));
   const CalcInputs in = f.inputs();
   // 复算 needs the diameters and depths of a first calculation.
-  f.session->state().AllData.A_是复算 = false;
-  if (calcDetailNetwork(*f.session, chain, in).status != DetailNetworkOutcome::Status::Finished) {
+  if (calcDetailNetwork(*f.session, chain, in, ChainPass::Initial).status !=
+      DetailNetworkOutcome::Status::Finished) {
     state.SkipWithError("the first calculation did not finish");
     return;
   }
-  f.session->state().AllData.A_是复算 = recalc;
   for (auto _ : state) {
-    const DetailNetworkOutcome out = calcDetailNetwork(*f.session, chain, in);
+    const DetailNetworkOutcome out =
+        calcDetailNetwork(*f.session, chain, in, recalc ? ChainPass::Recalc : ChainPass::Initial);
     if (out.status != DetailNetworkOutcome::Status::Finished)
       state.SkipWithError(qPrintable(out.messageText));
     benchmark::DoNotOptimize(chain.DetailCalcList.back().D_设计流量_ls);

@@ -732,10 +732,3 @@ DetailNetworkOutcome calcDetailNetwork(CalcSession &session, DetailCalcState &de
     out.stoppedChain = 0;
   return out;
 }
-
-DetailNetworkOutcome calcDetailNetwork(CalcSession &session, DetailCalcState &detail,
-                                       CalcInputs inputs) {
-  return calcDetailNetwork(session, detail, std::move(inputs),
-                           session.state().AllData.A_是复算 ? ChainPass::Recalc
-                                                            : ChainPass::Initial);
-}

@@ -50,9 +50,6 @@ enum class ChainPass {
 // its list and the pipe catalogue; nothing of it is changed.
 DetailNetworkOutcome calcDetailNetwork(CalcSession &session, DetailCalcState &detail,
                                        CalcInputs inputs, ChainPass pass);
-// The same with the pass the session's AllData.A_是复算 names.
-DetailNetworkOutcome calcDetailNetwork(CalcSession &session, DetailCalcState &detail,
-                                       CalcInputs inputs);
 
 // One chain of a run of several: its segments, its name for the messages (empty for a lone chain:
 // "1-2"; else "支线A 1-2") and where its last segment discharges.

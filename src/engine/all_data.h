@@ -40,6 +40,5 @@ struct TAllData {
   double A_横管计算管径 = 0; // diameter used in the hydraulic calculation (inner or nominal), mm
   QString A_横管管径前缀;    // diameter prefix of the pipe material
   double A_悬吊管坡度 = 0;   // suspended pipe slope, ‰
-  bool A_是复算 = false;     // the running outdoor detailed calculation is a recalculation (复算)
                              // rather than an initial calculation (初算)
 };

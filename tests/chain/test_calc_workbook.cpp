@@ -120,8 +120,8 @@ struct Chain {
       b.D_支管设计流量_ls = 20.5;
     }
     if (calculate) {
-      f.session.state().AllData.A_是复算 = false;
-      const DetailNetworkOutcome out = calcDetailNetwork(f.session, f.detail, f.inputs);
+      const DetailNetworkOutcome out =
+          calcDetailNetwork(f.session, f.detail, f.inputs, ChainPass::Initial);
       if (out.status != DetailNetworkOutcome::Status::Finished)
         qFatal("the chain did not calculate: %s", qPrintable(out.messageText));
     }
@@ -323,8 +323,7 @@ private Q_SLOTS:
     ditch.D_管道材质 = QStringLiteral("矩形明沟");
     ditch.D_粗糙系数 = 0.013;
     ditch.D_沟底宽_m = 0.8;
-    c.f.session.state().AllData.A_是复算 = false;
-    QCOMPARE(calcDetailNetwork(c.f.session, c.f.detail, c.f.inputs).status,
+    QCOMPARE(calcDetailNetwork(c.f.session, c.f.detail, c.f.inputs, ChainPass::Initial).status,
              DetailNetworkOutcome::Status::Finished);
     c.data.gridRows = calcWorkbookGridRows(c.f.detail, false);
     const QString wxh = c.data.gridRows.at(1).at(19);
@@ -426,8 +425,7 @@ private Q_SLOTS:
     c.f.detail.DetailCalcList[2].D_附加流量_ls = 12.5;
     // A pipe too small for the rules: 初算 at a flat slope sizes it, the checks then judge it.
     c.f.detail.DetailCalcList[0].D_坡度千分之 = 0.5;
-    c.f.session.state().AllData.A_是复算 = false;
-    QCOMPARE(calcDetailNetwork(c.f.session, c.f.detail, c.f.inputs).status,
+    QCOMPARE(calcDetailNetwork(c.f.session, c.f.detail, c.f.inputs, ChainPass::Initial).status,
              DetailNetworkOutcome::Status::Finished);
     c.data = calcWorkbookDataOf(c.f.detail, false, sessionPipeTypes(c.f.session));
     QTemporaryDir dir;
@@ -476,8 +474,7 @@ private Q_SLOTS:
   void headerComesFromTheSegments() {
     Chain c(3, false);
     c.f.detail.DetailCalcList[2].D_重现期_y = 5;
-    c.f.session.state().AllData.A_是复算 = false;
-    QCOMPARE(calcDetailNetwork(c.f.session, c.f.detail, c.f.inputs).status,
+    QCOMPARE(calcDetailNetwork(c.f.session, c.f.detail, c.f.inputs, ChainPass::Initial).status,
              DetailNetworkOutcome::Status::Finished);
     CalcInputs roof = c.f.inputs;
     roof.calcType = CalcType::RoofSingle;

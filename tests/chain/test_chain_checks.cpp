@@ -66,8 +66,8 @@ private Q_SLOTS:
     ditch.D_沟底宽_m = 0.25;
     ditch.D_粗糙系数 = 0.013;
     f.detail.DetailCalcList = {first, second, ditch};
-    f.session.state().AllData.A_是复算 = false;
-    const DetailNetworkOutcome out = calcDetailNetwork(f.session, f.detail, f.inputs);
+    const DetailNetworkOutcome out =
+        calcDetailNetwork(f.session, f.detail, f.inputs, ChainPass::Initial);
     QCOMPARE(out.status, DetailNetworkOutcome::Status::Finished);
 
     const QString block = detailCheckBlock(f.detail, sessionPipeTypes(f.session));
@@ -108,12 +108,10 @@ private Q_SLOTS:
   void recalculationWithAPipeFixedByHand() {
     Fixture f;
     f.detail.DetailCalcList = {pipeSegment(1), pipeSegment(3)};
-    f.session.state().AllData.A_是复算 = false;
-    QCOMPARE(calcDetailNetwork(f.session, f.detail, f.inputs).status,
+    QCOMPARE(calcDetailNetwork(f.session, f.detail, f.inputs, ChainPass::Initial).status,
              DetailNetworkOutcome::Status::Finished);
     f.detail.DetailCalcList[1].D_管径mm = 300;
-    f.session.state().AllData.A_是复算 = true;
-    QCOMPARE(calcDetailNetwork(f.session, f.detail, f.inputs).status,
+    QCOMPARE(calcDetailNetwork(f.session, f.detail, f.inputs, ChainPass::Recalc).status,
              DetailNetworkOutcome::Status::Finished);
     const QString block = detailCheckBlock(f.detail, sessionPipeTypes(f.session));
     QVERIFY2(block.endsWith(u"  管段2-3 管道 DN300：不符合\r\n"

@@ -23,8 +23,8 @@ bool near(double actual, double expected) {
                QStringLiteral("%1 != %2").arg((actual), 0, 'g', 17).arg((expected), 0, 'g', 17)))
 
 DetailNetworkOutcome run(Fixture &f, bool recalc) {
-  f.session.state().AllData.A_是复算 = recalc;
-  return calcDetailNetwork(f.session, f.detail, f.inputs);
+  return calcDetailNetwork(f.session, f.detail, f.inputs,
+                           recalc ? ChainPass::Recalc : ChainPass::Initial);
 }
 
 } // namespace

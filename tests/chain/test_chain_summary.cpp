@@ -79,8 +79,7 @@ struct AutoChain {
       s.D_重现期_y = p;
       detail.DetailCalcList.push_back(s);
     }
-    session.state().AllData.A_是复算 = false;
-    const DetailNetworkOutcome out = calcDetailNetwork(session, detail, inputs);
+    const DetailNetworkOutcome out = calcDetailNetwork(session, detail, inputs, ChainPass::Initial);
     if (out.status != DetailNetworkOutcome::Status::Finished)
       qFatal("the chain did not calculate: %s", qPrintable(out.messageText));
   }
@@ -171,7 +170,8 @@ private Q_SLOTS:
     AutoChain c({2, 5});
     QVERIFY(c.detail.computed);
     c.detail.DetailCalcList[0].D_管道材质 = QStringLiteral("没有的管材");
-    const DetailNetworkOutcome out = calcDetailNetwork(c.session, c.detail, c.inputs);
+    const DetailNetworkOutcome out =
+        calcDetailNetwork(c.session, c.detail, c.inputs, ChainPass::Initial);
     QVERIFY(out.status != DetailNetworkOutcome::Status::Finished);
     QVERIFY(!c.detail.computed);
     QVERIFY(c.detail.DetailCalcList[1].usedFormula.isEmpty());

@@ -188,7 +188,8 @@ private Q_SLOTS:
       f.detail.DetailCalcList.push_back(pipeSegment(0.05));
     f.detail.DetailCalcList.back().D_支管汇水面积_ha = 0.2;
     f.detail.DetailCalcList.back().D_支管径流系数 = 0.6;
-    const DetailNetworkOutcome outcome = calcDetailNetwork(f.session, f.detail, f.inputs);
+    const DetailNetworkOutcome outcome =
+        calcDetailNetwork(f.session, f.detail, f.inputs, ChainPass::Initial);
     QCOMPARE(outcome.status, DetailNetworkOutcome::Status::Finished);
     const CalcSheet sheet = chainCalcSheet(sampleTitle(), f.detail, true);
 

@@ -820,10 +820,10 @@ void fillNetworkParts(Parts &parts, DeflatedParts &deflated,
     sheetOut.out() += sheetFrame.tail;
     sheetOut.finish();
   }
-  // The rule at the junctions, under the segments.
+  // The rule at the junctions, under the segments, in a cell of the default style: one line that
+  // runs on over the empty cells beside it.
   const QByteArray ruleRow = QByteArray::number(CheckHeadingRows + checkIndex + 1);
-  checkOut.out() += "<row r=\"" + ruleRow + "\"><c r=\"A" + ruleRow +
-                    "\" s=\"18\" t=\"inlineStr\"><is><t>" +
+  checkOut.out() += "<row r=\"" + ruleRow + "\"><c r=\"A" + ruleRow + "\" t=\"inlineStr\"><is><t>" +
                     xmlEscaped(QStringLiteral("接入规则：") + junctionRule) + "</t></is></c></row>";
   stringsOut.out() += stringsFrame.tail;
   checkOut.out() += checkFrame.tail;

@@ -422,8 +422,7 @@ private Q_SLOTS:
     for (const QString &segment : {u"主线 1-2"_s, u"主线 3-4"_s, u"支线A 1-2"_s, u"支线A 2-3"_s})
       QVERIFY2(check.contains(u">"_s + segment + u"<"_s), qPrintable(segment));
     QVERIFY(check.contains(u"<dimension ref=\"A1:H8\"/>"_s));
-    QVERIFY(
-        check.contains(u"<row r=\"8\"><c r=\"A8\" s=\"18\" t=\"inlineStr\"><is><t>接入规则："_s));
+    QVERIFY(check.contains(u"<row r=\"8\"><c r=\"A8\" t=\"inlineStr\"><is><t>接入规则："_s));
   }
 
   // A SWMM duration that is no number is named; a stopped calculation writes no model.

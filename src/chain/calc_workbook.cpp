@@ -423,8 +423,9 @@ struct SegmentTexts {
   std::vector<QByteArray> escaped; // those the workbook holds, escaped for XML
 };
 
+// `stringsBefore`: the segment strings of the sheets before this one in the shared string table.
 void appendRow(QByteArray &out, const std::vector<Piece> &pieces, const SegmentTexts &segment,
-               int segmentNumber) {
+               int segmentNumber, int stringsBefore = 0) {
   for (const Piece &p : pieces) {
     switch (p.kind) {
     case Piece::Kind::Text:
@@ -434,7 +435,7 @@ void appendRow(QByteArray &out, const std::vector<Piece> &pieces, const SegmentT
       out += QByteArray::number(segmentNumber + HeadingRows);
       break;
     case Piece::Kind::StringIndex:
-      out += QByteArray::number(3 * segmentNumber + 27 + p.arg);
+      out += QByteArray::number(3 * segmentNumber + 27 + p.arg + stringsBefore);
       break;
     case Piece::Kind::Cell:
       out += segment.escaped[size_t(p.arg)];
@@ -635,6 +636,227 @@ void fillParts(Parts &parts, DeflatedParts &deflated, const CalcWorkbookData &da
       .replace(QByteArrayLiteral("Sheet1!$A$1:$T$13"), "Sheet1!$A$1:$T$" + lastRow);
 }
 
+// The texts of the chains joined: the one text when every chain has it, else each chain's with its
+// name ("主线：2；支线A：5").
+QString joinedChainTexts(const std::vector<CalcWorkbookChain> &chains,
+                         QString CalcWorkbookData::*field) {
+  QStringList distinct;
+  for (const CalcWorkbookChain &c : chains)
+    if (!distinct.contains(c.data.*field))
+      distinct << c.data.*field;
+  if (distinct.size() <= 1)
+    return distinct.value(0);
+  QStringList each;
+  for (const CalcWorkbookChain &c : chains)
+    each << QStringLiteral("%1：%2").arg(c.name, c.data.*field);
+  return each.join(QStringLiteral("；"));
+}
+
+// A sheet name a spreadsheet accepts: none of []:*?/\, at most 31 characters, not empty, and not
+// one of `taken` (compared without case); a repeated name gets "(2)", "(3)" ….
+QString sheetNameFor(const QString &wanted, QStringList &taken) {
+  QString base = wanted.trimmed();
+  for (const QChar c : QStringLiteral("[]:*?/\\"))
+    base.replace(c, QLatin1Char('_'));
+  while (base.startsWith(QLatin1Char('\'')))
+    base.remove(0, 1);
+  while (base.endsWith(QLatin1Char('\'')))
+    base.chop(1);
+  if (base.isEmpty())
+    base = QStringLiteral("管线");
+  QString name = base.left(31);
+  for (int n = 2; taken.contains(name, Qt::CaseInsensitive); ++n) {
+    const QString suffix = QStringLiteral("(%1)").arg(n);
+    name = base.left(31 - suffix.size()) + suffix;
+  }
+  taken << name;
+  return name;
+}
+
+// A sheet name as a formula refers to it: quoted, a quote doubled.
+QByteArray quotedSheetName(const QString &name) {
+  return "'" + xmlEscaped(QString(name).replace(QLatin1Char('\''), QStringLiteral("''"))) + "'";
+}
+
+// Fills the template for a network: a sheet per chain made from the template's first sheet, their
+// segment strings one after the other in the shared string table, one check sheet for all, and
+// the workbook's sheet list, relationships, content types and print settings to match.
+void fillNetworkParts(Parts &parts, DeflatedParts &deflated,
+                      const std::vector<CalcWorkbookChain> &chains, const QString &junctionRule) {
+  const auto &schema = detailColumnSchema();
+  std::vector<int> segmentCounts;
+  int allSegments = 0;
+  for (const CalcWorkbookChain &c : chains) {
+    segmentCounts.push_back(RowSource(c.data).gridCount());
+    allSegments += segmentCounts.back();
+  }
+
+  QByteArray &strings = partOf(parts, SharedStringsPart);
+  const std::vector<Piece> stringPieces = compileFragment(partOf(parts, RowStringsPart));
+  const CalcWorkbookData &main = chains.front().data;
+  replaceMark(strings, StringCountMark, QByteArray::number(FixedStrings + 3 * allSegments),
+              SharedStringsPart);
+  replaceMark(strings, ReturnPeriodMark,
+              xmlEscaped(joinedChainTexts(chains, &CalcWorkbookData::returnPeriodText)),
+              SharedStringsPart);
+  replaceMark(strings, FormulaMark,
+              xmlEscaped(joinedChainTexts(chains, &CalcWorkbookData::formulaText)),
+              SharedStringsPart);
+  replaceMark(strings, RegionMark,
+              xmlEscaped(QStringLiteral("%1-%2   ").arg(main.province, main.city)),
+              SharedStringsPart);
+  replaceMark(strings, MaterialMark, xmlEscaped(main.defaultMaterial), SharedStringsPart);
+
+  const QByteArray sheetTemplate = partOf(parts, SheetPart);
+  const std::vector<Piece> sheetPieces = compileFragment(partOf(parts, RowSheetPart));
+  static const QByteArray TitleCell =
+      QByteArrayLiteral("<c r=\"A1\" s=\"19\" t=\"s\"><v>0</v></c>");
+  markPosition(sheetTemplate, TitleCell, SheetPart);
+
+  // The check sheet: the elevation columns when any chain has them.
+  QStringList extraHeaders;
+  for (const CalcWorkbookChain &c : chains)
+    if (!c.data.checkExtraHeaders.isEmpty())
+      extraHeaders = c.data.checkExtraHeaders;
+  const int extraCells = int(extraHeaders.size());
+  int checks = 0;
+  for (const CalcWorkbookChain &c : chains)
+    checks += RowSource(c.data).checkCount();
+  QByteArray &checkSheet = partOf(parts, CheckSheetPart);
+  if (extraCells > 0)
+    addElevationColumns(checkSheet, extraHeaders);
+  replaceMark(checkSheet, CheckDimension,
+              "<dimension ref=\"A1:" + QByteArray(1, char('A' + CheckCells + extraCells - 1)) +
+                  QByteArray::number(CheckHeadingRows + checks + 1) + "\"/>",
+              CheckSheetPart);
+
+  const PartFrame stringsFrame = cutAtMark(strings, RowStringsMark, SharedStringsPart);
+  const PartFrame checkFrame = cutAtMark(checkSheet, CheckRowsMark, CheckSheetPart);
+  for (const QString &name :
+       {SharedStringsPart, SheetPart, CheckSheetPart, RowStringsPart, RowSheetPart})
+    parts.erase(name);
+  DeflatedPart &stringsOut =
+      *deflated.emplace(SharedStringsPart, std::make_unique<DeflatedPart>()).first->second;
+  DeflatedPart &checkOut =
+      *deflated.emplace(CheckSheetPart, std::make_unique<DeflatedPart>()).first->second;
+  stringsOut.out() += stringsFrame.head;
+  checkOut.out() += checkFrame.head;
+
+  QStringList taken{QStringLiteral("支管与校核")};
+  QByteArray sheetList;
+  QByteArray names;
+  QByteArray relations;
+  QByteArray types;
+  int stringsBefore = 0;
+  int checkIndex = 0;
+  SegmentTexts texts;
+  texts.escaped.resize(DetailGridColumns);
+  for (size_t k = 0; k < chains.size(); ++k) {
+    const CalcWorkbookChain &c = chains[k];
+    const RowSource rows(c.data);
+    const int segments = segmentCounts[k];
+    const QString sheetName = sheetNameFor(c.name, taken);
+    // The main chain keeps the template's sheet1.xml; sheet2.xml stays the check sheet.
+    const QByteArray file = "sheet" + QByteArray::number(k == 0 ? 1 : int(k) + 2) + ".xml";
+    const QByteArray relation = "rIdChain" + QByteArray::number(int(k) + 1);
+    const QByteArray lastRow = QByteArray::number(HeadingRows + segments);
+    sheetList += "<sheet name=\"" + xmlEscaped(sheetName) + "\" sheetId=\"" +
+                 QByteArray::number(int(k) + 10) + "\" r:id=\"" + relation + "\"/>";
+    const QByteArray quoted = quotedSheetName(sheetName);
+    names += "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"" + QByteArray::number(int(k)) +
+             "\">" + quoted + "!$A$1:$T$" + lastRow + "</definedName>";
+    names += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"" +
+             QByteArray::number(int(k)) + "\">" + quoted + "!$13:$13</definedName>";
+    relations += "<Relationship Id=\"" + relation +
+                 "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                 "worksheet\" Target=\"worksheets/" +
+                 file + "\"/>";
+    if (k > 0)
+      types += "<Override PartName=\"/xl/worksheets/" + file +
+               "\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml."
+               "worksheet+xml\"/>";
+
+    QByteArray sheet = sheetTemplate;
+    sheet.replace(QByteArrayLiteral("<dimension ref=\"A1:AC13\"/>"),
+                  "<dimension ref=\"A1:AC" + lastRow + "\"/>");
+    if (k > 0)
+      sheet.replace(QByteArrayLiteral(" tabSelected=\"1\""), QByteArray());
+    // The title states the chain and where it joins.
+    sheet.replace(TitleCell,
+                  "<c r=\"A1\" s=\"19\" t=\"inlineStr\"><is><t>" +
+                      xmlEscaped(QStringLiteral("排水管道计算表（%1）")
+                                     .arg(c.junctionText.isEmpty() ? c.name : c.junctionText)) +
+                      "</t></is></c>");
+    const PartFrame sheetFrame = cutAtMark(sheet, RowSheetMark, SheetPart);
+    DeflatedPart &sheetOut =
+        *deflated
+             .emplace(QStringLiteral("xl/worksheets/") + QString::fromLatin1(file),
+                      std::make_unique<DeflatedPart>())
+             .first->second;
+    sheetOut.out() += sheetFrame.head;
+    const int checkRows = rows.checkCount();
+    for (int i = 0; i < std::max(segments, checkRows); ++i) {
+      if (i < segments) {
+        texts.cells = rows.gridRow(i);
+        for (const DetailColumnSpec &spec : schema)
+          if (spec.inWorkbook())
+            texts.escaped[size_t(spec.id)] = xmlEscaped(texts.cells.value(spec.id));
+        appendRow(stringsOut.out(), stringPieces, texts, i + 1, stringsBefore);
+        appendRow(sheetOut.out(), sheetPieces, texts, i + 1, stringsBefore);
+        stringsOut.flushIfFull();
+        sheetOut.flushIfFull();
+      }
+      if (i < checkRows) {
+        QStringList row = rows.checkRow(i, texts.cells);
+        if (!row.isEmpty())
+          row[0] = c.name + u' ' + row[0];
+        while (row.size() < CheckCells + extraCells)
+          row << QString();
+        appendCheckRow(checkOut.out(), row, checkIndex++, extraCells);
+        checkOut.flushIfFull();
+      }
+    }
+    stringsBefore += 3 * segments;
+    sheetOut.out() += sheetFrame.tail;
+    sheetOut.finish();
+  }
+  // The rule at the junctions, under the segments, in a cell of the default style: one line that
+  // runs on over the empty cells beside it.
+  const QByteArray ruleRow = QByteArray::number(CheckHeadingRows + checkIndex + 1);
+  checkOut.out() += "<row r=\"" + ruleRow + "\"><c r=\"A" + ruleRow + "\" t=\"inlineStr\"><is><t>" +
+                    xmlEscaped(QStringLiteral("接入规则：") + junctionRule) + "</t></is></c></row>";
+  stringsOut.out() += stringsFrame.tail;
+  checkOut.out() += checkFrame.tail;
+  stringsOut.finish();
+  checkOut.finish();
+
+  // The workbook's sheets: the chains', then the check sheet, each with its print settings.
+  QByteArray &workbook = partOf(parts, WorkbookPart);
+  const qsizetype sheetsAt = markPosition(workbook, "<sheets>", WorkbookPart);
+  const qsizetype sheetsEnd = markPosition(workbook, "</definedNames>", WorkbookPart);
+  const QByteArray checkIndexText = QByteArray::number(int(chains.size()));
+  workbook.replace(sheetsAt, sheetsEnd - sheetsAt,
+                   "<sheets>" + sheetList +
+                       "<sheet name=\"支管与校核\" sheetId=\"5\" r:id=\"rId5\"/></sheets>"
+                       "<definedNames>" +
+                       names + "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"" +
+                       checkIndexText + "\">'支管与校核'!$1:$2</definedName>");
+  QByteArray &rels = partOf(parts, QStringLiteral("xl/_rels/workbook.xml.rels"));
+  replaceMark(rels,
+              QByteArrayLiteral("<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats."
+                                "org/officeDocument/2006/relationships/worksheet\" "
+                                "Target=\"worksheets/sheet1.xml\"/>"),
+              relations, QStringLiteral("xl/_rels/workbook.xml.rels"));
+  replaceMark(partOf(parts, ContentTypesPart), QByteArrayLiteral("</Types>"), types + "</Types>",
+              ContentTypesPart);
+  // The document's list of its sheets would name the template's: left out, it is optional.
+  QByteArray &app = partOf(parts, QStringLiteral("docProps/app.xml"));
+  const qsizetype pairsAt = app.indexOf("<HeadingPairs>");
+  const qsizetype titlesEnd = app.indexOf("</TitlesOfParts>");
+  if (pairsAt >= 0 && titlesEnd > pairsAt)
+    app.remove(pairsAt, titlesEnd + qsizetype(qstrlen("</TitlesOfParts>")) - pairsAt);
+}
+
 // The target's folder and name with ".bin" in place of its extension, made unique there so that
 // no file of the user's is written over on the way. The name is reserved and freed again: the
 // archive is then created anew, with the permissions a new file of the user gets.
@@ -789,12 +1011,15 @@ QString calcWorkbookTargetName(const QString &chosen) {
   return chosen + QStringLiteral(".xlsx");
 }
 
-QString exportCalcWorkbook(const CalcWorkbookData &data, const QString &target) {
+namespace {
+
+// Writes the template filled by `fill` to `target` (exportCalcWorkbook).
+template <typename Fill> QString exportFilled(const QString &target, Fill fill) {
   QString archive;
   try {
     Parts parts = readTemplate();
     DeflatedParts deflated;
-    fillParts(parts, deflated, data);
+    fill(parts, deflated);
     archive = freeArchiveName(target);
     packParts(parts, deflated, archive, target);
   } catch (const std::exception &e) {
@@ -816,4 +1041,20 @@ QString exportCalcWorkbook(const CalcWorkbookData &data, const QString &target) 
   // The workbook is complete: it stays under its temporary name rather than being lost.
   return QStringLiteral("无法创建文件“%1”，计算表已保存为“%2”。")
       .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(archive));
+}
+
+} // namespace
+
+QString exportCalcWorkbook(const CalcWorkbookData &data, const QString &target) {
+  return exportFilled(
+      target, [&data](Parts &parts, DeflatedParts &deflated) { fillParts(parts, deflated, data); });
+}
+
+QString exportNetworkCalcWorkbook(const std::vector<CalcWorkbookChain> &chains,
+                                  const QString &junctionRule, const QString &target) {
+  if (chains.empty())
+    return CalcWorkbookMessages::NoResults;
+  return exportFilled(target, [&](Parts &parts, DeflatedParts &deflated) {
+    fillNetworkParts(parts, deflated, chains, junctionRule);
+  });
 }

@@ -26,6 +26,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace CalcWorkbookMessages {
 inline const QString NoResults = QStringLiteral("没有计算结果可以输出！");
@@ -115,3 +116,19 @@ QByteArray xmlEscaped(const QString &text);
 // fails) and the new file take its name, so a failure never leaves half a workbook nor loses the
 // old one. Returns an empty text on success, else the text to show.
 QString exportCalcWorkbook(const CalcWorkbookData &data, const QString &target);
+
+// One chain of a network's workbook: its sheet is named after the chain and its title states the
+// junction ("支线A → 主线 3").
+struct CalcWorkbookChain {
+  QString name;
+  QString junctionText;
+  CalcWorkbookData data;
+};
+
+// The workbook of a network of chains: a sheet per chain, in the order given (the main chain
+// first), each laid out as a lone chain's first sheet; then one sheet "支管与校核" listing the
+// segments of every chain, each named with its chain ("支线A 1-2"), and the junction rule under
+// them. The heading strings (return periods, formulas, place, material) take in every chain.
+// Written as exportCalcWorkbook writes, with its outcome.
+QString exportNetworkCalcWorkbook(const std::vector<CalcWorkbookChain> &chains,
+                                  const QString &junctionRule, const QString &target);

@@ -71,6 +71,25 @@ void exportNetworkWorkbook(CliSession &session, const DetailCalcState &detail, c
     throw InputError{Messages::ErrorPrefix + message};
 }
 
+// --export for a network: a sheet per chain in the order the window shows them.
+void exportNetworkProjectWorkbook(CliSession &session, const ChainNetwork &network,
+                                  const CalcInputs &in, const QString &chosen) {
+  const PipeTypeLookup types = sessionPipeTypes(session.session());
+  std::vector<CalcWorkbookChain> chains;
+  for (const int c : network.displayOrder()) {
+    const NetworkChain &chain = network.chains[size_t(c)];
+    if (const QString refused = checkCalcWorkbookChain(chain.state); !refused.isEmpty())
+      throw InputError{Messages::ErrorPrefix + chain.name + QStringLiteral("：") + refused};
+    CalcWorkbookData data = calcWorkbookDataOf(chain.state, in.calcByInner, types);
+    data.defaultMaterial = in.pipeMaterial;
+    chains.push_back({chain.name, network.junctionText(c), std::move(data)});
+  }
+  const QString message =
+      exportNetworkCalcWorkbook(chains, NetworkTexts::JunctionRule, calcWorkbookTargetName(chosen));
+  if (!message.isEmpty())
+    throw InputError{Messages::ErrorPrefix + message};
+}
+
 enum class ProfileFormat { Pdf, Svg, Dxf };
 
 struct ProfileRequest {
@@ -193,12 +212,11 @@ void writeSwmm(CliSession &session, const Parsed &p, const ChainNetwork &network
 // them, each under its name and junction; the totals of the network last.
 int networkProject(CliSession &session, const Parsed &p, ChainNetwork &network,
                    const CalcInputs &in) {
-  if (p.values.contains(QStringLiteral("--export")) || p.values.contains(QStringLiteral("--pdf")) ||
-      p.values.contains(QStringLiteral("--profile")))
+  if (p.values.contains(QStringLiteral("--pdf")) || p.values.contains(QStringLiteral("--profile")))
     throw InputError{
         Messages::ErrorPrefix +
-        QStringLiteral("多条管线的管网还不能输出计算书，请用 --swmm 或逐条管线保存后输出"
-                       " / --export and --pdf take a single chain")};
+        QStringLiteral("多条管线的管网还不能输出PDF计算书，请用 --export 或逐条管线保存后输出"
+                       " / --pdf takes a single chain")};
   const ChainPass pass =
       p.flags.contains(QStringLiteral("--initial")) ? ChainPass::Initial : ChainPass::Recalc;
   std::vector<QStringList> grids;
@@ -240,6 +258,8 @@ int networkProject(CliSession &session, const Parsed &p, ChainNetwork &network,
     if (!junctions.isEmpty())
       out(QString(junctions).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   }
+  if (p.values.contains(QStringLiteral("--export")))
+    exportNetworkProjectWorkbook(session, network, in, p.values[QStringLiteral("--export")]);
   writeSwmm(session, p, network, in);
   return 0;
 }

@@ -370,12 +370,59 @@ private Q_SLOTS:
     QCOMPARE(model.lines(QStringLiteral("RAINGAGES")).value(0).value(0),
              QStringLiteral("RG_Chicago"));
 
-    // The workbook and the sheet take one chain; a network says so instead of writing half.
-    const Run refused =
-        run({"network", path, "--export", m_dir.filePath(QStringLiteral("x.xlsx"))});
+    // The PDF sheet takes one chain; a network says so instead of writing half.
+    const Run refused = run({"network", path, "--pdf", m_dir.filePath(QStringLiteral("x.pdf"))});
     QCOMPARE(refused.exitCode, 1);
     QVERIFY2(refused.err.contains(QStringLiteral("多条管线")), qPrintable(refused.err));
-    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.xlsx"))));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.pdf"))));
+  }
+
+  // The workbook of a network: a sheet per chain named after it, the main chain first, each titled
+  // with its junction and holding its own rows, their strings one chain after the other; one check
+  // sheet naming every segment with its chain, and the junction rule under them.
+  void exportsTheNetworkWorkbook() {
+    const QString path = fixture(QStringLiteral("export150.txt"), gbk(file150()));
+    const QString target = m_dir.filePath(QStringLiteral("管网.xlsx"));
+    const Run r = run({"network", path, "--initial", "--export", target});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QString error;
+    const QMap<QString, QByteArray> parts = TestZip::readZip(target, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    const QString workbook = QString::fromUtf8(parts.value(u"xl/workbook.xml"_s));
+    const qsizetype mainAt = workbook.indexOf(u"<sheet name=\"主线\""_s);
+    const qsizetype branchAt = workbook.indexOf(u"<sheet name=\"支线A\""_s);
+    const qsizetype checkAt = workbook.indexOf(u"<sheet name=\"支管与校核\""_s);
+    QVERIFY2(mainAt >= 0 && mainAt < branchAt && branchAt < checkAt, qPrintable(workbook));
+    QVERIFY(workbook.contains(u"'支线A'!$A$1:$T$15"_s));
+    QVERIFY(workbook.contains(u"localSheetId=\"2\">'支管与校核'!$1:$2"_s));
+    const QString rels = QString::fromUtf8(parts.value(u"xl/_rels/workbook.xml.rels"_s));
+    QVERIFY(rels.contains(u"worksheets/sheet3.xml"_s));
+    QVERIFY(QString::fromUtf8(parts.value(u"[Content_Types].xml"_s))
+                .contains(u"/xl/worksheets/sheet3.xml"_s));
+
+    // 31 fixed strings and three for each of the five segments.
+    const QString strings = QString::fromUtf8(parts.value(u"xl/sharedStrings.xml"_s));
+    QVERIFY2(strings.contains(u"count=\"46\" uniqueCount=\"46\""_s), qPrintable(strings.left(300)));
+    const QString mainSheet = QString::fromUtf8(parts.value(u"xl/worksheets/sheet1.xml"_s));
+    const QString branchSheet = QString::fromUtf8(parts.value(u"xl/worksheets/sheet3.xml"_s));
+    QVERIFY(mainSheet.contains(u"排水管道计算表（主线）"_s));
+    QVERIFY(branchSheet.contains(u"排水管道计算表（支线A → 主线 2）"_s));
+    QVERIFY(mainSheet.contains(u"<row r=\"16\""_s) && !mainSheet.contains(u"<row r=\"17\""_s));
+    QVERIFY(branchSheet.contains(u"<row r=\"15\""_s) && !branchSheet.contains(u"<row r=\"16\""_s));
+    // 支线A's rows refer to its own strings, after the main chain's nine.
+    QVERIFY(branchSheet.contains(u"<v>40</v>"_s));
+    QVERIFY(!branchSheet.contains(u"<v>31</v>"_s));
+    QVERIFY(!branchSheet.contains(u"tabSelected"_s));
+    // Each sheet's first length is its chain's first segment's: 50 m on 主线, 70 m on 支线A.
+    QVERIFY(mainSheet.contains(u"<c r=\"B14\" s=\"11\"><v>50"_s));
+    QVERIFY(branchSheet.contains(u"<c r=\"B14\" s=\"11\"><v>70"_s));
+
+    const QString check = QString::fromUtf8(parts.value(u"xl/worksheets/sheet2.xml"_s));
+    for (const QString &segment : {u"主线 1-2"_s, u"主线 3-4"_s, u"支线A 1-2"_s, u"支线A 2-3"_s})
+      QVERIFY2(check.contains(u">"_s + segment + u"<"_s), qPrintable(segment));
+    QVERIFY(check.contains(u"<dimension ref=\"A1:H8\"/>"_s));
+    QVERIFY(check.contains(u"<row r=\"8\"><c r=\"A8\" t=\"inlineStr\"><is><t>接入规则："_s));
   }
 
   // A SWMM duration that is no number is named; a stopped calculation writes no model.

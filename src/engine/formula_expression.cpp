@@ -135,6 +135,25 @@ FormulaTexts formulaTexts(const TFormulaObject &formula) {
   return {panel, display + QLatin1Char(' ') + lineUnit, finishExpression(expression)};
 }
 
+bool FormulaTextCache::holds(const TFormulaObject &formula) const {
+  return m_valid && m_type == formula.Formula_Type && m_a1 == formula.a1 && m_c == formula.c &&
+         m_a1c == formula.a1c && m_b == formula.b && m_n == formula.n;
+}
+
+const FormulaTexts &FormulaTextCache::textsOf(const TFormulaObject &formula) {
+  if (!holds(formula)) {
+    m_texts = formulaTexts(formula);
+    m_type = formula.Formula_Type;
+    m_a1 = formula.a1;
+    m_c = formula.c;
+    m_a1c = formula.a1c;
+    m_b = formula.b;
+    m_n = formula.n;
+    m_valid = true;
+  }
+  return m_texts;
+}
+
 FormulaPanelTexts buildFormulaText(TFormulaObject &formula) {
   FormulaTexts texts = formulaTexts(formula);
   formula.A_显示公式 = std::move(texts.display);

@@ -26,5 +26,20 @@ struct FormulaTexts {
 // The texts of `formula`; the record itself is left as it is.
 FormulaTexts formulaTexts(const TFormulaObject &formula);
 
+// The texts of the formula last asked for, kept while the fields they are made of (the type and
+// the five coefficients) stay the same: runs that change only P or t reuse them.
+class FormulaTextCache {
+public:
+  const FormulaTexts &textsOf(const TFormulaObject &formula);
+
+private:
+  bool holds(const TFormulaObject &formula) const;
+
+  bool m_valid = false;
+  std::int32_t m_type = 0;
+  QString m_a1, m_c, m_a1c, m_b, m_n;
+  FormulaTexts m_texts;
+};
+
 // Fills formula.A_显示公式 and formula.A_计算公式 with formulaTexts and returns the panel texts.
 FormulaPanelTexts buildFormulaText(TFormulaObject &formula);

@@ -283,11 +283,11 @@ void StormEngine::evaluateFormula(const TFormulaObject &record) {
   }
 
   TFormulaObject &used = resolved.formula;
-  FormulaTexts texts = formulaTexts(used);
-  used.A_显示公式 = std::move(texts.display);
-  used.A_计算公式 = std::move(texts.expression);
+  const FormulaTexts &texts = m_formulaTexts.textsOf(used);
+  used.A_显示公式 = texts.display;
+  used.A_计算公式 = texts.expression;
   useFormula(used);
-  m_state.Panel.texts = std::move(texts.panel);
+  m_state.Panel.texts = texts.panel;
 
   // Made in place: the answer is kept for the outcome of the run.
   m_intensity = evaluateBuilt(used, p, t);

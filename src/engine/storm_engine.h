@@ -85,4 +85,5 @@ private:
   Intensity m_intensity;             // what storeIntensity stored, when m_intensityComputed
   QStringList m_notes;               // the period conversion and an extrapolation, for m_intensity
   std::optional<QString> m_memoText; // set when a step puts CalcText into the memo itself
+  FormulaTextCache m_formulaTexts;   // outlives the run: the next keystroke's formula is the same
 };

@@ -192,6 +192,52 @@ private Q_SLOTS:
     QCOMPARE(f.A_计算公式, u"2001*(1+0.811*(10gP))/(t+8)^(0.711)"_s);
   }
 
+  // A run after a run reuses the texts only while every field they are made of is unchanged: each
+  // row changes one field of the formula the cache holds, and the texts must follow it.
+  void cacheFollowsEveryField_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("a1");
+    QTest::addColumn<QString>("c");
+    QTest::addColumn<QString>("a1c");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("n");
+
+    QTest::newRow("type") << (IMmH | Style1 | Ln) << u"2001"_s << u"0.811"_s << u"0"_s << u"8"_s
+                          << u"0.711"_s;
+    QTest::newRow("a1") << 4369 << u"2002"_s << u"0.811"_s << u"0"_s << u"8"_s << u"0.711"_s;
+    QTest::newRow("c") << 4369 << u"2001"_s << u"0.812"_s << u"0"_s << u"8"_s << u"0.711"_s;
+    QTest::newRow("a1c (free form)")
+        << QLsha << u"@"_s << u"0.811"_s << u"(t+8)"_s << u"8"_s << u"0.711"_s;
+    QTest::newRow("b") << 4369 << u"2001"_s << u"0.811"_s << u"0"_s << u"-2.5"_s << u"0.711"_s;
+    QTest::newRow("n") << 4369 << u"2001"_s << u"0.811"_s << u"0"_s << u"8"_s << u"0.5+0.1lgP"_s;
+    QTest::newRow("nothing") << 4369 << u"2001"_s << u"0.811"_s << u"0"_s << u"8"_s << u"0.711"_s;
+  }
+
+  void cacheFollowsEveryField() {
+    QFETCH(int, type);
+    QFETCH(QString, a1);
+    QFETCH(QString, c);
+    QFETCH(QString, a1c);
+    QFETCH(QString, b);
+    QFETCH(QString, n);
+
+    const auto texts = [](const FormulaTexts &t) {
+      return QStringList{t.display,       t.expression,    t.panel.left, t.panel.top,
+                         t.panel.bottom1, t.panel.bottom2, t.panel.right};
+    };
+    FormulaTextCache cache;
+    TFormulaObject first = makeFormula(4369, u"2001"_s, u"0.811"_s, u"0"_s, u"8"_s, u"0.711"_s);
+    first.A_title = u"总公式"_s;
+    QCOMPARE(texts(cache.textsOf(first)), texts(formulaTexts(first)));
+
+    // Fields the texts are not made of may differ: another record with the same coefficients.
+    TFormulaObject next = makeFormula(type, a1, c, a1c, b, n);
+    next.A_title = u"P=5"_s;
+    QCOMPARE(texts(cache.textsOf(next)), texts(formulaTexts(next)));
+    // And back: the cache holds one formula, the latest.
+    QCOMPARE(texts(cache.textsOf(first)), texts(formulaTexts(first)));
+  }
+
   // Expected values computed independently from the formulas as written in mathematics; ln is
   // the logarithm to the evaluator's constant e = 2.71828.
   void evaluated_data() {

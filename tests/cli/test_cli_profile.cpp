@@ -1,6 +1,7 @@
 // linsuan-cli network --profile: the options it refuses before anything is computed (exit 2), a
 // chain without elevations (exit 1, the message, no file at all — not even the workbook asked
 // for with it), the PDF drawn through the drawing module and SVG and DXF without it.
+#include "chain_fixture_files.h"
 #include "program_run.h"
 #include "test_registry.h"
 
@@ -43,43 +44,14 @@ QString writeChain(const QTemporaryDir &dir) {
   return path;
 }
 
-// The same pipes and a ditch with ground at every manhole (data file 1.40). Worked out by hand
-// (crown matching, minimum cover 0.7 m under a road, the first start as shallow as that allows):
-//  1-2: start 10.00 − 0.4 − 0.7 = 8.900, end 8.750;
-//  2-3: crowns level: 8.750 + 0.4 − 0.5 = 8.650, end 8.470;
-//  3-4: tops level: 8.470, end 8.310.
+// The same pipes and a ditch with ground at every manhole (data file 1.40), whose elevations are
+// worked out by hand in chain_fixture_files.h.
 QString writeChainWithElevations(const QTemporaryDir &dir) {
-  const QStringList lines{
-      QStringLiteral("室外详细计算文件，版本号1.40，"),
-      QStringLiteral("省=重庆"),
-      QStringLiteral("市=江北区"),
-      QStringLiteral("重现期=3"),
-      QStringLiteral("地面集水时间t1=12"),
-      QStringLiteral("默认管道材质=钢筋混凝土管"),
-      QStringLiteral("按内径计算=0"),
-      QStringLiteral("默认坡度=3"),
-      QStringLiteral("起点标高方式=最小覆土"),
-      QStringLiteral("起点标高值=0"),
-      QStringLiteral("管道衔接=管顶平接"),
-      QStringLiteral("最小覆土位置=车行道下"),
-      QStringLiteral("最小覆土=0.7"),
-      QStringLiteral("跌水井限值=1"),
-      QStringLiteral("埋深限值=6"),
-      QStringLiteral("管段数=3"),
-      QStringLiteral("1=50|0.5|0|3|0|0|0|0.6|0|0|0|0|钢筋混凝土管|0|0|0|0|d|400|400|3|0|0|0|0|0|0|"
-                     "0|10|9.95"),
-      QStringLiteral("2=60|0.7|0|3|0|0|0|0.6|0|0|2|0|钢筋混凝土管|0|0|0|0|d|500|500|0|0|0|0|0|0|0|"
-                     "0|9.95|9.9"),
-      QStringLiteral("3=80|0.8|0|3|0|0|0|0.6|0|0|0|0|矩形明沟|0.015|1.2|0.5|0||0|0|2|0|0|0|0|0|0|"
-                     "0|9.9|9.7"),
-  };
-  QStringEncoder gbk("GBK");
-  const QByteArray bytes = gbk.encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
   const QString path = dir.filePath(QStringLiteral("chain140.txt"));
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-    return {};
-  return path;
+  return ChainFixtureFiles::write(path,
+                                  ChainFixtureFiles::gbk(ChainFixtureFiles::chainWithElevations()))
+             ? path
+             : QString();
 }
 
 QByteArray fileBytes(const QString &path) {
